@@ -1,0 +1,67 @@
+// The 80 x 25 colour text screen as cells, with the cursor, the current colours and the scrolling
+// viewport. Plain C++ with no I/O: the presenters draw what it holds.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace keldo {
+
+constexpr int screenRows = 25;
+constexpr int screenColumns = 80;
+// The cursor column after a character went into column 80: the row is full.
+constexpr int rowFullColumn = 81;
+
+struct Cell {
+    std::uint8_t code = ' ';      // code page 437
+    std::uint8_t colour = 0x07;   // bits 0-3 foreground, 4-6 background, 7 blink
+    bool operator==(const Cell&) const = default;
+};
+
+using ScreenCells = std::array<Cell, screenRows * screenColumns>;
+
+class ConsoleModel {
+public:
+    // Blank screen in 7 on 0, colours 7 on 0, viewport rows 1 to 24, cursor (1, 1).
+    ConsoleModel();
+
+    // Every operation raises 5 "Illegal function call" for a request outside its range.
+    void setColours(int foreground, int background);  // 0-31, 0-15
+    void clearScreen();
+    void clearViewport();
+    void setViewport(int top, int bottom);
+    void moveCursor(int row);               // column kept, 81 included
+    void moveCursor(int row, int column);   // column 1-80
+    void printText(std::string_view text);
+    void printLine(std::string_view text);
+    void printInteger(std::int16_t value);
+
+    const Cell& cell(int row, int column) const;  // 1-based
+    const ScreenCells& cells() const { return cells_; }
+    int cursorRow() const { return row_; }
+    int cursorColumn() const { return column_; }
+    int viewportTop() const { return top_; }
+    int viewportBottom() const { return bottom_; }
+    // The colour byte that characters written now get.
+    std::uint8_t colour() const { return colour_; }
+
+    // While set, every printed character is also appended to `transcript` as its byte, and every
+    // line end as CR LF: the screen as plain text for a redirected standard output.
+    void copyPrintedTextTo(std::string* transcript) { transcript_ = transcript; }
+    // The number of bells (code 7) printed since the last call.
+    int takeBells();
+
+private:
+    ScreenCells cells_{};
+    int row_ = 1;
+    int column_ = 1;
+    int top_ = 1;
+    int bottom_ = 24;
+    std::uint8_t colour_ = 0x07;
+    int bells_ = 0;
+    std::string* transcript_ = nullptr;
+};
+
+}  // namespace keldo

@@ -1,0 +1,42 @@
+// The run's only source of chance: a 24-bit linear congruential generator, seeded once from the
+// local time of day to the whole second.
+#pragma once
+
+#include <cstdint>
+
+namespace keldo {
+
+class RandomSource {
+public:
+    std::uint32_t state() const { return state_; }
+    void setState(std::uint32_t state) { state_ = state & 0xFFFFFF; }
+
+    // Steps once and gives the new state as a fraction x / 2^24 (exact in single precision).
+    float nextFraction();
+    // Steps once and gives a word number 1 .. n (1 when n is 0 or 1).
+    std::int16_t drawWordNumber(std::int16_t n);
+    // Folds bits 48-63 and 32-47 of v's double pattern into bits 8-23; bits 0-7 kept; no step.
+    void reseed(double v);
+
+private:
+    std::uint32_t state_ = 0x050000;
+};
+
+// The local time of day as the seeding reads it.
+struct TimeOfDay {
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int hundredths = 0;
+};
+
+// Reads the host's local time of day with hundredths of a second.
+TimeOfDay readTimeOfDay();
+
+// The seed value for a time of day: rounded to the second, read as the six digits hhmmss.
+float seedValue(TimeOfDay time);
+
+// Reseeds `random` from `time` (the clock's reading unless a test gives one).
+void seedFromClock(RandomSource& random, TimeOfDay time = readTimeOfDay());
+
+}  // namespace keldo

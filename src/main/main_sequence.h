@@ -1,0 +1,31 @@
+// The one fixed order of a run, over the run-wide objects.
+#pragma once
+
+#include <string_view>
+
+#include "console/text_console.h"
+#include "generator/random_source.h"
+#include "main/open_file.h"
+#include "main/run_frame.h"
+#include "outputlog/output_log.h"
+#include "screens/selection_page.h"
+#include "wordlist/word_list.h"
+
+namespace keldo {
+
+// Every run-wide object, each owned by its subsystem; they live from start-up to the end.
+struct Run {
+    RunLocation location;
+    RandomSource random;
+    OpenFile wordListFile;
+    WordList words;
+    OutputLog log;
+    TextConsole console;
+    SelectionPage page;
+};
+
+// Steps 2 to 8: load, open the log, title, seed, then pages and key waits until Esc, and the exit
+// step. Returns when the run should end in order; raises the run errors of every step.
+void mainSequence(Run& run, std::string_view commandTail);
+
+}  // namespace keldo

@@ -1,0 +1,59 @@
+// The ways a run can be cut short. A failure is raised where it is found, as a RunError carrying
+// its number; the run-time frame is the one place that reports it and ends the run.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace keldo {
+
+using ErrorNumber = std::uint8_t;
+
+namespace error {
+constexpr ErrorNumber illegalFunctionCall = 5;
+constexpr ErrorNumber outOfMemory = 7;
+constexpr ErrorNumber subscriptOutOfRange = 9;
+constexpr ErrorNumber outOfStringSpace = 14;
+constexpr ErrorNumber deviceTimeout = 24;
+constexpr ErrorNumber deviceFault = 25;
+constexpr ErrorNumber outOfPaper = 27;
+constexpr ErrorNumber fileNotFound = 53;
+constexpr ErrorNumber badFileMode = 54;
+constexpr ErrorNumber fileAlreadyOpen = 55;
+constexpr ErrorNumber deviceIoError = 57;
+constexpr ErrorNumber diskFull = 61;
+constexpr ErrorNumber inputPastEndOfFile = 62;
+constexpr ErrorNumber badFileName = 64;
+constexpr ErrorNumber tooManyFiles = 67;
+constexpr ErrorNumber deviceUnavailable = 68;
+constexpr ErrorNumber permissionDenied = 70;
+constexpr ErrorNumber diskNotReady = 71;
+constexpr ErrorNumber diskMediaError = 72;
+constexpr ErrorNumber pathFileAccessError = 75;
+constexpr ErrorNumber pathNotFound = 76;
+// Our own: a word list from which the marker rules can never form a pair.
+constexpr ErrorNumber noAliasCanBeFormed = 80;
+constexpr ErrorNumber unprintableError = 255;
+}  // namespace error
+
+// A fatal run error, thrown by fatalError and caught only by the run-time frame.
+struct RunError {
+    ErrorNumber number;
+};
+
+// Standard input was redirected and has no further byte: the run ends in order, exit code 0.
+struct InputExhausted {};
+
+// A signal that ends the run (SIGTERM, SIGHUP, SIGQUIT, SIGINT sent from outside) arrived while
+// the program waited; the frame writes out the output log and exits with 128 + number.
+struct EndingSignal {
+    int number;
+};
+
+// Raises the run error `number`. Never returns.
+[[noreturn]] void fatalError(ErrorNumber number);
+
+// The error table's text for `number`; "Unprintable error" for every number without a row.
+std::string_view errorText(ErrorNumber number);
+
+}  // namespace keldo

@@ -1,0 +1,31 @@
+// The run-time frame: start-up, the orderly end, and the one place where a run error is reported.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "main/run_error.h"
+
+namespace keldo {
+
+// Where the run was when a request failed: the main-sequence step under way and the number of
+// pages filled so far. A report shows it as "SSSS:PPPP" (hexadecimal), so "0007:0003" is the key
+// wait of the third page, and "0002:0000" the loading of the word list.
+struct RunLocation {
+    std::uint16_t step = 1;
+    std::uint16_t pagesFilled = 0;
+};
+
+// The report of a run error, byte for byte: CR LF, the text, " in module KELDO    at address ",
+// the location, CR LF.
+std::string fatalReport(ErrorNumber number, RunLocation location);
+
+// The command tail as this platform hands it over: the arguments joined by single blanks.
+std::string commandTail(int argc, char** argv);
+
+// Runs the whole program and gives its exit code: 0 for the orderly ends, 1 after a run error or
+// a start-up failure, 128 + the signal number for an ending signal.
+int runKeldo(std::string_view commandTail);
+
+}  // namespace keldo

@@ -1,0 +1,58 @@
+// The output file: the run's only lasting product. A header line, a rule line, then one alias a
+// line, CR LF line ends, written through a 512-byte buffer.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "main/open_file.h"
+
+namespace keldo {
+
+class TextConsole;
+
+constexpr std::size_t outputBufferSize = 512;
+
+class OutputLog {
+public:
+    OutputLog() = default;
+    OutputLog(const OutputLog&) = delete;
+    OutputLog& operator=(const OutputLog&) = delete;
+    // Writes out what is still held, errors ignored: an orderly close goes through closeOutputLog.
+    ~OutputLog();
+
+    bool isOpen() const;
+
+private:
+    friend std::string openOutputLog(OutputLog&, std::string_view, const OpenFile&, TextConsole&);
+    friend void appendAlias(OutputLog&, std::string_view);
+    friend void closeOutputLog(OutputLog&);
+    friend void writeOut(OutputLog&);
+
+    OpenFile file_;
+    TextConsole* screen_ = nullptr;  // set for the SCRN: and CONS: devices
+    bool open_ = false;
+    bool cutPending_ = false;
+    bool unbuffered_ = false;        // a character device: every record goes out at once
+    std::array<char, outputBufferSize> buffer_{};
+    std::size_t held_ = 0;
+};
+
+// The output file name formed from the command tail: leading blanks dropped, a-z upper-cased,
+// "NAMES.TXT" when nothing is left.
+std::string formOutputFileName(std::string_view commandTail);
+
+// Forms the name, opens the file (or device) and writes the header and rule lines; returns the
+// name as formed. Refuses the word list file, which `wordListFile` holds open.
+std::string openOutputLog(OutputLog& log, std::string_view commandTail, const OpenFile& wordListFile,
+                          TextConsole& console);
+
+// Appends one alias text and CR LF.
+void appendAlias(OutputLog& log, std::string_view aliasText);
+
+// Writes out the buffer (cutting the file first if that is still pending) and closes the log.
+void closeOutputLog(OutputLog& log);
+
+}  // namespace keldo

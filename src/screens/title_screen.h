@@ -1,0 +1,14 @@
+// The title screen, painted once: banner, credit, word count, output file name, red bar and key
+// help. It leaves the viewport at rows 6 to 22, blank in 15 on 1, with the cursor at (6, 1).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace keldo {
+
+class TextConsole;
+
+void paintTitleScreen(TextConsole& console, std::int16_t wordCount, std::string_view outputFileName);
+
+}  // namespace keldo
