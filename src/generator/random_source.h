@@ -13,12 +13,28 @@ public:
 
     // Steps once and gives the new state as a fraction x / 2^24 (exact in single precision).
     float nextFraction();
-    // Steps once and gives a word number 1 .. n (1 when n is 0 or 1).
-    std::int16_t drawWordNumber(std::int16_t n);
+    // Steps once and gives a word number 1 .. n (1 when n is 0 or 1): floor(x * n / 2^24) + 1,
+    // computed exactly in integers (the product needs up to 39 bits).
+    std::int16_t drawWordNumber(std::int16_t n) {
+        return static_cast<std::int16_t>(((static_cast<std::int64_t>(step()) * n) >> 24) + 1);
+    }
     // Folds bits 48-63 and 32-47 of v's double pattern into bits 8-23; bits 0-7 kept; no step.
     void reseed(double v);
 
+    // The step passes through all 2^24 states before it repeats.
+    static constexpr std::uint32_t period = 1u << 24;
+
 private:
+    static constexpr std::uint32_t multiplier = 16598013;
+    static constexpr std::uint32_t increment = 12820163;
+
+    // x <- (x * multiplier + increment) mod 2^24; wrapping 32-bit arithmetic keeps the low 24
+    // bits exact. Gives the new state.
+    std::uint32_t step() {
+        state_ = (state_ * multiplier + increment) & 0xFFFFFF;
+        return state_;
+    }
+
     std::uint32_t state_ = 0x050000;
 };
 
