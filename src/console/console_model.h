@@ -54,6 +54,14 @@ public:
     int takeBells();
 
 private:
+    Cell& cellAt(int row, int column);
+    void blankRows(int first, int last);
+    void printItem(std::string_view text);
+    void putCharacter(std::uint8_t code);
+    void putGlyph(std::uint8_t code);
+    void lineEnd();
+    void scroll();
+
     ScreenCells cells_{};
     int row_ = 1;
     int column_ = 1;
