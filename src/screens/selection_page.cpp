@@ -1,11 +1,92 @@
 #include "screens/selection_page.h"
 
+#include <string>
+
 #include "console/text_console.h"
+#include "generator/alias.h"
+#include "outputlog/output_log.h"
 
 namespace keldo {
 
-void fillPage(TextConsole&, SelectionPage&, const WordList&, RandomSource&) {}
-Command waitForCommand(TextConsole&, SelectionPage&, OutputLog&) { return Command::leave; }
-void markSlot(TextConsole&, int) {}
+namespace {
+
+constexpr int black = 0, blue = 1, red = 4, brightWhite = 15;
+constexpr int firstSlotRow = 6;  // slot k stands on row k + 5
+constexpr std::uint8_t escape = 27;
+
+char slotLetter(int slot) { return static_cast<char>('A' + slot - 1); }
+
+void sendOne(TextConsole& console, SelectionPage& page, OutputLog& log, int slot) {
+    PageSlot& entry = page.slots[static_cast<std::size_t>(slot - 1)];
+    if (entry.sent) return;
+    // Written before it is marked: a failing write leaves the slot unmarked.
+    appendAlias(log, entry.aliasText);
+    markSlot(console, slot);
+    entry.sent = true;
+}
+
+void sendAll(TextConsole& console, SelectionPage& page, OutputLog& log) {
+    for (int slot = 1; slot <= pageSlots; ++slot) {
+        PageSlot& entry = page.slots[static_cast<std::size_t>(slot - 1)];
+        markSlot(console, slot);
+        if (!entry.sent) {
+            appendAlias(log, entry.aliasText);
+            entry.sent = true;
+        }
+    }
+}
+
+}  // namespace
+
+void fillPage(TextConsole& console, SelectionPage& page, const WordList& words, RandomSource& random) {
+    console.setColours(brightWhite, blue);
+    console.clearViewport();
+    console.printLine("");
+    for (int slot = 1; slot <= pageSlots; ++slot) {
+        const Alias alias = composeAlias(words, random);
+        console.printText(std::string(1, slotLetter(slot)));
+        console.printText("            ");
+        console.printText(alias.lead);
+        console.printText(" ");
+        console.printLine(alias.tail);
+        PageSlot& entry = page.slots[static_cast<std::size_t>(slot - 1)];
+        entry.aliasText = alias.text();
+        entry.sent = false;
+    }
+    // The line end after slot P scrolled the empty first row away; the bar goes on the last row.
+    console.setColours(black, red);
+    console.printText(std::string(80, ' '));
+}
+
+Command waitForCommand(TextConsole& console, SelectionPage& page, OutputLog& log) {
+    for (;;) {
+        const std::string key = console.readKey();
+        if (key.empty()) continue;
+        const auto code = static_cast<std::uint8_t>(key[0]);
+        int letter = 0;
+        if (code >= 'A' && code <= 'Z') {
+            letter = code - 64;
+        } else if (code >= 'a' && code <= 'z') {
+            letter = code - 96;
+        } else if (code == escape) {
+            return Command::leave;
+        } else {
+            return Command::newPage;
+        }
+        if (letter >= 17 && letter <= 25) return Command::newPage;
+        if (letter <= pageSlots) {
+            sendOne(console, page, log, letter);
+        } else {
+            sendAll(console, page, log);
+        }
+    }
+}
+
+void markSlot(TextConsole& console, int slot) {
+    console.moveCursor(slot + firstSlotRow - 1, 1);
+    console.setColours(brightWhite, red);
+    console.printText(std::string(1, slotLetter(slot)));
+    console.printText(" ");
+}
 
 }  // namespace keldo

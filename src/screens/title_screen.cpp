@@ -1,9 +1,94 @@
 #include "screens/title_screen.h"
 
+#include <array>
+#include <string>
+
 #include "console/text_console.h"
 
 namespace keldo {
 
-void paintTitleScreen(TextConsole&, std::int16_t, std::string_view) {}
+namespace {
+
+// Colours of the title screen.
+constexpr int black = 0, blue = 1, cyan = 3, red = 4, yellow = 14, brightWhite = 15;
+
+// The banner: KELDO three rows high, each letter in a band of five columns with a blank column
+// between bands. '#' is a full block, '^' an upper half block, '_' a lower half block.
+constexpr std::array<std::string_view, 3> bannerRows{
+    "# _#^ #^^^^ #     #^^^_ _^^^_",
+    "###   #^^^  #     #   # #   #",
+    "# ^#_ #____ #____ #___^ ^___^",
+};
+
+constexpr std::uint8_t fullBlock = 219;
+constexpr std::uint8_t lowerHalfBlock = 220;
+constexpr std::uint8_t upperHalfBlock = 223;
+
+// Two blanks, then the row of the letters: each glyph one item, each run of blanks items of at
+// most three blanks.
+void paintBannerRow(TextConsole& console, std::string_view row) {
+    console.printText("  ");
+    std::size_t i = 0;
+    while (i < row.size()) {
+        if (row[i] == ' ') {
+            std::size_t run = 1;
+            while (run < 3 && i + run < row.size() && row[i + run] == ' ') ++run;
+            console.printText(std::string(run, ' '));
+            i += run;
+            continue;
+        }
+        const std::uint8_t glyph = row[i] == '#' ? fullBlock : row[i] == '^' ? upperHalfBlock : lowerHalfBlock;
+        console.printText(std::string(1, static_cast<char>(glyph)));
+        ++i;
+    }
+}
+
+}  // namespace
+
+void paintTitleScreen(TextConsole& console, std::int16_t wordCount, std::string_view outputFileName) {
+    console.setColours(black, cyan);
+    console.clearScreen();
+    console.setColours(yellow, cyan);
+    console.printLine("");
+
+    paintBannerRow(console, bannerRows[0]);
+    console.setColours(black, cyan);
+    console.printLine("  Random Alias Generator, by Jorv & Tobb");
+
+    console.setColours(yellow, cyan);
+    paintBannerRow(console, bannerRows[1]);
+    console.setColours(red, cyan);
+    console.printText("  There are");
+    console.printInteger(wordCount);
+    console.printLine("words in the KELDO.DAT file.");
+
+    console.setColours(yellow, cyan);
+    paintBannerRow(console, bannerRows[2]);
+    console.setColours(red, cyan);
+    console.printText("  Output is being written to ");
+    console.printLine(outputFileName);
+
+    console.printLine("");
+    console.setColours(black, cyan);
+    console.printLine("");
+    console.printLine("");
+
+    // The red bar under the title: row 5 is left full, cursor in column 81.
+    console.moveCursor(5);
+    console.setColours(black, red);
+    console.printText(std::string(80, ' '));
+
+    // From the full row, the first line end lands on row 22 and the second on row 23.
+    console.moveCursor(21);
+    console.setColours(black, cyan);
+    console.printLine("");
+    console.printLine("");
+    console.printLine("   PRESS <A-P> to send selection to file, <Z> to send all selections to file,");
+    console.printText("                 <Esc> to exit, or any other key for more selections.");
+
+    console.setViewport(6, 22);
+    console.setColours(brightWhite, blue);
+    console.clearViewport();
+}
 
 }  // namespace keldo
