@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "console/text_console.h"
+#include "generator/alias.h"
+#include "main/run_error.h"
+#include "outputlog/output_log.h"
+#include "screens/selection_page.h"
+#include "screens/title_screen.h"
+#include "support/scratch_dir.h"
+#include "support/screen_dump.h"
+
+namespace keldo {
+namespace {
+
+constexpr std::uint8_t whiteOnBlue = 0x1F, whiteOnRed = 0x4F, blackOnRed = 0x40;
+
+const std::vector<std::string> tenWords{"Amber", "Captain*", "Silent.", "Night", "Doctor*",
+                                        "Wolf.", "Rusty@", "Iron", "Velvet", "Storm."};
+
+// The first page of the ten-word list with the generator seeded at 12:34:56.20.
+const std::vector<std::string> firstPage{
+    "Captain Amber", "Captain Storm", "Iron Storm",    "Night Silent",  "Iron Silent",  "Captain Night",
+    "Velvet Iron",   "Captain Night", "Amber Storm",   "Amber Velvet",  "Velvet Silent", "Velvet Iron",
+    "Iron Silent",   "Iron Silent",   "Captain Night", "Iron Wolf",
+};
+
+const std::string header = "Output from KELDO v2.0, by Jorv Quembrix & Tobb Dallvek\r\n" + std::string(79, '\xC4') + " \r\n";
+
+std::string rowText(const ConsoleModel& model, int row, int first, int last) {
+    std::string result;
+    for (int column = first; column <= last; ++column) result += static_cast<char>(model.cell(row, column).code);
+    return result;
+}
+
+std::string padded(std::string text) {
+    text.resize(80, ' ');
+    return text;
+}
+
+// A run from the title screen on: the ten-word list, the worked example's seed, the output log
+// in a scratch folder.
+class SelectionPageTest : public testing::Test {
+protected:
+    SelectionPageTest() : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(scratch_.path());
+        openOutputLog(log_, "", wordListFile_, console_);
+        paintTitleScreen(console_, words_.count(), "NAMES.TXT");
+        seedFromClock(random_, TimeOfDay{12, 34, 56, 20});
+    }
+    ~SelectionPageTest() override { std::filesystem::current_path(previous_); }
+
+    // What the output log holds after it is closed, less the header.
+    std::string records() {
+        closeOutputLog(log_);
+        const std::string file = scratch_.read("NAMES.TXT");
+        EXPECT_EQ(file.substr(0, header.size()), header);
+        return file.size() >= header.size() ? file.substr(header.size()) : file;
+    }
+
+    // Runs the key wait on `keys`, which must end in a command that leaves the page.
+    Command waitFor(std::string_view keys) {
+        console_.queueKeys(keys);
+        return waitForCommand(console_, page_, log_);
+    }
+
+    void expectMarked(const std::vector<int>& slots) {
+        for (int slot = 1; slot <= pageSlots; ++slot) {
+            const bool marked = std::find(slots.begin(), slots.end(), slot) != slots.end();
+            const std::uint8_t colour = marked ? whiteOnRed : whiteOnBlue;
+            SCOPED_TRACE(testing::Message() << "slot " << slot);
+            EXPECT_EQ(console_.model().cell(slot + 5, 1).colour, colour);
+            EXPECT_EQ(console_.model().cell(slot + 5, 2).colour, colour);
+            EXPECT_EQ(console_.model().cell(slot + 5, 3).colour, whiteOnBlue);
+            EXPECT_EQ(page_.slots[static_cast<std::size_t>(slot - 1)].sent, marked);
+        }
+    }
+
+    test::ScratchDir scratch_;
+    std::filesystem::path previous_;
+    WordList words_ = WordList::fromWords(tenWords);
+    OpenFile wordListFile_;
+    TextConsole console_{HeadlessConsole{}};
+    OutputLog log_;
+    RandomSource random_;
+    SelectionPage page_;
+};
+
+TEST_F(SelectionPageTest, TheFirstPageOfTheWorkedExample) {
+    fillPage(console_, page_, words_, random_);
+    const ConsoleModel& model = console_.model();
+    for (int slot = 1; slot <= pageSlots; ++slot) {
+        SCOPED_TRACE(testing::Message() << "slot " << slot);
+        const std::string& alias = firstPage[static_cast<std::size_t>(slot - 1)];
+        EXPECT_EQ(page_.slots[static_cast<std::size_t>(slot - 1)].aliasText, alias);
+        EXPECT_FALSE(page_.slots[static_cast<std::size_t>(slot - 1)].sent);
+        EXPECT_EQ(rowText(model, slot + 5, 1, 80), padded(std::string(1, static_cast<char>('A' + slot - 1)) +
+                                                          std::string(12, ' ') + alias));
+        for (int column = 1; column <= 80; ++column) ASSERT_EQ(model.cell(slot + 5, column).colour, whiteOnBlue);
+    }
+    for (int column = 1; column <= 80; ++column) ASSERT_EQ(model.cell(22, column), (Cell{' ', blackOnRed}));
+    EXPECT_EQ(model.cursorRow(), 22);
+    EXPECT_EQ(model.cursorColumn(), 81);
+    test::expectScreenMatchesGolden(model, "screens/golden/first-page.screen");
+}
+
+TEST_F(SelectionPageTest, KeysAreClassifiedByTheirFirstCharacter) {
+    struct Case {
+        std::string keys;
+        Command outcome;
+    };
+    const Case cases[] = {
+        {"\x1b", Command::leave},        {"q", Command::newPage},      {"Q", Command::newPage},
+        {"y", Command::newPage},         {"Y", Command::newPage},      {"1", Command::newPage},
+        {"\r", Command::newPage},        {"\x08", Command::newPage},   {"\t", Command::newPage},
+        {" ", Command::newPage},         {"@", Command::newPage},      {"[", Command::newPage},
+        {"`", Command::newPage},         {"{", Command::newPage},      {"~", Command::newPage},
+        {"\x03", Command::newPage},      {"\xe9", Command::newPage},   {std::string("\0;", 2), Command::newPage},
+        {std::string("\0H", 2), Command::newPage}, {std::string("\0\x1e", 2), Command::newPage},
+    };
+    fillPage(console_, page_, words_, random_);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key code " << int(static_cast<unsigned char>(c.keys[0])));
+        EXPECT_EQ(waitFor(c.keys), c.outcome);
+    }
+    expectMarked({});
+    EXPECT_EQ(records(), "");
+}
+
+TEST_F(SelectionPageTest, SendOneWritesASlotOnceAndMarksIt) {
+    fillPage(console_, page_, words_, random_);
+    EXPECT_EQ(waitFor("cCc\x1b"), Command::leave);
+    expectMarked({3});
+    EXPECT_EQ(rowText(console_.model(), 8, 1, 2), "C ");
+    EXPECT_EQ(records(), "Iron Storm\r\n");
+}
+
+TEST_F(SelectionPageTest, SendAllWritesTheRestInSlotOrderAndOnlyOnce) {
+    fillPage(console_, page_, words_, random_);
+    EXPECT_EQ(waitFor("CZzap\x1b"), Command::leave);
+    std::vector<int> all;
+    for (int slot = 1; slot <= pageSlots; ++slot) all.push_back(slot);
+    expectMarked(all);
+    std::string expected = "Iron Storm\r\n";
+    for (int slot = 1; slot <= pageSlots; ++slot) {
+        if (slot != 3) expected += firstPage[static_cast<std::size_t>(slot - 1)] + "\r\n";
+    }
+    EXPECT_EQ(records(), expected);
+}
+
+TEST_F(SelectionPageTest, ANewPageClearsTheMarksAndTheFlags) {
+    fillPage(console_, page_, words_, random_);
+    EXPECT_EQ(waitFor("a\0P"), Command::newPage);
+    fillPage(console_, page_, words_, random_);
+    expectMarked({});
+    const std::string secondA = page_.slots[0].aliasText;
+    EXPECT_EQ(waitFor("A\x1b"), Command::leave);
+    expectMarked({1});
+    EXPECT_EQ(records(), "Captain Amber\r\n" + secondA + "\r\n");
+}
+
+TEST_F(SelectionPageTest, TheRunOutOfKeysEndsTheWait) {
+    fillPage(console_, page_, words_, random_);
+    EXPECT_THROW(waitFor("b"), InputExhausted);
+    EXPECT_EQ(records(), "Captain Storm\r\n");
+}
+
+TEST_F(SelectionPageTest, LongLinesScrollThePageButMarksStayOnTheSlotRows) {
+    // Every alias is 81 characters: each line takes two rows.
+    words_ = WordList::fromWords({std::string(40, 'L') + "*", std::string(40, 'T') + "."});
+    fillPage(console_, page_, words_, random_);
+    const ConsoleModel& model = console_.model();
+    EXPECT_EQ(rowText(model, 21, 1, 41), std::string(40, 'T') + " ");  // slot P's second row
+    EXPECT_EQ(rowText(model, 20, 1, 14), "P            L");
+    EXPECT_EQ(model.cell(22, 1), (Cell{' ', blackOnRed}));
+    EXPECT_EQ(waitFor("Z\x1b"), Command::leave);
+    EXPECT_EQ(rowText(model, 21, 1, 2), "P ");
+    EXPECT_EQ(model.cell(21, 1).colour, whiteOnRed);
+    std::string expected;
+    for (int slot = 1; slot <= pageSlots; ++slot) expected += std::string(40, 'L') + " " + std::string(40, 'T') + "\r\n";
+    EXPECT_EQ(records(), expected);
+}
+
+}  // namespace
+}  // namespace keldo

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "console/text_console.h"
+#include "screens/title_screen.h"
+#include "support/screen_dump.h"
+
+namespace keldo {
+namespace {
+
+constexpr std::uint8_t blackOnCyan = 0x30, yellowOnCyan = 0x3E, redOnCyan = 0x34, blackOnRed = 0x40,
+                       whiteOnBlue = 0x1F;
+
+std::string text(const ConsoleModel& model, int row, int first, int last) {
+    std::string result;
+    for (int column = first; column <= last; ++column) result += static_cast<char>(model.cell(row, column).code);
+    return result;
+}
+
+// Every cell of row `row`, columns first..last, holds `code` in `colour`.
+void expectRun(const ConsoleModel& model, int row, int first, int last, std::uint8_t code, std::uint8_t colour) {
+    for (int column = first; column <= last; ++column) {
+        ASSERT_EQ(model.cell(row, column), (Cell{code, colour})) << "row " << row << ", column " << column;
+    }
+}
+
+// Columns first..last of `row` hold `expected` in `colour`.
+void expectText(const ConsoleModel& model, int row, int first, std::string_view expected, std::uint8_t colour) {
+    const int last = first + static_cast<int>(expected.size()) - 1;
+    EXPECT_EQ(text(model, row, first, last), expected) << "row " << row;
+    for (int column = first; column <= last; ++column) {
+        ASSERT_EQ(model.cell(row, column).colour, colour) << "row " << row << ", column " << column;
+    }
+}
+
+struct TitleCase {
+    std::int16_t wordCount;
+    std::string name;
+    std::string countItem;
+    bool nameShown;
+};
+
+class TitleScreen : public testing::TestWithParam<TitleCase> {};
+
+TEST_P(TitleScreen, MatchesTheFinishedScreenTable) {
+    const TitleCase& c = GetParam();
+    TextConsole console{HeadlessConsole{}};
+    paintTitleScreen(console, c.wordCount, c.name);
+    const ConsoleModel& model = console.model();
+
+    expectRun(model, 1, 1, 80, ' ', blackOnCyan);
+    for (int row = 2; row <= 4; ++row) {
+        expectRun(model, row, 1, 2, ' ', yellowOnCyan);
+        for (int column = 3; column <= 31; ++column) {
+            const Cell& cell = model.cell(row, column);
+            ASSERT_EQ(cell.colour, yellowOnCyan) << row << "," << column;
+            ASSERT_TRUE(std::set<int>({32, 219, 220, 223}).count(cell.code)) << row << "," << column;
+        }
+        for (int gap : {8, 14, 20, 26}) EXPECT_EQ(model.cell(row, gap).code, ' ') << row << "," << gap;
+    }
+
+    expectText(model, 2, 32, "  Random Alias Generator, by Jorv & Tobb", blackOnCyan);
+    expectRun(model, 2, 72, 80, ' ', blackOnCyan);
+
+    const std::string countLine = "  There are" + c.countItem + "words in the KELDO.DAT file.";
+    expectText(model, 3, 32, countLine, redOnCyan);
+    expectRun(model, 3, 32 + static_cast<int>(countLine.size()), 80, ' ', blackOnCyan);
+
+    const std::string outputLine = "  Output is being written to " + (c.nameShown ? c.name : std::string());
+    expectText(model, 4, 32, outputLine, redOnCyan);
+    expectRun(model, 4, 32 + static_cast<int>(outputLine.size()), 80, ' ', blackOnCyan);
+
+    expectRun(model, 5, 1, 80, ' ', blackOnRed);
+    for (int row = 6; row <= 22; ++row) expectRun(model, row, 1, 80, ' ', whiteOnBlue);
+    expectText(model, 23, 1,
+               "   PRESS <A-P> to send selection to file, <Z> to send all selections to file,", blackOnCyan);
+    expectRun(model, 23, 78, 80, ' ', blackOnCyan);
+    expectText(model, 24, 1, "                 <Esc> to exit, or any other key for more selections.",
+               blackOnCyan);
+    expectRun(model, 24, 70, 80, ' ', blackOnCyan);
+    expectRun(model, 25, 1, 80, ' ', blackOnCyan);
+
+    // What the selection page starts from.
+    EXPECT_EQ(model.viewportTop(), 6);
+    EXPECT_EQ(model.viewportBottom(), 22);
+    EXPECT_EQ(model.colour(), whiteOnBlue);
+    EXPECT_EQ(model.cursorRow(), 6);
+    EXPECT_EQ(model.cursorColumn(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NamesAndCounts, TitleScreen,
+    testing::Values(TitleCase{1234, "NAMES.TXT", " 1234 ", true},
+                    TitleCase{0, "OUT.TXT", " 0 ", true},
+                    TitleCase{16383, "NAMES.TXT", " 16383 ", true},
+                    TitleCase{-5, "NAMES.TXT", "-5 ", true},
+                    TitleCase{10, "ABCDEFGHIJKLMNOPQRST", " 10 ", true},            // ends in column 80
+                    TitleCase{10, "ABCDEFGHIJKLMNOPQRSTU", " 10 ", false},          // pushed to row 5
+                    TitleCase{10, std::string(100, 'N'), " 10 ", false},            // runs on into row 6
+                    TitleCase{10, "OUT.TXT  ", " 10 ", true}));
+
+TEST(TitleScreenGolden, DefaultName) {
+    TextConsole console{HeadlessConsole{}};
+    paintTitleScreen(console, 310, "NAMES.TXT");
+    test::expectScreenMatchesGolden(console.model(), "screens/golden/title-default.screen");
+}
+
+TEST(TitleScreenGolden, TwentyCharacterName) {
+    TextConsole console{HeadlessConsole{}};
+    paintTitleScreen(console, 10, "C:\\ALIASES\\PARTY.TXT");
+    test::expectScreenMatchesGolden(console.model(), "screens/golden/title-20-characters.screen");
+}
+
+}  // namespace
+}  // namespace keldo
