@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "main/run_error.h"
 
@@ -54,14 +55,24 @@ std::string Alias::text() const {
 
 Alias composeAlias(const WordList& words, RandomSource& random) {
     const std::int16_t n = words.count();
+    // Most calls pass within an attempt or two. A call that keeps failing is on a list with few
+    // usable pairs and may run through a whole cycle, so after a short while it looks the classes
+    // up in a table of its own instead of in the words.
+    constexpr std::uint32_t attemptsBeforeTable = 32;
+    std::vector<WordClass> classes;
+    RandomSource local = random;
     for (std::uint32_t attempt = 0; attempt < attemptsPerOrbit; ++attempt) {
-        int r1 = random.drawWordNumber(n);
-        int r2 = random.drawWordNumber(n);
+        if (attempt == attemptsBeforeTable) {
+            classes.resize(static_cast<std::size_t>(n) + 1);
+            for (int i = 1; i <= n; ++i) classes[i] = classOf(words.word(i));
+        }
+        auto [r1, r2] = local.drawWordNumbers(n);
         if (r1 == r2) continue;
-        WordClass c1 = classOf(words.word(r1));
-        WordClass c2 = classOf(words.word(r2));
+        WordClass c1 = classes.empty() ? classOf(words.word(r1)) : classes[r1];
+        WordClass c2 = classes.empty() ? classOf(words.word(r2)) : classes[r2];
         if (rejected(c1, c2)) continue;
 
+        random = local;
         if (c1 == WordClass::tail) {
             std::swap(r1, r2);
             std::swap(c1, c2);
@@ -75,6 +86,7 @@ Alias composeAlias(const WordList& words, RandomSource& random) {
         if (c2 == WordClass::tail) alias.tail.pop_back();
         return alias;
     }
+    random = local;
     fatalError(error::noAliasCanBeFormed);
 }
 

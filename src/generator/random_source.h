@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 namespace keldo {
 
@@ -13,10 +14,14 @@ public:
 
     // Steps once and gives the new state as a fraction x / 2^24 (exact in single precision).
     float nextFraction();
-    // Steps once and gives a word number 1 .. n (1 when n is 0 or 1): floor(x * n / 2^24) + 1,
-    // computed exactly in integers (the product needs up to 39 bits).
-    std::int16_t drawWordNumber(std::int16_t n) {
-        return static_cast<std::int16_t>(((static_cast<std::int64_t>(step()) * n) >> 24) + 1);
+    // Steps once and gives a word number 1 .. n (1 when n is 0 or 1): floor(x * n / 2^24) + 1.
+    std::int16_t drawWordNumber(std::int16_t n) { return wordNumber(step(), n); }
+    // Two draws in a row, exactly as two calls of drawWordNumber. The second state is computed
+    // from the first one's start, so that a long run of rejected pairs waits on one step per pair.
+    std::pair<std::int16_t, std::int16_t> drawWordNumbers(std::int16_t n) {
+        const std::uint32_t first = (state_ * multiplier + increment) & 0xFFFFFF;
+        state_ = (state_ * doubleMultiplier + doubleIncrement) & 0xFFFFFF;
+        return {wordNumber(first, n), wordNumber(state_, n)};
     }
     // Folds bits 48-63 and 32-47 of v's double pattern into bits 8-23; bits 0-7 kept; no step.
     void reseed(double v);
@@ -27,6 +32,14 @@ public:
 private:
     static constexpr std::uint32_t multiplier = 16598013;
     static constexpr std::uint32_t increment = 12820163;
+    // Two steps in one: x <- (x * a^2 + (a * c + c)) mod 2^24.
+    static constexpr std::uint32_t doubleMultiplier = multiplier * multiplier;
+    static constexpr std::uint32_t doubleIncrement = multiplier * increment + increment;
+
+    // floor(x * n / 2^24) + 1 in exact integer arithmetic; the product needs up to 39 bits.
+    static std::int16_t wordNumber(std::uint32_t x, std::int16_t n) {
+        return static_cast<std::int16_t>(((static_cast<std::int64_t>(x) * n) >> 24) + 1);
+    }
 
     // x <- (x * multiplier + increment) mod 2^24; wrapping 32-bit arithmetic keeps the low 24
     // bits exact. Gives the new state.

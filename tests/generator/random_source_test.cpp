@@ -141,6 +141,23 @@ TEST(RandomSource, DrawsExactlyAtTheEdges) {
     }
 }
 
+TEST(RandomSource, DrawsAPairExactlyAsTwoSingleDraws) {
+    constexpr std::int16_t counts[] = {0, 1, 2, 10, 1000, 16383};
+    for (const std::int16_t n : counts) {
+        RandomSource paired = sourceAt(0x64FE00 + n);
+        RandomSource single = paired;
+        for (int i = 0; i < 10000; ++i) {
+            const auto [r1, r2] = paired.drawWordNumbers(n);
+            const std::int16_t s1 = single.drawWordNumber(n);
+            const std::int16_t s2 = single.drawWordNumber(n);
+            ASSERT_EQ(r1, s1) << "n = " << n << ", pair " << i;
+            ASSERT_EQ(r2, s2) << "n = " << n << ", pair " << i;
+            ASSERT_EQ(paired.state(), single.state()) << "n = " << n << ", pair " << i;
+        }
+    }
+}
+
+// The bound on rejected attempts rests on this: one cycle through all 2^24 states.
 TEST(RandomSource, PassesThroughEveryStateBeforeRepeating) {
     RandomSource random = sourceAt(0x050000);
     std::uint32_t steps = 0;
