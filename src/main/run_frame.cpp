@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <memory>
 #include <new>
 
 #include "console/host_signals.h"
@@ -149,6 +150,8 @@ std::string fatalReport(ErrorNumber number, RunLocation location) {
     return report;
 }
 
+std::string startUpFailureReport(std::string_view text) { return "\r\n" + std::string(text) + "\r\n"; }
+
 std::string commandTail(int argc, char** argv) {
     std::string tail;
     for (int i = 1; i < argc; ++i) {
@@ -163,7 +166,14 @@ int runKeldo(std::string_view tail) {
     const ConsoleStreams streams{::isatty(STDIN_FILENO) == 1, ::isatty(STDOUT_FILENO) == 1};
     BreakSetting breakSetting;
     HeldSignals heldSignals;
-    Run run;
+    // The run-wide objects are made once, before the main sequence; without room for them the run
+    // cannot start at all.
+    const std::unique_ptr<Run> made(new (std::nothrow) Run);
+    if (!made) {
+        writeStandardOutput(startUpFailureReport("Out of memory"));
+        return 1;
+    }
+    Run& run = *made;
     try {
         mainSequence(run, tail);
         return endInOrder(run, streams);

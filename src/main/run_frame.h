@@ -21,6 +21,9 @@ struct RunLocation {
 // the location, CR LF.
 std::string fatalReport(ErrorNumber number, RunLocation location);
 
+// The report of a start-up failure: its text between two line ends, no location.
+std::string startUpFailureReport(std::string_view text);
+
 // The command tail as this platform hands it over: the arguments joined by single blanks.
 std::string commandTail(int argc, char** argv);
 

@@ -1,0 +1,94 @@
+#include "support/program_run.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <stdexcept>
+
+namespace keldo::test {
+
+std::filesystem::path keldoProgram() { return KELDO_PROGRAM; }
+
+std::vector<std::string> fixedClock(const std::string& timeOfDay) {
+    return {"LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1", "FAKETIME=@2026-12-22 " + timeOfDay,
+            "TZ=UTC"};
+}
+
+ProgramResult runKeldo(const std::filesystem::path& directory, const std::vector<std::string>& arguments,
+                       const std::string& input, const std::vector<std::string>& environment) {
+    int in[2], out[2], err[2];
+    if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe failed");
+    const std::string program = keldoProgram().string();
+    std::vector<std::string> argumentCopies{program};
+    argumentCopies.insert(argumentCopies.end(), arguments.begin(), arguments.end());
+
+    const pid_t child = ::fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        ::dup2(in[0], 0);
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+        if (::chdir(directory.c_str()) != 0) ::_exit(126);
+        for (const std::string& entry : environment) ::putenv(const_cast<char*>(entry.c_str()));
+        std::vector<char*> argv;
+        for (std::string& argument : argumentCopies) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+
+    ProgramResult result;
+    std::size_t sent = 0;
+    int inputFd = in[1];
+    if (input.empty()) {
+        ::close(inputFd);
+        inputFd = -1;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int openOutputs = 2;
+    while (openOutputs > 0 && std::chrono::steady_clock::now() < deadline) {
+        pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {inputFd, POLLOUT, 0}};
+        if (::poll(fds, inputFd >= 0 ? 3 : 2, 1000) < 0 && errno != EINTR) break;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            char buffer[4096];
+            const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                (i == 0 ? result.output : result.errors).append(buffer, static_cast<std::size_t>(got));
+            } else if (got == 0 || errno != EINTR) {
+                ::close(fds[i].fd);
+                (i == 0 ? out[0] : err[0]) = -1;
+                --openOutputs;
+            }
+        }
+        if (inputFd >= 0 && fds[2].revents != 0) {
+            const ssize_t wrote = (fds[2].revents & POLLOUT) ? ::write(inputFd, input.data() + sent, input.size() - sent) : -1;
+            if (wrote > 0) sent += static_cast<std::size_t>(wrote);
+            if (wrote < 0 || sent == input.size()) {
+                ::close(inputFd);
+                inputFd = -1;
+            }
+        }
+    }
+    if (inputFd >= 0) ::close(inputFd);
+    if (openOutputs > 0) ::kill(child, SIGKILL);
+    for (int fd : {out[0], err[0]}) {
+        if (fd >= 0) ::close(fd);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    return result;
+}
+
+}  // namespace keldo::test
