@@ -1,7 +1,7 @@
 # Thin wrapper over the CMake presets: `make run` and `make test` are the whole set-up.
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test sanitize clean
+.PHONY: all build run test sanitize install clean
 
 all: build
 
@@ -9,19 +9,30 @@ build:
 	cmake --preset default
 	cmake --build --preset default --parallel $(JOBS)
 
-# Runs KELDO on the shipped sample list in a scratch folder, so NAMES.TXT lands in build/run.
-run: build
+# Builds the program alone and runs it on the shipped sample list in a scratch folder, so that
+# NAMES.TXT lands in build/run.
+run:
+	cmake --preset program
+	cmake --build --preset program --parallel $(JOBS)
 	mkdir -p build/run
 	cp data/KELDO.DAT build/run/KELDO.DAT
-	cd build/run && ../default/keldo
+	cd build/run && ../program/keldo
 
-test: build
+test:
+	bash .ci/install-packages
+	$(MAKE) build
 	ctest --preset default --parallel $(JOBS)
 
 sanitize:
+	bash .ci/install-packages
 	cmake --preset sanitize
 	cmake --build --preset sanitize --parallel $(JOBS)
 	ctest --preset sanitize --parallel $(JOBS)
+
+install:
+	cmake --preset program
+	cmake --build --preset program --parallel $(JOBS)
+	cmake --install build/program $(if $(PREFIX),--prefix $(PREFIX))
 
 clean:
 	rm -rf build
