@@ -1,14 +1,255 @@
 #include "outputlog/output_log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "console/text_console.h"
+#include "main/run_error.h"
+
 namespace keldo {
 
-OutputLog::~OutputLog() = default;
-bool OutputLog::isOpen() const { return open_; }
-std::string formOutputFileName(std::string_view) { return "NAMES.TXT"; }
-std::string openOutputLog(OutputLog&, std::string_view commandTail, const OpenFile&, TextConsole&) {
-    return formOutputFileName(commandTail);
+namespace {
+
+constexpr std::string_view defaultName = "NAMES.TXT";
+constexpr std::string_view headerText = "Output from KELDO v2.0, by Jorv Quembrix & Tobb Dallvek";
+constexpr std::size_t ruleLength = 79;
+constexpr char ruleCharacter = static_cast<char>(0xC4);
+constexpr std::string_view lineEnd = "\r\n";
+// Besides the control characters; a colon is refused everywhere but after a drive letter.
+constexpr std::string_view refusedCharacters = "*?\"+,:;<=>[]|";
+
+std::string ruleText() { return std::string(ruleLength, ruleCharacter) + ' '; }
+
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+char upperCased(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+enum class Device { none, screen, keyboard, pipe, printer, serial };
+
+// A device name is four letters in either case and a colon; what follows the colon (a port's
+// options) does not change which device it is.
+Device deviceNamed(std::string_view name) {
+    if (name.size() < 5 || name[4] != ':') return Device::none;
+    std::string head(name.substr(0, 4));
+    std::transform(head.begin(), head.end(), head.begin(), upperCased);
+    if (head == "SCRN" || head == "CONS") return Device::screen;
+    if (head == "KYBD") return Device::keyboard;
+    if (head == "PIPE") return Device::pipe;
+    if (head == "LPT1" || head == "LPT2" || head == "LPT3") return Device::printer;
+    if (head == "COM1" || head == "COM2") return Device::serial;
+    return Device::none;
 }
-void appendAlias(OutputLog&, std::string_view) {}
-void closeOutputLog(OutputLog&) {}
+
+// The refusals that hold on this platform, where a name is used as formed (no eight-and-three
+// form to cut it to): refused characters, a drive letter (there are no drives here), a name longer
+// than the platform takes.
+void checkFileName(std::string_view name) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto code = static_cast<unsigned char>(name[i]);
+        if (code < 0x20) fatalError(error::badFileName);
+        if (name[i] == ':' && i == 1 && isAsciiLetter(name[0])) continue;
+        if (refusedCharacters.find(name[i]) != std::string_view::npos) fatalError(error::badFileName);
+    }
+    if (name.size() >= 2 && name[1] == ':') fatalError(error::deviceUnavailable);
+    if (name.size() >= PATH_MAX) fatalError(error::badFileName);
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string_view::npos) end = name.size();
+        if (end - start > NAME_MAX) fatalError(error::badFileName);
+        start = end + 1;
+    }
+}
+
+ErrorNumber openFailure(int cause) {
+    switch (cause) {
+        case ENOENT:
+        case ENOTDIR:
+            return error::pathNotFound;
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+            return error::pathFileAccessError;
+        case EROFS:
+        case ETXTBSY:  // the file is in use as a running program
+            return error::permissionDenied;
+        case ENAMETOOLONG:
+            return error::badFileName;
+        case ENXIO:
+        case ENODEV:
+            return error::deviceUnavailable;
+        default:  // the directory full (ENOSPC, EDQUOT) and every other cause
+            return error::tooManyFiles;
+    }
+}
+
+// `cause` 0: the write stored nothing.
+ErrorNumber writeOutFailure(int cause) {
+    switch (cause) {
+        case 0:
+        case ENOSPC:
+        case EFBIG:  // a file-size limit, with SIGXFSZ ignored
+        case EDQUOT:
+            return error::diskFull;
+        case EROFS:
+            return error::permissionDenied;
+        default:
+            return error::pathFileAccessError;
+    }
+}
+
+bool designatesFile(const char* path, const OpenFile& file) {
+    struct stat status {};
+    return file.isOpen() && ::stat(path, &status) == 0 &&
+           FileIdentity{status.st_dev, status.st_ino} == file.identity();
+}
+
+}  // namespace
+
+OutputLog::~OutputLog() {
+    if (open_) {
+        try {
+            writeOut();
+        } catch (const RunError&) {
+            // The safety net for an end that skipped closeOutputLog: nowhere left to report.
+        }
+    }
+    shut();
+}
+
+bool OutputLog::isOpen() const { return open_; }
+
+void OutputLog::put(std::string_view bytes) {
+    while (!bytes.empty()) {
+        if (held_ == buffer_.size()) writeOut();
+        const std::size_t taken = std::min(bytes.size(), buffer_.size() - held_);
+        std::memcpy(buffer_.data() + held_, bytes.data(), taken);
+        held_ += taken;
+        bytes.remove_prefix(taken);
+    }
+    if (unbuffered_) writeOut();
+}
+
+void OutputLog::writeOut() {
+    if (!open_ || screen_ != nullptr) return;
+    const int fd = file_.fd();
+    if (cutPending_) {
+        int result;
+        do result = ::ftruncate(fd, 0);
+        while (result != 0 && errno == EINTR);
+        if (result != 0) {
+            const int cause = errno;
+            shut();
+            fatalError(writeOutFailure(cause));
+        }
+        cutPending_ = false;
+    }
+    const char* next = buffer_.data();
+    std::size_t left = held_;
+    while (left > 0) {
+        const ssize_t written = ::write(fd, next, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            const int cause = written == 0 ? 0 : errno;
+            const bool device = unbuffered_;
+            shut();
+            fatalError(device ? error::deviceIoError : writeOutFailure(cause));
+        }
+        next += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    held_ = 0;
+}
+
+void OutputLog::shut() noexcept {
+    file_.close();
+    screen_ = nullptr;
+    open_ = false;
+    cutPending_ = false;
+    unbuffered_ = false;
+    held_ = 0;
+}
+
+std::string formOutputFileName(std::string_view commandTail) {
+    commandTail = commandTail.substr(0, commandTail.find_first_of(std::string_view("\r\0", 2)));
+    const std::size_t first = commandTail.find_first_not_of(' ');
+    if (first == std::string_view::npos) return std::string(defaultName);
+    std::string name(commandTail.substr(first));
+    std::transform(name.begin(), name.end(), name.begin(), upperCased);
+    return name;
+}
+
+std::string openOutputLog(OutputLog& log, std::string_view commandTail, const OpenFile& wordListFile,
+                          TextConsole& console) {
+    std::string name = formOutputFileName(commandTail);
+    switch (deviceNamed(name)) {
+        case Device::screen:
+            log.shut();
+            log.screen_ = &console;
+            log.open_ = true;
+            console.printLine(headerText);
+            console.printLine(ruleText());
+            return name;
+        case Device::keyboard:
+            fatalError(error::badFileMode);
+        case Device::pipe:
+        case Device::printer:  // no printer or serial port is offered on this platform
+        case Device::serial:
+            fatalError(error::deviceUnavailable);
+        case Device::none:
+            break;
+    }
+
+    checkFileName(name);
+    // Checked before the open for writing, so that the word list is refused even where it could
+    // not be opened for writing, and again on the open file, in case the name changed meanwhile.
+    if (designatesFile(name.c_str(), wordListFile)) fatalError(error::fileAlreadyOpen);
+    int fd;
+    do fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) fatalError(openFailure(errno));
+    OpenFile file{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) fatalError(error::tooManyFiles);
+    if (wordListFile.isOpen() && FileIdentity{status.st_dev, status.st_ino} == wordListFile.identity()) {
+        fatalError(error::fileAlreadyOpen);
+    }
+
+    log.shut();
+    log.file_ = std::move(file);
+    log.open_ = true;
+    // Only an ordinary file can be cut; a pipe or device receives the bytes as they come.
+    log.cutPending_ = S_ISREG(status.st_mode);
+    log.unbuffered_ = S_ISCHR(status.st_mode);
+    std::string header(headerText);
+    header += lineEnd;
+    header += ruleText();
+    header += lineEnd;
+    log.put(header);
+    return name;
+}
+
+void appendAlias(OutputLog& log, std::string_view aliasText) {
+    if (!log.open_) fatalError(error::illegalFunctionCall);
+    if (log.screen_ != nullptr) {
+        log.screen_->printLine(aliasText);
+        return;
+    }
+    // One piece, so that a character device gets the record in one write.
+    std::string record(aliasText);
+    record += lineEnd;
+    log.put(record);
+}
+
+void closeOutputLog(OutputLog& log) {
+    log.writeOut();
+    log.shut();
+}
 
 }  // namespace keldo

@@ -21,6 +21,7 @@ public:
     OutputLog(const OutputLog&) = delete;
     OutputLog& operator=(const OutputLog&) = delete;
     // Writes out what is still held, errors ignored: an orderly close goes through closeOutputLog.
+    // Never touches the console, which may be gone by then.
     ~OutputLog();
 
     bool isOpen() const;
@@ -29,7 +30,15 @@ private:
     friend std::string openOutputLog(OutputLog&, std::string_view, const OpenFile&, TextConsole&);
     friend void appendAlias(OutputLog&, std::string_view);
     friend void closeOutputLog(OutputLog&);
-    friend void writeOut(OutputLog&);
+
+    // Puts `bytes` into the buffer, writing it out whenever a byte no longer fits; a character
+    // device gets them at once.
+    void put(std::string_view bytes);
+    // Writes out what the buffer holds, cutting the file first if that is still pending. On a
+    // failure the log is closed at once, the bytes held are dropped, and the run error raised.
+    void writeOut();
+    // Closes without writing anything out.
+    void shut() noexcept;
 
     OpenFile file_;
     TextConsole* screen_ = nullptr;  // set for the SCRN: and CONS: devices
@@ -40,19 +49,21 @@ private:
     std::size_t held_ = 0;
 };
 
-// The output file name formed from the command tail: leading blanks dropped, a-z upper-cased,
-// "NAMES.TXT" when nothing is left.
+// The output file name formed from the command tail: taken up to a CR or NUL, leading blanks
+// dropped, a-z upper-cased, "NAMES.TXT" when nothing is left. Inner and trailing blanks stay.
 std::string formOutputFileName(std::string_view commandTail);
 
 // Forms the name, opens the file (or device) and writes the header and rule lines; returns the
-// name as formed. Refuses the word list file, which `wordListFile` holds open.
+// name as formed. Refuses the word list file, which `wordListFile` holds open, without touching
+// it. An existing file keeps its content until the first write-out.
 std::string openOutputLog(OutputLog& log, std::string_view commandTail, const OpenFile& wordListFile,
                           TextConsole& console);
 
 // Appends one alias text and CR LF.
 void appendAlias(OutputLog& log, std::string_view aliasText);
 
-// Writes out the buffer (cutting the file first if that is still pending) and closes the log.
+// Writes out the buffer (cutting the file first if that is still pending) and closes the log. The
+// log is closed even when the write-out fails and raises its run error.
 void closeOutputLog(OutputLog& log);
 
 }  // namespace keldo
