@@ -14,6 +14,8 @@ namespace keldo {
 constexpr int maxWordCount = 16383;
 constexpr int maxItemLength = 32766;
 
+class ItemReader;
+
 class WordList {
 public:
     WordList() = default;
@@ -27,7 +29,9 @@ public:
 
 private:
     friend class WordListBuilder;
-    // All words' bytes in one block; word i is bytes_[offsets_[i - 1] .. offsets_[i]).
+    // All words' bytes in one block. offsets_ is the table of entries 0 to n: entry i holds the
+    // end of word i, which begins where word i - 1 ends; entry 0 is the empty word at 0, never
+    // written after the table is made.
     std::string bytes_;
     std::vector<std::uint32_t> offsets_{0};
 };
@@ -35,5 +39,24 @@ private:
 // Loads KELDO.DAT from `directory` in two passes. `listFile` is left holding the open file,
 // positioned at its end, for the rest of the run. Raises the word list's run errors.
 WordList loadWordList(OpenFile& listFile, const std::string& directory = ".");
+
+// The table between the loader's passes: made at the size the first pass counted, filled by the
+// second, which may meet fewer items but never stores more.
+class WordListBuilder {
+public:
+    // Makes the table for `items` words taking `wordBytes` bytes in all. Raises 9 for 16 384 items
+    // or more, 7 when the table does not fit in memory, 14 when the words do not.
+    WordListBuilder(std::int64_t items, std::uint64_t wordBytes);
+
+    // Stores the items of `reader` until its file ends or every entry is filled.
+    void fill(ItemReader& reader);
+
+    // The list of the words stored, n of them.
+    WordList finish() &&;
+
+private:
+    WordList list_;
+    std::size_t stored_ = 0;
+};
 
 }  // namespace keldo

@@ -1,0 +1,53 @@
+// The item reader of KELDO.DAT: reads a word list file as comma- and line-separated items with
+// optional quotes, through a buffer of its own over a file descriptor. Both passes of the loader
+// read through it, so they meet the same items.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+namespace keldo {
+
+class ItemReader {
+public:
+    static constexpr std::size_t defaultBufferSize = 128 * 1024;
+
+    // Reads from `fd`, which stays owned by the caller. Raises 7 when the file buffer does not
+    // fit in memory, 14 when the item buffer does not.
+    explicit ItemReader(int fd, std::size_t bufferSize = defaultBufferSize);
+
+    // True once the reader has met the physical end of the file or a byte 1Ah, or when the next
+    // byte is one of them. Consumes nothing. A 1Ah ends the file for good.
+    bool atFileEnd();
+
+    // Reads one item and what ends it (its comma or line end), and gives its word: valid until the
+    // next call. Raises 62 when the file ends before an item begins, 5 when the item gathers more
+    // than 32 766 characters, 75 when a read fails.
+    std::string_view readItem();
+
+private:
+    // The next byte without consuming it; -1 at the end of the file.
+    int peek();
+    // Refills the buffer once it is used up; false at the physical end of the file.
+    bool refill();
+    void gather(const char* bytes, std::size_t length);
+    void gatherPlain();
+    void gatherQuoted();
+    void endQuotedItem();
+    std::string_view trimmed() const;
+
+    int fd_;
+    std::size_t bufferSize_;
+    std::unique_ptr<char[]> buffer_;
+    // The unread bytes of the buffer.
+    const char* next_ = nullptr;
+    const char* limit_ = nullptr;
+    // The physical end or a 1Ah has been met; nothing is read any more.
+    bool ended_ = false;
+
+    std::unique_ptr<char[]> item_;
+    std::size_t itemLength_ = 0;
+};
+
+}  // namespace keldo
