@@ -1,0 +1,614 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <grp.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/text_console.h"
+#include "main/open_file.h"
+#include "main/run_error.h"
+#include "outputlog/output_log.h"
+#include "support/scratch_dir.h"
+
+namespace keldo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ScratchDir;
+
+const std::string headerLines = "Output from KELDO v2.0, by Jorv Quembrix & Tobb Dallvek\r\n" +
+                                std::string(79, '\xC4') + " \r\n";
+
+std::string logContent(const std::vector<std::string>& records) {
+    std::string content = headerLines;
+    for (const std::string& record : records) content += record + "\r\n";
+    return content;
+}
+
+// Exit codes of a child that did not end by a run error.
+constexpr int childSetUpFailed = 250;
+constexpr int childNotPermitted = 251;
+constexpr int childThrew = 252;
+
+struct ChildEnd {
+    int code = -1;       // the run error the body raised, 0 for none, or one of the codes above
+    std::string report;  // what the body put into its report
+};
+
+// Runs `body(report)` in a child process and gives its end. A run error escaping the body becomes
+// the exit code, so a test can see which error a process-wide setting (a limit, a user) led to.
+template <class Body>
+ChildEnd inChild(Body body) {
+    int channel[2];
+    if (::pipe(channel) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid < 0) return {};
+    if (pid == 0) {
+        ::close(channel[0]);
+        std::string report;
+        int code = 0;
+        try {
+            code = body(report);
+        } catch (const RunError& failure) {
+            code = failure.number;
+        } catch (...) {
+            code = childThrew;
+        }
+        std::string_view left = report;
+        while (!left.empty()) {
+            const ssize_t written = ::write(channel[1], left.data(), left.size());
+            if (written <= 0) break;
+            left.remove_prefix(static_cast<std::size_t>(written));
+        }
+        ::_exit(code);
+    }
+    ::close(channel[1]);
+    ChildEnd end;
+    char bytes[4096];
+    for (;;) {
+        const ssize_t got = ::read(channel[0], bytes, sizeof bytes);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        end.report.append(bytes, static_cast<std::size_t>(got));
+    }
+    ::close(channel[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    end.code = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    return end;
+}
+
+// In a child: gives up root for the user and group nobody, who owns `directory`, so that
+// permission bits apply as for any user. False when that cannot be done.
+bool becomeNobody(const fs::path& directory) {
+    constexpr uid_t nobody = 65534;
+    if (::geteuid() != 0) return true;  // permission bits already apply
+    return ::chown(directory.c_str(), nobody, nobody) == 0 && ::setgroups(0, nullptr) == 0 &&
+           ::setgid(nobody) == 0 && ::setuid(nobody) == 0;
+}
+
+// In a child: a mount namespace of its own with a fresh tmpfs at `directory`; the mount goes when
+// the child ends. False when the system does not allow it.
+bool mountTmpfs(const char* directory, const char* options, unsigned long flags = 0) {
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           (::mkdir(directory, 0755) == 0 || errno == EEXIST) &&
+           ::mount("keldo-test", directory, "tmpfs", flags, options) == 0;
+}
+
+std::vector<std::string> entries(const fs::path& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Each test works in its own scratch folder, made the current directory: the log takes its name
+// relative to it, as the program does.
+class OutputLogTest : public testing::Test {
+protected:
+    OutputLogTest() : home_(fs::current_path()) { fs::current_path(scratch_.path()); }
+    ~OutputLogTest() override { fs::current_path(home_); }
+
+    // Opens the log named by `tail`; the run error raised, 0 when it opened (the log is closed
+    // again).
+    int openingError(std::string_view tail) {
+        OutputLog log;
+        try {
+            openOutputLog(log, tail, wordList_, console_);
+        } catch (const RunError& failure) {
+            EXPECT_FALSE(log.isOpen());
+            return failure.number;
+        }
+        closeOutputLog(log);
+        return 0;
+    }
+
+    // Puts a word list KELDO.DAT in the folder and holds it open, as the loader leaves it.
+    void holdWordList(std::string_view content) {
+        scratch_.write("KELDO.DAT", content);
+        wordList_ = OpenFile{::open("KELDO.DAT", O_RDONLY | O_CLOEXEC)};
+        ASSERT_TRUE(wordList_.isOpen());
+    }
+
+    fs::path home_;
+    ScratchDir scratch_;
+    OpenFile wordList_;
+    TextConsole console_{HeadlessConsole{}};
+};
+
+TEST(OutputFileName, FormedFromTheTail) {
+    struct Case {
+        std::string_view tail;
+        std::string_view name;
+    };
+    const Case cases[] = {
+        {"", "NAMES.TXT"},
+        {"out.txt", "OUT.TXT"},
+        {"  out.txt", "OUT.TXT"},
+        {"out.txt  ", "OUT.TXT  "},
+        {"   ", "NAMES.TXT"},
+        {"my own names.txt", "MY OWN NAMES.TXT"},
+        {"\tout.txt", "\tOUT.TXT"},  // only blanks are dropped
+        {"`az{@AZ[", "`AZ{@AZ["},     // the bytes next to a-z stay as they are
+        {"na\xC3\xAFve.txt", "NA\xC3\xAFVE.TXT"},
+        {"out.txt\rmore", "OUT.TXT"},
+        {std::string_view("out.txt\0more", 12), "OUT.TXT"},
+        {"\r", "NAMES.TXT"},
+        {"scrn:", "SCRN:"},
+        {"Cons:", "CONS:"},
+        {"com1:9600,n,8,1", "COM1:9600,N,8,1"},
+        {"  lpt1:bin", "LPT1:BIN"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tail \"" << c.tail << "\"");
+        EXPECT_EQ(formOutputFileName(c.tail), c.name);
+    }
+}
+
+TEST_F(OutputLogTest, NothingSentLeavesTheTwoHeaderLines) {
+    OutputLog log;
+    EXPECT_EQ(openOutputLog(log, "", wordList_, console_), "NAMES.TXT");
+    EXPECT_TRUE(log.isOpen());
+    closeOutputLog(log);
+    EXPECT_FALSE(log.isOpen());
+    EXPECT_EQ(scratch_.read("NAMES.TXT").size(), 139u);
+    EXPECT_EQ(scratch_.read("NAMES.TXT"), headerLines);
+}
+
+TEST_F(OutputLogTest, TwoAliasesMake156Bytes) {
+    OutputLog log;
+    EXPECT_EQ(openOutputLog(log, "out.txt", wordList_, console_), "OUT.TXT");
+    appendAlias(log, "Ann Lee");
+    appendAlias(log, "Bo Ray");
+    closeOutputLog(log);
+    const std::string written = scratch_.read("OUT.TXT");
+    EXPECT_EQ(written.size(), 156u);
+    EXPECT_EQ(written, logContent({"Ann Lee", "Bo Ray"}));
+}
+
+TEST_F(OutputLogTest, FileIsNamedAsFormed) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"  out.txt", "OUT.TXT"},
+        {"out.txt  ", "OUT.TXT  "},
+        {"my names.txt", "MY NAMES.TXT"},
+    };
+    for (const auto& [tail, file] : cases) {
+        SCOPED_TRACE(testing::Message() << "tail \"" << tail << "\"");
+        for (const std::string& name : entries(scratch_.path())) fs::remove(name);
+        EXPECT_EQ(openingError(tail), 0);
+        EXPECT_EQ(entries(scratch_.path()), std::vector<std::string>{std::string(file)});
+        EXPECT_EQ(scratch_.read(file), headerLines);
+    }
+}
+
+TEST_F(OutputLogTest, ExistingContentIsReplacedOnlyAtTheFirstWriteOut) {
+    const std::string old(2000, 'o');
+    scratch_.write("OUT.TXT", old);
+    OutputLog log;
+    openOutputLog(log, "out.txt", wordList_, console_);
+    appendAlias(log, "Ann Lee");
+    EXPECT_EQ(scratch_.read("OUT.TXT"), old) << "cut before the first write-out";
+    closeOutputLog(log);
+    EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({"Ann Lee"}));
+}
+
+TEST_F(OutputLogTest, RunCutOffBeforeTheFirstWriteOutKeepsTheOldContent) {
+    const std::string old(2000, 'o');
+    scratch_.write("OUT.TXT", old);
+    const ChildEnd end = inChild([&](std::string&) -> int {
+        OutputLog log;
+        openOutputLog(log, "out.txt", wordList_, console_);
+        appendAlias(log, "Ann Lee");
+        ::_exit(0);  // killed: no destructor, no close
+    });
+    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(scratch_.read("OUT.TXT"), old);
+}
+
+TEST_F(OutputLogTest, BufferGoesOutWhenAByteNoLongerFits) {
+    // 139 header bytes and a record of 371 + 2 fill the 512 bytes exactly.
+    const std::string filler(371, 'f');
+    OutputLog log;
+    openOutputLog(log, "out.txt", wordList_, console_);
+    appendAlias(log, filler);
+    EXPECT_EQ(scratch_.read("OUT.TXT").size(), 0u) << "a full buffer went out before a byte overflowed it";
+    appendAlias(log, "X");
+    EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({filler}));
+    closeOutputLog(log);
+    EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({filler, "X"}));
+}
+
+TEST_F(OutputLogTest, RecordLongerThanTheBufferIsWrittenWhole) {
+    std::string record;
+    for (int i = 0; record.size() < 1500; ++i) record += "Word" + std::to_string(i) + ' ';
+    record.resize(1500);
+    OutputLog log;
+    openOutputLog(log, "out.txt", wordList_, console_);
+    appendAlias(log, record);
+    // 139 + 1502 bytes: three full buffers have gone out, the rest is held.
+    EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({record}).substr(0, 3 * 512));
+    closeOutputLog(log);
+    EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({record}));
+}
+
+TEST_F(OutputLogTest, DestroyedLogWritesOutWhatItHolds) {
+    {
+        OutputLog log;
+        openOutputLog(log, "out.txt", wordList_, console_);
+        appendAlias(log, "Ann Lee");
+    }
+    EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({"Ann Lee"}));
+}
+
+TEST_F(OutputLogTest, ScreenDevicesPrintOnTheConsole) {
+    for (std::string_view tail : {"scrn:", "SCRN:", "Cons:", "cons:anything"}) {
+        SCOPED_TRACE(testing::Message() << "tail \"" << tail << "\"");
+        TextConsole console{HeadlessConsole{}};
+        OutputLog log;
+        openOutputLog(log, tail, wordList_, console);
+        appendAlias(log, "Ann Lee");
+        EXPECT_TRUE(log.isOpen());
+        closeOutputLog(log);
+        EXPECT_FALSE(log.isOpen());
+        const auto rowText = [&](int row, int length) {
+            std::string text;
+            for (int column = 1; column <= length; ++column) {
+                text += static_cast<char>(console.model().cell(row, column).code);
+            }
+            return text;
+        };
+        EXPECT_EQ(rowText(1, 80), headerLines.substr(0, 55) + std::string(25, ' '));
+        EXPECT_EQ(rowText(2, 80), std::string(79, '\xC4') + ' ');
+        EXPECT_EQ(rowText(3, 8), "Ann Lee ");
+        EXPECT_TRUE(entries(scratch_.path()).empty()) << "a file was made for a device";
+    }
+}
+
+TEST_F(OutputLogTest, DevicesThatAreRefused) {
+    struct Case {
+        std::string_view tail;
+        int error;
+    };
+    const Case cases[] = {
+        {"kybd:", error::badFileMode},
+        {"KYBD:", error::badFileMode},
+        {"pipe:", error::deviceUnavailable},
+        {"lpt1:", error::deviceUnavailable},
+        {"LPT2:", error::deviceUnavailable},
+        {"lpt3:bin", error::deviceUnavailable},
+        {"com1:9600,n,8,1", error::deviceUnavailable},
+        {"Com2:", error::deviceUnavailable},
+        // Not device names: file names with a colon out of place.
+        {"lpt4:", error::badFileName},
+        {"scr:", error::badFileName},
+        {"scrnx:", error::badFileName},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tail \"" << c.tail << "\"");
+        EXPECT_EQ(openingError(c.tail), c.error);
+    }
+    EXPECT_TRUE(entries(scratch_.path()).empty());
+}
+
+TEST_F(OutputLogTest, BadFileNamesAreRefusedAndNothingIsMade) {
+    struct Case {
+        std::string name;
+        int error;
+    };
+    std::vector<Case> cases = {
+        {"a*b", error::badFileName},    {"a?b", error::badFileName},      {"a\"b", error::badFileName},
+        {"a+b", error::badFileName},    {"a,b", error::badFileName},      {"a;b", error::badFileName},
+        {"a<b", error::badFileName},    {"a=b", error::badFileName},      {"a>b", error::badFileName},
+        {"a[b", error::badFileName},    {"a]b", error::badFileName},      {"a|b", error::badFileName},
+        {"\tout", error::badFileName},  {"out\x1F.txt", error::badFileName}, {"out.txt:", error::badFileName},
+        {":out", error::badFileName},   {"ab:c", error::badFileName},     {"1:out", error::badFileName},
+        {"c:d:out", error::badFileName}, {"c:a*b", error::badFileName},
+        // Drive letters: this platform has no drives.
+        {"c:out.txt", error::deviceUnavailable},
+        {"z:", error::deviceUnavailable},
+        // Longer than the platform takes: one part, and the whole path.
+        {std::string(NAME_MAX + 1, 'n'), error::badFileName},
+        {"sub/" + std::string(NAME_MAX + 1, 'n'), error::badFileName},
+    };
+    std::string longPath;
+    while (longPath.size() < PATH_MAX) longPath += "d/";
+    cases.push_back({longPath + "out.txt", error::badFileName});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tail \"" << c.name.substr(0, 40) << "\" (" << c.name.size() << " bytes)");
+        EXPECT_EQ(openingError(c.name), c.error);
+    }
+    EXPECT_TRUE(entries(scratch_.path()).empty());
+
+    const std::string longest = std::string(NAME_MAX - 4, 'N') + ".TXT";
+    EXPECT_EQ(openingError(longest), 0);
+    EXPECT_EQ(scratch_.read(longest), headerLines);
+}
+
+TEST_F(OutputLogTest, PathsThatCannotBeOpened) {
+    fs::create_directory("SUB");
+    scratch_.write("PLAIN.TXT", "plain");
+    struct Case {
+        std::string_view tail;
+        int error;
+    };
+    const Case cases[] = {
+        {"nodir/out.txt", error::pathNotFound},
+        {"sub/nodir/out.txt", error::pathNotFound},
+        {"plain.txt/out.txt", error::pathNotFound},
+        {"sub", error::pathFileAccessError},
+        {"sub/", error::pathFileAccessError},
+        {".", error::pathFileAccessError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tail \"" << c.tail << "\"");
+        EXPECT_EQ(openingError(c.tail), c.error);
+    }
+    EXPECT_EQ(entries(scratch_.path()), (std::vector<std::string>{"PLAIN.TXT", "SUB"}));
+    EXPECT_TRUE(entries("SUB").empty());
+    EXPECT_EQ(scratch_.read("PLAIN.TXT"), "plain");
+}
+
+TEST_F(OutputLogTest, WordListNamedAsOutputIsRefusedUntouched) {
+    const std::string list = "Ann*,Lee.,Bo*,Ray.\r\n";
+    holdWordList(list);
+    fs::create_directory("SUB");
+    fs::create_symlink("KELDO.DAT", "LINK.DAT");
+    fs::create_symlink("../KELDO.DAT", "SUB/UP.DAT");
+    fs::create_hard_link("KELDO.DAT", "HARD.DAT");
+    for (std::string_view tail :
+         {"KELDO.DAT", "keldo.dat", "Keldo.Dat", "  keldo.dat", "./keldo.dat", "sub/../keldo.dat", "link.dat",
+          "sub/up.dat", "hard.dat"}) {
+        SCOPED_TRACE(testing::Message() << "tail \"" << tail << "\"");
+        EXPECT_EQ(openingError(tail), error::fileAlreadyOpen);
+        EXPECT_EQ(scratch_.read("KELDO.DAT"), list);
+    }
+    // Another file beside it is no conflict.
+    EXPECT_EQ(openingError("keldo.da"), 0);
+    EXPECT_EQ(scratch_.read("KELDO.DAT"), list);
+}
+
+// Permission bits only bind a user other than root: these cases run as nobody.
+TEST_F(OutputLogTest, AccessRefusedByPermissions) {
+    scratch_.write("LOCKED.TXT", "old content");
+    fs::permissions("LOCKED.TXT", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::create_directory("SHUT");
+    fs::create_directory("HIDDEN");
+    holdWordList("Ann*,Lee.\r\n");
+    fs::permissions("KELDO.DAT", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ::chmod("SHUT", 0555);
+    ::chmod("HIDDEN", 0);
+    struct Case {
+        std::string_view tail;
+        int error;
+    };
+    const Case cases[] = {
+        {"locked.txt", error::pathFileAccessError},
+        {"shut/new.txt", error::pathFileAccessError},
+        {"hidden/new.txt", error::pathFileAccessError},
+        {"keldo.dat", error::fileAlreadyOpen},  // refused as open, not as read-only
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tail \"" << c.tail << "\"");
+        const ChildEnd end = inChild([&](std::string&) -> int {
+            if (!becomeNobody(scratch_.path())) return childSetUpFailed;
+            return openingError(c.tail);
+        });
+        EXPECT_EQ(end.code, c.error);
+    }
+    ::chmod("HIDDEN", 0755);
+    EXPECT_EQ(scratch_.read("LOCKED.TXT"), "old content");
+    EXPECT_EQ(scratch_.read("KELDO.DAT"), "Ann*,Lee.\r\n");
+    EXPECT_TRUE(entries("SHUT").empty());
+    EXPECT_TRUE(entries("HIDDEN").empty());
+}
+
+TEST_F(OutputLogTest, FileSizeLimitIsDiskFullAndKeepsTheBytesBeforeIt) {
+    std::vector<std::string> records;
+    for (int i = 0; i < 40; ++i) records.push_back("Alias number " + std::to_string(i));
+    const std::string whole = logContent(records);
+    ASSERT_GT(whole.size(), 700u);
+    struct Case {
+        rlim_t limit;
+        bool failsAtAppend;  // the limit falls inside the first write-out
+    };
+    for (const Case c : {Case{700, false}, Case{100, true}}) {
+        SCOPED_TRACE(testing::Message() << "limit " << c.limit);
+        scratch_.write("OUT.TXT", std::string(1000, 'o'));
+        const ChildEnd end = inChild([&](std::string& report) -> int {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{c.limit, c.limit};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return childSetUpFailed;
+            OutputLog log;
+            openOutputLog(log, "out.txt", wordList_, console_);
+            try {
+                for (const std::string& record : records) appendAlias(log, record);
+                report += "appended;";
+                closeOutputLog(log);
+            } catch (const RunError& failure) {
+                if (log.isOpen()) report += "left open;";
+                closeOutputLog(log);  // the frame's close: nothing left to fail on
+                return failure.number;
+            }
+            return 0;
+        });
+        EXPECT_EQ(end.code, error::diskFull);
+        EXPECT_EQ(end.report, c.failsAtAppend ? "" : "appended;");
+        EXPECT_EQ(scratch_.read("OUT.TXT"), whole.substr(0, c.limit));
+    }
+}
+
+TEST_F(OutputLogTest, FullFileSystem) {
+    std::vector<std::string> records(1000, "Somebody Somewhere");
+    const ChildEnd end = inChild([&](std::string& report) -> int {
+        if (!mountTmpfs("SMALL", "size=8k")) return childNotPermitted;
+        OutputLog log;
+        openOutputLog(log, "small/out.txt", wordList_, console_);
+        try {
+            for (const std::string& record : records) appendAlias(log, record);
+            closeOutputLog(log);
+        } catch (const RunError& failure) {
+            if (log.isOpen()) return childThrew;
+            report = test::readFile("SMALL/OUT.TXT");
+            return failure.number;
+        }
+        return 0;
+    });
+    if (end.code == childNotPermitted) GTEST_SKIP() << "no tmpfs can be mounted here";
+    EXPECT_EQ(end.code, error::diskFull);
+    EXPECT_GT(end.report.size(), 0u);
+    EXPECT_LE(end.report.size(), 8192u);
+    EXPECT_EQ(end.report, logContent(records).substr(0, end.report.size()));
+}
+
+TEST_F(OutputLogTest, FileSystemRefusingFilesOrWrites) {
+    struct Case {
+        std::string_view what;
+        std::string_view options;
+        bool readOnly;
+        int error;
+    };
+    const Case cases[] = {
+        {"no inode left: directory full", "nr_inodes=1", false, error::tooManyFiles},
+        {"read-only, new file", "size=64k", true, error::permissionDenied},
+        {"read-only, existing file", "size=64k", true, error::permissionDenied},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool existing = c.what.find("existing") != std::string_view::npos;
+        const ChildEnd end = inChild([&](std::string& report) -> int {
+            if (!mountTmpfs("MOUNT", std::string(c.options).c_str())) return childNotPermitted;
+            if (existing) test::writeFile("MOUNT/OUT.TXT", "old content");
+            if (c.readOnly &&
+                ::mount(nullptr, "MOUNT", nullptr, MS_REMOUNT | MS_RDONLY, std::string(c.options).c_str()) != 0) {
+                return childNotPermitted;
+            }
+            const int number = openingError("mount/out.txt");
+            report = test::readFile("MOUNT/OUT.TXT");
+            return number;
+        });
+        if (end.code == childNotPermitted) GTEST_SKIP() << "no tmpfs can be mounted here";
+        EXPECT_EQ(end.code, c.error);
+        EXPECT_EQ(end.report, existing ? "old content" : "");
+    }
+}
+
+TEST_F(OutputLogTest, CharacterDevicesAreWrittenAtOnceAndNeverCut) {
+    fs::create_symlink("/dev/full", "FULL");
+    fs::create_symlink("/dev/null", "NULL");
+    // /dev/full refuses every byte: buffered, the header would not have gone out yet.
+    EXPECT_EQ(openingError("full"), error::deviceIoError);
+    // /dev/null cannot be cut; a cut would fail.
+    OutputLog log;
+    openOutputLog(log, "null", wordList_, console_);
+    appendAlias(log, std::string(600, 'a'));
+    closeOutputLog(log);
+    EXPECT_FALSE(log.isOpen());
+}
+
+// A write interrupted by a signal is made again: a pipe that the reader leaves full keeps the log's
+// write waiting until a signal arrives.
+TEST_F(OutputLogTest, InterruptedWritesAreRetried) {
+    ASSERT_EQ(::mkfifo("FIFO", 0600), 0);
+    const int reader = ::open("FIFO", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const int capacity = ::fcntl(reader, F_GETPIPE_SZ);
+    ASSERT_GT(capacity, 0);
+    std::vector<std::string> records(static_cast<std::size_t>(capacity / 50 * 2), std::string(48, 'r'));
+
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        static volatile sig_atomic_t signalsTaken = 0;
+        struct sigaction taking {};
+        taking.sa_handler = [](int) { signalsTaken = signalsTaken + 1; };
+        sigemptyset(&taking.sa_mask);
+        taking.sa_flags = 0;  // no restart: the write comes back with EINTR
+        ::sigaction(SIGUSR1, &taking, nullptr);
+        int code = 0;
+        try {
+            OutputLog log;
+            openOutputLog(log, "fifo", wordList_, console_);
+            for (const std::string& record : records) appendAlias(log, record);
+            closeOutputLog(log);
+            code = signalsTaken > 0 ? 0 : childSetUpFailed;
+        } catch (const RunError& failure) {
+            code = failure.number;
+        }
+        ::_exit(code);
+    }
+    // Wait until the pipe is full and the writer sleeps in its write, then interrupt it.
+    bool childGone = false;
+    for (;;) {
+        int queued = 0;
+        ::ioctl(reader, FIONREAD, &queued);
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string pidField, command, state;
+        stat >> pidField >> command >> state;
+        if (queued >= capacity && state == "S") break;
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            childGone = true;
+            break;
+        }
+        ::sched_yield();
+    }
+    ASSERT_FALSE(childGone) << "the writer ended before the pipe filled";
+    ::kill(pid, SIGUSR1);
+
+    std::string received;
+    ::fcntl(reader, F_SETFL, 0);  // blocking: read until the writer closes
+    char bytes[4096];
+    for (;;) {
+        const ssize_t got = ::read(reader, bytes, sizeof bytes);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        received.append(bytes, static_cast<std::size_t>(got));
+    }
+    ::close(reader);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a signal interrupted no write, or a run error was raised";
+    EXPECT_EQ(received, logContent(records));
+}
+
+}  // namespace
+}  // namespace keldo
