@@ -1,0 +1,289 @@
+#include "wordlist/item_reader.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/scratch_dir.h"
+#include "wordlist/outcome.h"
+#include "wordlist/word_list.h"
+
+namespace keldo::test {
+namespace {
+
+using namespace std::string_literals;
+
+// The item rules applied to a text in memory, one byte at a time, as plainly as they read: the
+// buffered reader must give the same words for every content and every buffer size.
+class ReferenceReader {
+public:
+    explicit ReferenceReader(std::string_view bytes) : bytes_(bytes.substr(0, bytes.find('\x1A'))) {}
+
+    Outcome readAll() {
+        Outcome outcome;
+        while (at_ < bytes_.size()) {
+            raw_.clear();
+            if (!gatherItem()) return failure(failed_);
+            outcome.words.push_back(trim());
+        }
+        return outcome;
+    }
+
+private:
+    bool atEnd() const { return at_ >= bytes_.size(); }
+    bool next(char c) const { return !atEnd() && bytes_[at_] == c; }
+    bool keep(char c) {
+        if (raw_.size() == 32766) {
+            failed_ = error::illegalFunctionCall;
+            return false;
+        }
+        raw_ += c;
+        return true;
+    }
+
+    bool gatherItem() {
+        while (next(' ')) ++at_;
+        if (atEnd()) {
+            failed_ = error::inputPastEndOfFile;
+            return false;
+        }
+        if (next('"')) {
+            ++at_;
+            if (!keep('"')) return false;
+            while (!atEnd()) {
+                const char c = bytes_[at_++];
+                if (c == '"') break;
+                if (c != '\0' && !keep(c)) return false;
+            }
+            while (next(' ')) ++at_;
+            if (next(',')) {
+                ++at_;
+            } else if (next('\r')) {
+                ++at_;
+                if (next('\n')) ++at_;
+            }
+            return true;
+        }
+        while (!atEnd()) {
+            const char c = bytes_[at_++];
+            if (c == '\0') continue;
+            if (c == ',') return true;
+            if (c == '\r') {
+                if (next('\n')) ++at_;
+                return true;
+            }
+            if (c == '\n') {
+                while (next('\n')) ++at_;
+                if (next('\r')) ++at_;
+                continue;
+            }
+            if (!keep(c)) return false;
+        }
+        return true;
+    }
+
+    std::string trim() const {
+        const std::size_t start = raw_.find_first_not_of(" \t\n");
+        if (start == std::string::npos) return "";
+        if (raw_[start] == '"') {
+            const std::size_t close = raw_.find('"', start + 1);
+            return raw_.substr(start + 1, close == std::string::npos ? std::string::npos : close - start - 1);
+        }
+        std::string word = raw_.substr(start, raw_.find(',', start) - start);
+        word.erase(word.find_last_not_of(' ') + 1);
+        return word;
+    }
+
+    std::string_view bytes_;
+    std::size_t at_ = 0;
+    std::string raw_;
+    ErrorNumber failed_ = 0;
+};
+
+Outcome readItems(int fd, std::size_t bufferSize) {
+    try {
+        ItemReader reader(fd, bufferSize);
+        Outcome outcome;
+        while (!reader.atFileEnd()) outcome.words.emplace_back(reader.readItem());
+        return outcome;
+    } catch (const RunError& error) {
+        return failure(error.number);
+    }
+}
+
+class ItemReaderFile : public ::testing::Test {
+protected:
+    Outcome readThrough(std::string_view content, std::size_t bufferSize) const {
+        scratch_.write("KELDO.DAT", content);
+        const OpenFile file(::open((scratch_ / "KELDO.DAT").c_str(), O_RDONLY | O_CLOEXEC));
+        return readItems(file.fd(), bufferSize);
+    }
+
+    // A content made mostly of the bytes the rules treat specially, with runs of ordinary
+    // characters long enough to be searched in wide steps.
+    static std::string randomContent(std::mt19937& random, std::size_t maxLength) {
+        static const std::string alphabet = "\r\n\r\n,,\"\"  \t\0\x1A" "aB7\xE9"s;
+        std::uniform_int_distribution<std::size_t> length(0, maxLength);
+        std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+        std::uniform_int_distribution<int> run(0, 9);
+        std::string content;
+        const std::size_t target = length(random);
+        while (content.size() < target) {
+            if (run(random) == 0) {
+                content.append(static_cast<std::size_t>(run(random) * 7), 'x');
+            } else {
+                content += alphabet[pick(random)];
+            }
+        }
+        return content;
+    }
+
+    ScratchDir scratch_;
+};
+
+TEST_F(ItemReaderFile, EveryBufferSizeGivesTheWordsOfTheRules) {
+    const std::vector<std::string> contents = {
+        "Amber\r\nCaptain*\r\nSilent.\r\n",
+        "\"quoted, with comma\" , next\r\n\"open\r\nquote",
+        "A\n\n\n\rB\r\nC\n\n",
+        "   lead\t \r\n\t\"tab,quote\"\r\n",
+        "A\0\0B\0\r\0\n"s,
+        std::string(40, 'x') + "\r\n" + std::string(33, 'y') + "," + std::string(15, 'z') + "\x1A" "after",
+        std::string(32766, 'm') + "\r\n" + std::string(32767, 'n'),
+        "\"" + std::string(100, 'q') + "\0\""s + "   ,\r\n",
+    };
+    for (const std::string& content : contents) {
+        const Outcome expected = ReferenceReader(content).readAll();
+        for (std::size_t bufferSize : {1, 2, 3, 5, 16, 17, 31, 4096}) {
+            SCOPED_TRACE("buffer of " + std::to_string(bufferSize) + ", content: " + escaped(content));
+            EXPECT_EQ(readThrough(content, bufferSize), expected);
+        }
+    }
+}
+
+TEST_F(ItemReaderFile, RandomContentReadsAsTheRulesSayOrFailsWithItsError) {
+    std::mt19937 random(20240601);
+    for (int round = 0; round < 400; ++round) {
+        const std::string content = randomContent(random, round < 300 ? 40 : 400);
+        const Outcome expected = ReferenceReader(content).readAll();
+        for (std::size_t bufferSize : {std::size_t{1}, std::size_t{7}, ItemReader::defaultBufferSize}) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", buffer of " + std::to_string(bufferSize) +
+                         ", content: " + escaped(content, 400));
+            const Outcome actual = readThrough(content, bufferSize);
+            ASSERT_EQ(actual, expected);
+        }
+    }
+}
+
+TEST_F(ItemReaderFile, RandomListsLoadOrRaiseARunError) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        const std::string content = randomContent(random, 120);
+        SCOPED_TRACE("round " + std::to_string(round) + ", content: " + escaped(content, 400));
+        scratch_.write("KELDO.DAT", content);
+        const Outcome outcome = loadOutcome(scratch_.path().string());
+        if (outcome.error) {
+            EXPECT_EQ(*outcome.error, error::inputPastEndOfFile);
+        } else {
+            EXPECT_EQ(outcome, ReferenceReader(content).readAll());
+        }
+    }
+}
+
+TEST_F(ItemReaderFile, EndMarkEndsTheFileForGood) {
+    scratch_.write("KELDO.DAT", "A\r\n\x1A" "B\r\n");
+    const OpenFile file(::open((scratch_ / "KELDO.DAT").c_str(), O_RDONLY | O_CLOEXEC));
+    ItemReader reader(file.fd());
+    ASSERT_FALSE(reader.atFileEnd());
+    EXPECT_EQ(reader.readItem(), "A");
+    EXPECT_TRUE(reader.atFileEnd());
+    EXPECT_TRUE(reader.atFileEnd());
+    try {
+        reader.readItem();
+        ADD_FAILURE() << "read past the end mark";
+    } catch (const RunError& error) {
+        EXPECT_EQ(error.number, error::inputPastEndOfFile);
+    }
+}
+
+TEST(ItemReader, FailingReadIsAccessError) {
+    ScratchDir scratch;
+    // A directory opens for reading but refuses every read.
+    const OpenFile folder(::open(scratch.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(folder.isOpen());
+    EXPECT_EQ(readItems(folder.fd(), ItemReader::defaultBufferSize), failure(error::pathFileAccessError));
+}
+
+volatile sig_atomic_t alarms = 0;
+void countAlarm(int) { alarms = alarms + 1; }
+
+TEST(ItemReader, ReadInterruptedBySignalsGoesOn) {
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        ::close(pipeEnds[0]);
+        for (const char* piece : {"Alpha\r", "\nBe", "ta,Gam", "ma\r\n"}) {
+            ::usleep(20000);
+            if (::write(pipeEnds[1], piece, std::char_traits<char>::length(piece)) < 0) ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+
+    // No SA_RESTART: every alarm that lands in a read makes it fail with EINTR.
+    struct sigaction action {};
+    action.sa_handler = countAlarm;
+    struct sigaction previous {};
+    ::sigaction(SIGALRM, &action, &previous);
+    const itimerval often{{0, 1000}, {0, 1000}};
+    ::setitimer(ITIMER_REAL, &often, nullptr);
+
+    const Outcome outcome = readItems(pipeEnds[0], ItemReader::defaultBufferSize);
+
+    const itimerval off{};
+    ::setitimer(ITIMER_REAL, &off, nullptr);
+    ::sigaction(SIGALRM, &previous, nullptr);
+    ::close(pipeEnds[0]);
+    int status = 0;
+    while (::waitpid(writer, &status, 0) < 0 && errno == EINTR) {
+    }
+    EXPECT_EQ(outcome, words({"Alpha", "Beta", "Gamma"}));
+}
+
+TEST_F(ItemReaderFile, SecondPassNeverStoresMoreWordsThanTheFirstMadeRoomFor) {
+    const struct {
+        int room;
+        Outcome expected;
+    } cases[] = {
+        {3, words({"A", "B", "C"})},
+        {5, words({"A", "B", "C", "D", "E"})},
+        {8, words({"A", "B", "C", "D", "E"})},
+        {0, words({})},
+    };
+    scratch_.write("KELDO.DAT", "A\r\nB\r\nC\r\nD\r\nE\r\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE("room for " + std::to_string(c.room));
+        const OpenFile file(::open((scratch_ / "KELDO.DAT").c_str(), O_RDONLY | O_CLOEXEC));
+        // The byte reservation of the first pass is only a hint: here it is too small.
+        WordListBuilder builder(c.room, 1);
+        ItemReader reader(file.fd());
+        builder.fill(reader);
+        const WordList list = std::move(builder).finish();
+        Outcome outcome;
+        for (int i = 1; i <= list.count(); ++i) outcome.words.emplace_back(list.word(i));
+        EXPECT_EQ(outcome, c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace keldo::test
