@@ -8,8 +8,8 @@
 #include <cstring>
 #include <new>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 #include "main/run_error.h"
@@ -20,6 +20,10 @@ namespace keldo {
 namespace {
 
 constexpr char endMark = 0x1A;
+
+// The file buffer starts on a page boundary: some processors copy file pages several times
+// slower into a buffer that starts a few bytes past one.
+constexpr std::align_val_t pageAlignment{4096};
 
 // The bytes that stop a run of ordinary characters: in plain mode NUL, LF, CR, comma and the end
 // mark; in quoted mode NUL, the double quote and the end mark.
@@ -40,39 +44,87 @@ constexpr std::array<bool, 256> stopTable(bool quoted) {
 constexpr std::array<bool, 256> plainStops = stopTable(false);
 constexpr std::array<bool, 256> quotedStops = stopTable(true);
 
-// The first stop byte in [p, end), or end. Lines of thousands of ordinary characters are the
-// common case, so the search takes sixteen bytes a step where the processor allows.
+const char* findStopByByte(const char* p, const char* end, const std::array<bool, 256>& stops) {
+    while (p < end && !stops[static_cast<unsigned char>(*p)]) ++p;
+    return p;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Lines of thousands of ordinary characters are the common case: the search takes 64 bytes a
+// step where the processor has AVX2, and 16 (SSE2 is always there on x86-64) otherwise.
 template <bool quoted>
-const char* findStop(const char* p, const char* end) {
-#if defined(__SSE2__)
+__attribute__((target("avx2"), always_inline)) inline __m256i stopsAvx2(const char* at) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    __m256i found = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256()),
+                                    _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(endMark)));
+    found = _mm256_or_si256(found, _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(quoted ? '"' : '\n')));
+    if constexpr (!quoted) {
+        found = _mm256_or_si256(found, _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r')));
+        found = _mm256_or_si256(found, _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(',')));
+    }
+    return found;
+}
+
+template <bool quoted>
+__attribute__((target("avx2"))) const char* findStopAvx2(const char* p, const char* end) {
+        while (end - p >= 64) {
+        const __m256i low = stopsAvx2<quoted>(p);
+        const __m256i high = stopsAvx2<quoted>(p + 32);
+        if (!_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high))) {
+            const unsigned lowMask = static_cast<unsigned>(_mm256_movemask_epi8(low));
+            if (lowMask != 0) return p + __builtin_ctz(lowMask);
+            return p + 32 + __builtin_ctz(static_cast<unsigned>(_mm256_movemask_epi8(high)));
+        }
+        p += 64;
+    }
+    while (end - p >= 32) {
+        const unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(stopsAvx2<quoted>(p)));
+        if (mask != 0) return p + __builtin_ctz(mask);
+        p += 32;
+    }
+    return findStopByByte(p, end, quoted ? quotedStops : plainStops);
+}
+
+template <bool quoted>
+const char* findStopSse2(const char* p, const char* end) {
     const __m128i nul = _mm_setzero_si128();
     const __m128i mark = _mm_set1_epi8(endMark);
     const __m128i first = _mm_set1_epi8(quoted ? '"' : '\n');
-    const __m128i second = _mm_set1_epi8(quoted ? '"' : '\r');
-    const __m128i third = _mm_set1_epi8(quoted ? '"' : ',');
+    const __m128i second = _mm_set1_epi8('\r');
+    const __m128i third = _mm_set1_epi8(',');
     while (end - p >= 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, mark));
-        hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, first));
+        __m128i found = _mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, mark));
+        found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, first));
         if constexpr (!quoted) {
-            hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, second));
-            hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, third));
+            found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, second));
+            found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, third));
         }
-        const int mask = _mm_movemask_epi8(hits);
-        if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(found));
+        if (mask != 0) return p + __builtin_ctz(mask);
         p += 16;
     }
+    return findStopByByte(p, end, quoted ? quotedStops : plainStops);
+}
+
+const bool hasAvx2 = __builtin_cpu_supports("avx2");
 #endif
-    const std::array<bool, 256>& stops = quoted ? quotedStops : plainStops;
-    while (p < end && !stops[static_cast<unsigned char>(*p)]) ++p;
-    return p;
+
+// The first stop byte in [p, end), or end.
+template <bool quoted>
+const char* findStop(const char* p, const char* end) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    return hasAvx2 ? findStopAvx2<quoted>(p, end) : findStopSse2<quoted>(p, end);
+#else
+    return findStopByByte(p, end, quoted ? quotedStops : plainStops);
+#endif
 }
 
 }  // namespace
 
 ItemReader::ItemReader(int fd, std::size_t bufferSize) : fd_(fd), bufferSize_(std::max<std::size_t>(bufferSize, 1)) {
     try {
-        buffer_ = std::make_unique_for_overwrite<char[]>(bufferSize_);
+        buffer_.reset(static_cast<char*>(::operator new(bufferSize_, pageAlignment)));
     } catch (const std::bad_alloc&) {
         fatalError(error::outOfMemory);
     }
@@ -83,6 +135,8 @@ ItemReader::ItemReader(int fd, std::size_t bufferSize) : fd_(fd), bufferSize_(st
     }
     next_ = limit_ = buffer_.get();
 }
+
+void ItemReader::PageAlignedDelete::operator()(char* block) const noexcept { ::operator delete(block, pageAlignment); }
 
 bool ItemReader::refill() {
     if (ended_) return false;
@@ -113,11 +167,23 @@ bool ItemReader::atFileEnd() { return peek() < 0; }
 
 void ItemReader::gather(const char* bytes, std::size_t length) {
     if (length > static_cast<std::size_t>(maxItemLength) - itemLength_) fatalError(error::illegalFunctionCall);
-    std::memcpy(item_.get() + itemLength_, bytes, length);
+    if (keeping_) std::memcpy(item_.get() + itemLength_, bytes, length);
     itemLength_ += length;
 }
 
 std::string_view ItemReader::readItem() {
+    keeping_ = true;
+    gatherItem();
+    return trimmed();
+}
+
+std::size_t ItemReader::skipItem() {
+    keeping_ = false;
+    gatherItem();
+    return itemLength_;
+}
+
+void ItemReader::gatherItem() {
     itemLength_ = 0;
     int first;
     while ((first = peek()) == ' ') ++next_;
@@ -130,7 +196,6 @@ std::string_view ItemReader::readItem() {
     } else {
         gatherPlain();
     }
-    return trimmed();
 }
 
 void ItemReader::gatherPlain() {

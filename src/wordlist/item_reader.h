@@ -26,20 +26,29 @@ public:
     // than 32 766 characters, 75 when a read fails.
     std::string_view readItem();
 
+    // Reads one item as readItem does and drops it. Gives the number of characters it gathered,
+    // which is never less than the length of its word.
+    std::size_t skipItem();
+
 private:
     // The next byte without consuming it; -1 at the end of the file.
     int peek();
     // Refills the buffer once it is used up; false at the physical end of the file.
     bool refill();
+    void gatherItem();
     void gather(const char* bytes, std::size_t length);
     void gatherPlain();
     void gatherQuoted();
     void endQuotedItem();
     std::string_view trimmed() const;
 
+    struct PageAlignedDelete {
+        void operator()(char* block) const noexcept;
+    };
+
     int fd_;
     std::size_t bufferSize_;
-    std::unique_ptr<char[]> buffer_;
+    std::unique_ptr<char, PageAlignedDelete> buffer_;
     // The unread bytes of the buffer.
     const char* next_ = nullptr;
     const char* limit_ = nullptr;
@@ -48,6 +57,8 @@ private:
 
     std::unique_ptr<char[]> item_;
     std::size_t itemLength_ = 0;
+    // False while an item is skipped: its characters are counted, not stored.
+    bool keeping_ = true;
 };
 
 }  // namespace keldo

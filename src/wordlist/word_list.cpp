@@ -59,8 +59,9 @@ WordList WordListBuilder::finish() && {
 }
 
 WordList loadWordList(OpenFile& listFile, const std::string& directory) {
-    // The first pass only counts, so that the table is made once at its final size. Its count is
-    // not bounded while it runs: the pass goes to the end and only then is the count refused.
+    // The first pass only counts, so that the table and the block of words are made once at
+    // their final size. Its count is not bounded while it runs: the pass goes to the end and only
+    // then is the count refused.
     std::int64_t items = 0;
     std::uint64_t wordBytes = 0;
     {
@@ -68,7 +69,7 @@ WordList loadWordList(OpenFile& listFile, const std::string& directory) {
         ItemReader reader(file.fd());
         while (!reader.atFileEnd()) {
             ++items;
-            wordBytes += reader.readItem().size();
+            wordBytes += reader.skipItem();
         }
     }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "main/open_file.h"
+#include "wordlist/block_allocator.h"
 
 namespace keldo {
 
@@ -32,7 +33,7 @@ private:
     // All words' bytes in one block. offsets_ is the table of entries 0 to n: entry i holds the
     // end of word i, which begins where word i - 1 ends; entry 0 is the empty word at 0, never
     // written after the table is made.
-    std::string bytes_;
+    std::basic_string<char, std::char_traits<char>, BlockAllocator<char>> bytes_;
     std::vector<std::uint32_t> offsets_{0};
 };
 
@@ -44,8 +45,9 @@ WordList loadWordList(OpenFile& listFile, const std::string& directory = ".");
 // second, which may meet fewer items but never stores more.
 class WordListBuilder {
 public:
-    // Makes the table for `items` words taking `wordBytes` bytes in all. Raises 9 for 16 384 items
-    // or more, 7 when the table does not fit in memory, 14 when the words do not.
+    // Makes the table for `items` words and a block of `wordBytes` bytes for them (the words may
+    // take less, or more if the file changed). Raises 9 for 16 384 items or more, 7 when the table
+    // does not fit in memory, 14 when the words do not.
     WordListBuilder(std::int64_t items, std::uint64_t wordBytes);
 
     // Stores the items of `reader` until its file ends or every entry is filled.

@@ -1,0 +1,15 @@
+// The word lists the benchmarks load, made on the spot so that nothing large is kept in the
+// repository.
+#pragma once
+
+#include <filesystem>
+
+namespace keldo::bench {
+
+// Writes KELDO.DAT into `directory`: 16 000 lines of about 3 800 bytes each (60 MB), CR LF.
+void writeLongLineList(const std::filesystem::path& directory);
+
+// Writes KELDO.DAT into `directory`: 16 383 dictionary-like words, some of them marked, CR LF.
+void writeDictionaryList(const std::filesystem::path& directory);
+
+}  // namespace keldo::bench

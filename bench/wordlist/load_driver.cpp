@@ -1,0 +1,35 @@
+// A program that only loads a word list, for measuring a whole load from outside (time, peak
+// memory) beside other programs. `wordlist-load DIR` loads DIR/KELDO.DAT and prints its count;
+// `wordlist-load --make long|dictionary DIR` writes one of the benchmark lists into DIR.
+#include <cstdio>
+#include <cstring>
+
+#include "bench_lists.h"
+#include "main/run_error.h"
+#include "wordlist/word_list.h"
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--make") == 0) {
+        if (std::strcmp(argv[2], "long") == 0) {
+            keldo::bench::writeLongLineList(argv[3]);
+        } else if (std::strcmp(argv[2], "dictionary") == 0) {
+            keldo::bench::writeDictionaryList(argv[3]);
+        } else {
+            return 2;
+        }
+        return 0;
+    }
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: wordlist-load DIR | wordlist-load --make long|dictionary DIR\n");
+        return 2;
+    }
+    try {
+        keldo::OpenFile listFile;
+        const keldo::WordList words = keldo::loadWordList(listFile, argv[1]);
+        std::printf("%d words\n", words.count());
+    } catch (const keldo::RunError& error) {
+        std::printf("%s\n", std::string(keldo::errorText(error.number)).c_str());
+        return 1;
+    }
+    return 0;
+}
