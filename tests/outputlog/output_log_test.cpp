@@ -495,7 +495,7 @@ TEST_F(OutputLogTest, FullFileSystem) {
     EXPECT_EQ(end.code, error::diskFull);
     EXPECT_GT(end.report.size(), 0u);
     EXPECT_LE(end.report.size(), 8192u);
-    EXPECT_EQ(end.report, logContent(records).substr(0, end.report.size()));
+    EXPECT_TRUE(end.report == logContent(records).substr(0, end.report.size())) << "not the bytes before the limit";
 }
 
 TEST_F(OutputLogTest, FileSystemRefusingFilesOrWrites) {
@@ -544,7 +544,8 @@ TEST_F(OutputLogTest, CharacterDevicesAreWrittenAtOnceAndNeverCut) {
 }
 
 // A write interrupted by a signal is made again: a pipe that the reader leaves full keeps the log's
-// write waiting until a signal arrives.
+// write waiting until a signal arrives, and the reader drains it only once the handler has run, so
+// the write cannot have found room first.
 TEST_F(OutputLogTest, InterruptedWritesAreRetried) {
     ASSERT_EQ(::mkfifo("FIFO", 0600), 0);
     const int reader = ::open("FIFO", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -552,13 +553,20 @@ TEST_F(OutputLogTest, InterruptedWritesAreRetried) {
     const int capacity = ::fcntl(reader, F_GETPIPE_SZ);
     ASSERT_GT(capacity, 0);
     std::vector<std::string> records(static_cast<std::size_t>(capacity / 50 * 2), std::string(48, 'r'));
+    static int noticeFd = -1;  // the child's handler reports on it
+    int notice[2];
+    ASSERT_EQ(::pipe(notice), 0);
 
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        static volatile sig_atomic_t signalsTaken = 0;
+        ::close(notice[0]);
+        noticeFd = notice[1];
         struct sigaction taking {};
-        taking.sa_handler = [](int) { signalsTaken = signalsTaken + 1; };
+        taking.sa_handler = [](int) {
+            const char taken = 't';
+            if (::write(noticeFd, &taken, 1) != 1) ::_exit(childSetUpFailed);
+        };
         sigemptyset(&taking.sa_mask);
         taking.sa_flags = 0;  // no restart: the write comes back with EINTR
         ::sigaction(SIGUSR1, &taking, nullptr);
@@ -568,12 +576,12 @@ TEST_F(OutputLogTest, InterruptedWritesAreRetried) {
             openOutputLog(log, "fifo", wordList_, console_);
             for (const std::string& record : records) appendAlias(log, record);
             closeOutputLog(log);
-            code = signalsTaken > 0 ? 0 : childSetUpFailed;
         } catch (const RunError& failure) {
             code = failure.number;
         }
         ::_exit(code);
     }
+    ::close(notice[1]);
     // Wait until the pipe is full and the writer sleeps in its write, then interrupt it.
     bool childGone = false;
     for (;;) {
@@ -592,6 +600,11 @@ TEST_F(OutputLogTest, InterruptedWritesAreRetried) {
     }
     ASSERT_FALSE(childGone) << "the writer ended before the pipe filled";
     ::kill(pid, SIGUSR1);
+    char taken = 0;
+    while (::read(notice[0], &taken, 1) < 0 && errno == EINTR) {
+    }
+    ::close(notice[0]);
+    EXPECT_EQ(taken, 't') << "the signal was not taken";
 
     std::string received;
     ::fcntl(reader, F_SETFL, 0);  // blocking: read until the writer closes
@@ -606,8 +619,10 @@ TEST_F(OutputLogTest, InterruptedWritesAreRetried) {
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "a signal interrupted no write, or a run error was raised";
-    EXPECT_EQ(received, logContent(records));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the interrupted write raised a run error";
+    const std::string expected = logContent(records);
+    EXPECT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected) << "the bytes that arrived differ";
 }
 
 }  // namespace
