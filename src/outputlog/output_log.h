@@ -59,7 +59,8 @@ std::string formOutputFileName(std::string_view commandTail);
 std::string openOutputLog(OutputLog& log, std::string_view commandTail, const OpenFile& wordListFile,
                           TextConsole& console);
 
-// Appends one alias text and CR LF.
+// Appends one alias text and CR LF. Valid only while the log is open: raises 5 "Illegal function
+// call" otherwise, rather than write into a closed file.
 void appendAlias(OutputLog& log, std::string_view aliasText);
 
 // Writes out the buffer (cutting the file first if that is still pending) and closes the log. The
