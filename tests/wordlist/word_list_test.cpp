@@ -239,6 +239,36 @@ TEST_F(WordListFile, ListFileFoundByAnotherCaseIsTheOneKeptOpen) {
     EXPECT_EQ(listFile.identity(), (FileIdentity{status.st_dev, status.st_ino}));
 }
 
+TEST(SampleWordList, LoadsOneWordPerCrLfLineWithEveryMarkerInUse) {
+    const std::string folder = std::string(KELDO_SOURCE_DIR) + "/data";
+    const std::string content = readFile(folder + "/KELDO.DAT");
+    OpenFile listFile;
+    const WordList list = loadWordList(listFile, folder);
+
+    int lines = 0;
+    for (std::size_t at = content.find('\n'); at != std::string::npos; at = content.find('\n', at + 1)) {
+        ASSERT_TRUE(at > 0 && content[at - 1] == '\r') << "a line end without CR before byte " << at;
+        ++lines;
+    }
+    ASSERT_TRUE(content.ends_with("\r\n"));
+    EXPECT_EQ(list.count(), lines);
+    EXPECT_GE(list.count(), 200);
+
+    int leads = 0, tails = 0, excluded = 0;
+    for (int i = 1; i <= list.count(); ++i) {
+        const std::string_view word = list.word(i);
+        SCOPED_TRACE("word " + std::to_string(i) + ": [" + escaped(word) + "]");
+        ASSERT_FALSE(word.empty());
+        for (const char c : word) ASSERT_TRUE(c > ' ' && c < 127 && c != ',' && c != '"');
+        leads += word.back() == '*';
+        tails += word.back() == '.';
+        excluded += word.back() == '@';
+    }
+    EXPECT_GT(leads, 0);
+    EXPECT_GT(tails, 0);
+    EXPECT_GT(excluded, 0);
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool underAddressSanitizer = true;
 #elif defined(__has_feature)
