@@ -154,7 +154,7 @@ TEST_F(SelectionPageTest, SendAllWritesTheRestInSlotOrderAndOnlyOnce) {
 
 TEST_F(SelectionPageTest, ANewPageClearsTheMarksAndTheFlags) {
     fillPage(console_, page_, words_, random_);
-    EXPECT_EQ(waitFor("a\0P"), Command::newPage);
+    EXPECT_EQ(waitFor(std::string("a\0P", 3)), Command::newPage);
     fillPage(console_, page_, words_, random_);
     expectMarked({});
     const std::string secondA = page_.slots[0].aliasText;
