@@ -25,7 +25,8 @@ for list in long dictionary; do
         END {
             limit = (1.2 * size + 8 * 1048576) / 1024
             printf "%s: %d bytes\n", list, size
-            printf "  wc -l median %.1f ms, load median %.1f ms: %.2f times (goal 3)\n", wc * 1000, load * 1000, load / wc
+            printf "  wc -l median %.1f ms, load median %.1f ms: %.2f times (goal 3)\n",
+                wc * 1000, load * 1000, load / wc
             printf "  load peak memory %d KB (goal %d KB)\n", peak, limit
         }' "$work/$list.csv"
 done

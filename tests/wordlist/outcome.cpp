@@ -37,7 +37,9 @@ std::string escaped(std::string_view bytes, std::size_t limit) {
 std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
     if (outcome.error) return out << "error " << *outcome.error;
     out << outcome.words.size() << " words:";
-    for (std::size_t i = 0; i < outcome.words.size() && i < 20; ++i) out << " [" << escaped(outcome.words[i], 60) << "]";
+    for (std::size_t i = 0; i < outcome.words.size() && i < 20; ++i) {
+        out << " [" << escaped(outcome.words[i], 60) << "]";
+    }
     if (outcome.words.size() > 20) out << " ...";
     return out;
 }

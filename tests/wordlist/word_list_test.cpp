@@ -71,6 +71,11 @@ const std::vector<ListCase> fileContents = {
     {"a\"b\"c\r\n", words({"a\"b\"c"})},
     {"\t\"ab\r\n", words({"ab"})},
     {"\t \tA \t \r\n", words({"A \t"})},
+    // A NUL is dropped inside an item, but where an item should begin it is a character that
+    // begins one, as any byte but a space does.
+    {"A\r\n\0"s, words({"A", ""})},
+    {"\"A\"\0\r\n"s, words({"A", ""})},
+    {"  \0"s, words({""})},
 };
 
 class WordListFile : public ::testing::Test {
@@ -116,6 +121,21 @@ TEST_F(WordListFile, LinesEndingInLineFeedAloneJoinIntoOneItemThatFailsWhenTooLo
     for (int i = 0; i < 10000; ++i) content += "word\n";
     writeList(content);
     EXPECT_EQ(load(), failure(error::illegalFunctionCall));
+}
+
+TEST_F(WordListFile, ListOfManyMegabytesLoadsIntact) {
+    std::string content;
+    for (int i = 0; i < 200; ++i) {
+        content += std::string(30000, static_cast<char>('A' + i % 26)) + std::to_string(i) + "\r\n";
+    }
+    writeList(content);
+    OpenFile listFile;
+    const WordList list = loadWordList(listFile, scratch_.path().string());
+    ASSERT_EQ(list.count(), 200);
+    for (int i = 1; i <= 200; ++i) {
+        const std::string expected = std::string(30000, static_cast<char>('A' + (i - 1) % 26)) + std::to_string(i - 1);
+        ASSERT_EQ(list.word(i), expected) << "word " << i;
+    }
 }
 
 std::string numberedList(int count) {
