@@ -50,8 +50,8 @@ const char* findStopByByte(const char* p, const char* end, const std::array<bool
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// Lines of thousands of ordinary characters are the common case: the search takes 64 bytes a
-// step where the processor has AVX2, and 16 (SSE2 is always there on x86-64) otherwise.
+// Lines of thousands of ordinary characters are the common case: where the processor has AVX2
+// the search takes 64 bytes a step.
 template <bool quoted>
 __attribute__((target("avx2"), always_inline)) inline __m256i stopsAvx2(const char* at) {
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
@@ -67,7 +67,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i stopsAvx2(const ch
 
 template <bool quoted>
 __attribute__((target("avx2"))) const char* findStopAvx2(const char* p, const char* end) {
-        while (end - p >= 64) {
+    while (end - p >= 64) {
         const __m256i low = stopsAvx2<quoted>(p);
         const __m256i high = stopsAvx2<quoted>(p + 32);
         if (!_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high))) {
@@ -85,39 +85,16 @@ __attribute__((target("avx2"))) const char* findStopAvx2(const char* p, const ch
     return findStopByByte(p, end, quoted ? quotedStops : plainStops);
 }
 
-template <bool quoted>
-const char* findStopSse2(const char* p, const char* end) {
-    const __m128i nul = _mm_setzero_si128();
-    const __m128i mark = _mm_set1_epi8(endMark);
-    const __m128i first = _mm_set1_epi8(quoted ? '"' : '\n');
-    const __m128i second = _mm_set1_epi8('\r');
-    const __m128i third = _mm_set1_epi8(',');
-    while (end - p >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        __m128i found = _mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, mark));
-        found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, first));
-        if constexpr (!quoted) {
-            found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, second));
-            found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, third));
-        }
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(found));
-        if (mask != 0) return p + __builtin_ctz(mask);
-        p += 16;
-    }
-    return findStopByByte(p, end, quoted ? quotedStops : plainStops);
-}
-
-const bool hasAvx2 = __builtin_cpu_supports("avx2");
+const bool hasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 #endif
 
 // The first stop byte in [p, end), or end.
 template <bool quoted>
 const char* findStop(const char* p, const char* end) {
 #if defined(__x86_64__) && defined(__GNUC__)
-    return hasAvx2 ? findStopAvx2<quoted>(p, end) : findStopSse2<quoted>(p, end);
-#else
-    return findStopByByte(p, end, quoted ? quotedStops : plainStops);
+    if (hasAvx2) return findStopAvx2<quoted>(p, end);
 #endif
+    return findStopByByte(p, end, quoted ? quotedStops : plainStops);
 }
 
 }  // namespace
