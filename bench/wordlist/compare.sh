@@ -16,8 +16,9 @@ trap 'rm -rf "$work"' EXIT
 for list in long dictionary; do
     file=$work/$list/KELDO.DAT
     size=$(stat -c %s "$file")
-    hyperfine --shell=none --warmup 5 --runs 60 --export-csv "$work/$list.csv" \
-        "wc -l $file" "$load $work/$list" >/dev/null
+    hyperfine --style none --shell=none --warmup 5 --runs 60 --export-csv "$work/$list.csv" \
+        "wc -l $file" "$load $work/$list" >/dev/null 2>"$work/hyperfine.log" ||
+        { cat "$work/hyperfine.log" >&2; exit 1; }
     peak=$(/usr/bin/time -f %M "$load" "$work/$list" 2>&1 >/dev/null)
     awk -F, -v list="$list" -v size="$size" -v peak="$peak" '
         NR == 2 { wc = $4 }
