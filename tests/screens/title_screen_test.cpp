@@ -109,7 +109,7 @@ TEST(TitleScreenGolden, DefaultName) {
 
 TEST(TitleScreenGolden, TwentyCharacterName) {
     TextConsole console{HeadlessConsole{}};
-    paintTitleScreen(console, 10, "C:\\ALIASES\\PARTY.TXT");
+    paintTitleScreen(console, 10, "PARTY-ALIASES-20.TXT");
     test::expectScreenMatchesGolden(console.model(), "screens/golden/title-20-characters.screen");
 }
 

@@ -1,0 +1,319 @@
+// The whole program in a pseudo-terminal, read back through a real terminal emulator: the screens
+// as a user sees them, cell by cell, the output file a session of keys leaves, and every end of a
+// run handing the terminal back as it was.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "console/text_console.h"
+#include "generator/alias.h"
+#include "screens/selection_page.h"
+#include "screens/title_screen.h"
+#include "support/program_run.h"
+#include "support/pty_terminal.h"
+#include "support/scratch_dir.h"
+
+namespace keldo {
+namespace {
+
+const std::vector<std::string> tenWords{"Amber", "Captain*", "Silent.", "Night", "Doctor*",
+                                        "Wolf.", "Rusty@", "Iron", "Velvet", "Storm."};
+const std::string tenWordList =
+    "Amber\r\nCaptain*\r\nSilent.\r\nNight\r\nDoctor*\r\nWolf.\r\nRusty@\r\nIron\r\nVelvet\r\nStorm.\r\n";
+const std::string header = "Output from KELDO v2.0, by Jorv Quembrix & Tobb Dallvek\r\n" + std::string(79, '\xC4') + " \r\n";
+
+// The xterm-256 colours that show the sixteen DOS colours on a 256-colour terminal.
+constexpr int xtermColour[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+
+char32_t glyphOf(std::uint8_t code) {
+    switch (code) {
+    case 219: return U'\u2588';
+    case 220: return U'\u2584';
+    case 223: return U'\u2580';
+    default: return code;
+    }
+}
+
+// The aliases of the first `pages` pages of the ten-word list started at 12:34:56.
+std::vector<std::string> pagesAt123456(int pages) {
+    const WordList words = WordList::fromWords(tenWords);
+    RandomSource random;
+    seedFromClock(random, TimeOfDay{12, 34, 56, 0});
+    std::vector<std::string> aliases;
+    for (int i = 0; i < pages * pageSlots; ++i) aliases.push_back(composeAlias(words, random).text());
+    return aliases;
+}
+
+// A row of the emulator's screen text holding `text`.
+std::string padded(std::string text) {
+    text.resize(screenColumns, ' ');
+    return text;
+}
+
+// The screen the run should show: the title and the first page, drawn in a headless console.
+ConsoleModel expectedFirstScreen(std::string_view outputFileName) {
+    TextConsole console{HeadlessConsole{}};
+    const WordList words = WordList::fromWords(tenWords);
+    RandomSource random;
+    SelectionPage page;
+    paintTitleScreen(console, words.count(), outputFileName);
+    seedFromClock(random, TimeOfDay{12, 34, 56, 0});
+    fillPage(console, page, words, random);
+    return console.model();
+}
+
+// Every cell of the emulator's screen shows the model's glyph in the model's colours.
+void expectScreenShows(const test::PtyTerminal& terminal, const ConsoleModel& model) {
+    int differences = 0;
+    for (int row = 1; row <= screenRows; ++row) {
+        for (int column = 1; column <= screenColumns; ++column) {
+            const Cell& expected = model.cell(row, column);
+            const test::TerminalCell shown = terminal.cell(row, column);
+            const int foreground = xtermColour[expected.colour & 15];
+            const int background = xtermColour[(expected.colour >> 4) & 7];
+            const bool same = shown.character == glyphOf(expected.code) && shown.foregroundIndex == foreground &&
+                              shown.backgroundIndex == background && shown.blink == ((expected.colour & 0x80) != 0);
+            if (!same && ++differences <= 5) {
+                ADD_FAILURE() << "row " << row << ", column " << column << ": shows U+" << std::hex
+                              << static_cast<unsigned>(shown.character) << std::dec << " in "
+                              << shown.foregroundIndex << " on " << shown.backgroundIndex << ", expected code "
+                              << int(expected.code) << " in " << foreground << " on " << background;
+            }
+        }
+    }
+    if (differences > 0) ADD_FAILURE() << differences << " cells differ; the screen:\n" << terminal.screenText();
+}
+
+// The first page is up, and the screen below it, which curses draws after it.
+bool showsFirstPage(const test::PtyTerminal& terminal) {
+    return terminal.rowText(21).rfind("P            Iron Wolf", 0) == 0 &&
+           terminal.rowText(24).find("<Esc> to exit") != std::string::npos;
+}
+
+// The terminal as the run found it: its modes, the normal screen, the cursor shown.
+void expectHandedBack(const test::PtyTerminal& terminal) {
+    EXPECT_TRUE(test::sameModes(terminal.modes(), terminal.initialModes()))
+        << "before: " << test::describeModes(terminal.initialModes())
+        << "\nafter: " << test::describeModes(terminal.modes());
+    EXPECT_FALSE(terminal.altScreen());
+    EXPECT_TRUE(terminal.cursorVisible());
+}
+
+class TerminalRun : public testing::Test {
+protected:
+    TerminalRun() { dir_.write("KELDO.DAT", tenWordList); }
+
+    test::PtyOptions options(const std::vector<std::string>& arguments, std::string term = "xterm-256color") {
+        test::PtyOptions options;
+        options.argv = {test::keldoProgram().string()};
+        options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+        options.workingDirectory = dir_.path();
+        options.term = std::move(term);
+        for (const std::string& entry : test::fixedClock("12:34:56")) {
+            const std::size_t equals = entry.find('=');
+            options.environment.emplace_back(entry.substr(0, equals), entry.substr(equals + 1));
+        }
+        return options;
+    }
+
+    // Types one key and lets the program take it alone, so that an Esc is never read as the
+    // prefix of the next key.
+    static void type(test::PtyTerminal& terminal, std::string_view key) {
+        terminal.send(key);
+        terminal.pump(80);
+    }
+
+    static void expectExit(test::PtyTerminal& terminal, int code) {
+        const auto status = terminal.waitExit(10000);
+        ASSERT_TRUE(status) << "still running; the screen:\n" << terminal.screenText();
+        EXPECT_TRUE(status->exited) << "signal " << status->signal;
+        EXPECT_EQ(status->code, code);
+    }
+
+    test::ScratchDir dir_;
+};
+
+TEST_F(TerminalRun, TheTitleAndTheFirstPageCellByCell) {
+    for (const std::string name : {"", "PARTY-ALIASES-20.TXT"}) {
+        SCOPED_TRACE(name);
+        test::PtyTerminal terminal(options(name.empty() ? std::vector<std::string>{} : std::vector{name}));
+        ASSERT_TRUE(terminal.waitUntil(showsFirstPage)) << terminal.screenText();
+        expectScreenShows(terminal, expectedFirstScreen(name.empty() ? "NAMES.TXT" : "PARTY-ALIASES-20.TXT"));
+        EXPECT_TRUE(terminal.altScreen());
+        EXPECT_FALSE(terminal.cursorVisible());
+        terminal.kill(SIGTERM);
+        terminal.waitExit();
+    }
+}
+
+TEST_F(TerminalRun, TheSameScreenOnTheLinuxConsoleInEightColours) {
+    test::PtyTerminal terminal(options({}, "linux"));
+    ASSERT_TRUE(terminal.waitUntil(showsFirstPage)) << terminal.screenText();
+    const ConsoleModel model = expectedFirstScreen("NAMES.TXT");
+    for (int row = 1; row <= screenRows; ++row) {
+        for (int column = 1; column <= screenColumns; ++column) {
+            ASSERT_EQ(terminal.cell(row, column).character, glyphOf(model.cell(row, column).code))
+                << row << "," << column << "\n" << terminal.screenText();
+        }
+    }
+    // Bright white on blue: white made bright by bold; yellow is brown made bright.
+    const test::TerminalCell page = terminal.cell(6, 14);
+    EXPECT_EQ(page.foregroundIndex, 7);
+    EXPECT_TRUE(page.bold);
+    EXPECT_EQ(page.backgroundIndex, 4);  // curses blue
+    const test::TerminalCell banner = terminal.cell(2, 3);
+    EXPECT_EQ(banner.foregroundIndex, 3);  // curses yellow, DOS brown
+    EXPECT_TRUE(banner.bold);
+    EXPECT_EQ(banner.backgroundIndex, 6);  // curses cyan
+    terminal.kill(SIGTERM);
+    terminal.waitExit();
+}
+
+TEST_F(TerminalRun, MarksFollowTheSentSlots) {
+    test::PtyTerminal terminal(options({}));
+    ASSERT_TRUE(terminal.waitUntil(showsFirstPage)) << terminal.screenText();
+    type(terminal, "c");
+    ASSERT_TRUE(terminal.waitUntil([](const test::PtyTerminal& t) {
+        return t.cell(8, 1).backgroundIndex == xtermColour[4];
+    })) << terminal.screenText();
+    for (int slot = 1; slot <= pageSlots; ++slot) {
+        const int background = slot == 3 ? xtermColour[4] : xtermColour[1];
+        EXPECT_EQ(terminal.cell(slot + 5, 1).backgroundIndex, background) << slot;
+        EXPECT_EQ(terminal.cell(slot + 5, 2).backgroundIndex, background) << slot;
+        EXPECT_EQ(terminal.cell(slot + 5, 1).foregroundIndex, xtermColour[15]) << slot;
+        EXPECT_EQ(terminal.cell(slot + 5, 3).backgroundIndex, xtermColour[1]) << slot;
+    }
+    type(terminal, "Z");
+    ASSERT_TRUE(terminal.waitUntil([](const test::PtyTerminal& t) {
+        return t.cell(21, 2).backgroundIndex == xtermColour[4];
+    })) << terminal.screenText();
+    for (int slot = 1; slot <= pageSlots; ++slot) {
+        EXPECT_EQ(terminal.cell(slot + 5, 1).character, U'A' + static_cast<char32_t>(slot - 1));
+        EXPECT_EQ(terminal.cell(slot + 5, 2).backgroundIndex, xtermColour[4]) << slot;
+        EXPECT_EQ(terminal.cell(slot + 5, 14).backgroundIndex, xtermColour[1]) << slot;
+    }
+    type(terminal, "\x1b");
+    expectExit(terminal, 0);
+    expectHandedBack(terminal);
+}
+
+TEST_F(TerminalRun, SessionsOfKeysLeaveTheirAliasesInTheFile) {
+    const std::vector<std::string> aliases = pagesAt123456(2);
+    auto firstPage = [&](std::initializer_list<int> slots) {
+        std::string records;
+        for (int slot : slots) records += aliases[static_cast<std::size_t>(slot - 1)] + "\r\n";
+        return records;
+    };
+    std::string allOfTheFirstPage;
+    for (int slot = 1; slot <= pageSlots; ++slot) allOfTheFirstPage += firstPage({slot});
+    const std::string secondPageA = aliases[pageSlots] + "\r\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> keys;  // Esc follows
+        std::string records;
+    };
+    const Case cases[] = {
+        {"a then A", {"a", "A"}, firstPage({1})},
+        {"C then Z", {"C", "Z"}, firstPage({3, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})},
+        {"Z twice", {"Z", "Z"}, allOfTheFirstPage},
+        {"q then a", {"q", "a"}, secondPageA},
+        {"F1 then a", {"\x1bOP", "a"}, secondPageA},
+        {"Up then a", {"\x1b[A", "a"}, secondPageA},
+        {"Esc first", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::PtyTerminal terminal(options({}));
+        ASSERT_TRUE(terminal.waitUntil(showsFirstPage)) << terminal.screenText();
+        for (const std::string& key : c.keys) type(terminal, key);
+        type(terminal, "\x1b");
+        expectExit(terminal, 0);
+        EXPECT_EQ(dir_.read("NAMES.TXT"), header + c.records);
+        expectHandedBack(terminal);
+    }
+}
+
+TEST_F(TerminalRun, KeysFromARedirectedInputAreCarriedOutThenTheRunEndsInOrder) {
+    dir_.write("keys", "cqB");
+    test::PtyOptions redirected = options({"out.txt"});
+    redirected.inputFile = dir_ / "keys";
+    test::PtyTerminal terminal(redirected);
+    expectExit(terminal, 0);
+    const std::vector<std::string> aliases = pagesAt123456(2);
+    EXPECT_EQ(dir_.read("OUT.TXT"), header + aliases[2] + "\r\n" + aliases[pageSlots + 1] + "\r\n");
+    EXPECT_EQ(terminal.rawOutput().find("at address"), std::string::npos);
+}
+
+TEST_F(TerminalRun, RunErrorsAreReportedOnTheNormalScreenWithThePrompt) {
+    struct Case {
+        const char* name;
+        std::string list;               // empty: no KELDO.DAT at all
+        std::vector<std::string> arguments;
+        std::string report;
+    };
+    const std::string longWords = std::string(20000, 'A') + "\r\n" + std::string(20000, 'B') + "\r\n";
+    const Case cases[] = {
+        {"before the title", "", {}, "File not found in module KELDO    at address 0002:0000"},
+        {"at the output file", tenWordList, {"keldo.dat"}, "File already open in module KELDO    at address 0003:0000"},
+        {"while a page is filled", longWords, {}, "Illegal function call in module KELDO    at address 0006:0000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir_ / "KELDO.DAT");
+        if (!c.list.empty()) dir_.write("KELDO.DAT", c.list);
+        test::PtyTerminal terminal(options(c.arguments));
+        ASSERT_TRUE(terminal.waitUntil([](const test::PtyTerminal& t) {
+            return t.screenText().find("Hit any key to return to system") != std::string::npos;
+        })) << terminal.screenText();
+        // The report on its own line, then an empty line and the prompt.
+        EXPECT_NE(terminal.screenText().find(padded(c.report) + "\n" + padded("") + "\n" +
+                                             padded("Hit any key to return to system")),
+                  std::string::npos)
+            << terminal.screenText();
+        EXPECT_FALSE(terminal.altScreen());
+        // The prompt waits for a key typed after its pause.
+        terminal.pump(600);
+        EXPECT_FALSE(terminal.waitExit(100));
+        type(terminal, "x");
+        expectExit(terminal, 1);
+        expectHandedBack(terminal);
+    }
+}
+
+TEST_F(TerminalRun, WithRedirectedInputARunErrorEndsWithoutThePrompt) {
+    std::filesystem::remove(dir_ / "KELDO.DAT");
+    dir_.write("keys", "");
+    test::PtyOptions redirected = options({});
+    redirected.inputFile = dir_ / "keys";
+    test::PtyTerminal terminal(redirected);
+    expectExit(terminal, 1);
+    terminal.pump(50);
+    EXPECT_NE(terminal.screenText().find(padded("File not found in module KELDO    at address 0002:0000")),
+              std::string::npos)
+        << terminal.screenText();
+    EXPECT_EQ(terminal.rawOutput().find("Hit any key"), std::string::npos);
+}
+
+TEST_F(TerminalRun, EndingSignalsWriteOutTheAliasesSentAndHandTheTerminalBack) {
+    const std::vector<std::string> aliases = pagesAt123456(1);
+    for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(signal));
+        test::PtyTerminal terminal(options({}));
+        ASSERT_TRUE(terminal.waitUntil(showsFirstPage)) << terminal.screenText();
+        type(terminal, "a");
+        type(terminal, "b");
+        ASSERT_TRUE(terminal.waitUntil([](const test::PtyTerminal& t) {
+            return t.cell(7, 1).backgroundIndex == xtermColour[4];
+        })) << terminal.screenText();
+        terminal.kill(signal);
+        expectExit(terminal, 128 + signal);
+        EXPECT_EQ(dir_.read("NAMES.TXT"), header + aliases[0] + "\r\n" + aliases[1] + "\r\n");
+        expectHandedBack(terminal);
+    }
+}
+
+}  // namespace
+}  // namespace keldo
