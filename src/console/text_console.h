@@ -1,6 +1,13 @@
 // The program's one screen and keyboard. Drawing goes to the cell model; the model reaches the
 // user through the terminal presenter, or as plain text when standard output is not a terminal.
 // The terminal is taken over at the first operation, not before, and handed back on every end.
+//
+// Output leaves only when the console is about to wait for a key, at flush() and at the
+// hand-back: one update for everything drawn in between. When curses cannot drive the terminal
+// (TERM unset or unknown), the console writes the plain text there as it would to a file.
+// holdSignals() must have been called before the first operation: the key wait is where the held
+// signals arrive (an ending one throws EndingSignal; SIGTSTP hands the terminal back and stops,
+// SIGCONT takes it over again, SIGWINCH redraws at the new size).
 #pragma once
 
 #include <memory>
@@ -12,6 +19,8 @@
 namespace keldo {
 
 class TerminalPresenter;
+class Keyboard;
+class RawTerminalMode;
 
 // Selects a console that presents nothing and reads its keys from a queue (screen tests).
 struct HeadlessConsole {};
@@ -52,11 +61,23 @@ public:
 
 private:
     void takeOver();
+    void present();
+    void afterPrint();
+    void writeTranscript();
+    void suspend();
+    void resume();
 
     ConsoleModel model_;
     bool headless_ = false;
+    bool takenOver_ = false;
+    bool handedBack_ = false;
     std::string queuedKeys_;
+    // Plain text for a standard output that is not a terminal (or one that curses cannot drive).
+    bool plainText_ = false;
+    std::string transcript_;
     std::unique_ptr<TerminalPresenter> terminal_;
+    std::unique_ptr<RawTerminalMode> rawMode_;
+    std::unique_ptr<Keyboard> keyboard_;
 };
 
 }  // namespace keldo

@@ -84,7 +84,10 @@ std::vector<std::string> childEnvironment(const PtyOptions& options) {
     if (!options.locale.empty()) set("LC_ALL", options.locale);
     for (const auto& [name, value] : options.environment) set(name, value);
     std::vector<std::string> result;
-    for (const auto& name : order) result.push_back(name + "=" + entries[name]);
+    for (const auto& name : order) {
+        if (name == "TERM" && options.term.empty()) continue;
+        result.push_back(name + "=" + entries[name]);
+    }
     return result;
 }
 
@@ -161,6 +164,7 @@ PtyTerminal::PtyTerminal(PtyOptions options) : rows_(options.rows), columns_(opt
     size.ws_row = static_cast<unsigned short>(rows_);
     size.ws_col = static_cast<unsigned short>(columns_);
     ::ioctl(master_, TIOCSWINSZ, &size);
+    ::tcgetattr(slave_, &initialModes_);
 
     int inputFd = -1;
     if (options.inputFile) {
@@ -309,18 +313,20 @@ bool PtyTerminal::reap(int options) {
 }
 
 bool PtyTerminal::waitUntil(const std::function<bool(const PtyTerminal&)>& done, int timeoutMs) {
+    // The screen is judged only once the output pauses, so that a test never sees an update
+    // half-way (a predicate that holds early in an update may no longer hold at its end).
+    constexpr int quietMs = 10;
     auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        if (done(*this)) return true;
-        bool ended = reap(0);
         pollfd readable{master_, POLLIN, 0};
-        int ready = ::poll(&readable, 1, std::min(10, remainingMs(deadline)));
-        bool got = ready > 0 && readAvailable();
-        if (ended && !got) return done(*this);
-        if (remainingMs(deadline) == 0) {
+        bool got = ::poll(&readable, 1, std::min(quietMs, remainingMs(deadline))) > 0 && readAvailable();
+        if (got && remainingMs(deadline) > 0) continue;
+        if (done(*this)) return true;
+        if (reap(0)) {
             readAvailable();
             return done(*this);
         }
+        if (remainingMs(deadline) == 0) return false;
     }
 }
 

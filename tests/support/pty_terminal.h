@@ -34,6 +34,7 @@ struct PtyOptions {
     std::vector<std::string> argv;
     // Empty: the test's own working directory.
     std::filesystem::path workingDirectory;
+    // Empty: TERM is removed from the environment.
     std::string term = "xterm-256color";
     // Sets LC_ALL, so that a run does not depend on the locale of the machine; empty: LC_ALL is
     // left as the test process has it.
@@ -105,7 +106,8 @@ public:
     // moment after some output, or when the time is up.
     void pump(int timeoutMs);
     // Pumps until `done(*this)` holds or `timeoutMs` passes (a safety limit, never a measurement).
-    // Returns whether it holds. Also returns false early when the child ended and output stopped.
+    // Returns whether it holds. The screen is judged only when the output pauses (10 ms), never
+    // half-way through an update. Returns early when the child ended and its output is all in.
     bool waitUntil(const std::function<bool(const PtyTerminal&)>& done, int timeoutMs = 5000);
     bool waitForText(int row, std::string_view text, int timeoutMs = 5000);
 
@@ -126,8 +128,10 @@ public:
     // Bells rung so far.
     int bells() const { return bells_; }
 
-    // The terminal's modes as the program left them (tcgetattr on the terminal).
+    // The terminal's modes now (tcgetattr on the terminal), and as they were before the program
+    // started: compare the two after the end to see that everything was put back.
     termios modes() const;
+    const termios& initialModes() const { return initialModes_; }
 
     // Sends `signal` to the child.
     void kill(int signal);
@@ -156,6 +160,7 @@ private:
     VTerm* vterm_ = nullptr;
     VTermScreen* screen_ = nullptr;
     std::string output_;
+    termios initialModes_{};
     bool cursorVisible_ = true;
     bool altScreen_ = false;
     int bells_ = 0;

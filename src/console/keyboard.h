@@ -1,0 +1,60 @@
+// The keys of standard input: decoded from the bytes a terminal sends, or taken byte by byte
+// from a redirected standard input (a file or a pipe), each byte a one-character key text.
+#pragma once
+
+#include <termios.h>
+
+#include <cstddef>
+#include <string>
+
+#include "console/key_decoder.h"
+
+namespace keldo {
+
+class Keyboard {
+public:
+    // `terminal`: `fd` is a terminal whose bytes are key sequences; `utf8`: it sends UTF-8.
+    Keyboard(int fd, bool terminal, bool utf8);
+
+    int fd() const { return fd_; }
+    // The oldest key text already read, without waiting; empty when there is none.
+    std::string takeKey();
+    // Whether the bytes read so far may be the start of a longer sequence: the wait for more
+    // should end after escapeSilenceMs, and then silence() decides them.
+    bool waitingForMore() const { return terminal_ && decoder_.waitingForMore(); }
+    void silence() { decoder_.silence(); }
+    // Reads what the descriptor holds, once a wait said input waits (reading nothing when it was
+    // a false alarm). Throws InputExhausted at the end of a redirected input, EndingSignal (as a
+    // hang-up) when the terminal is gone, and raises 57 "Device I/O error" when a read fails.
+    void readAvailable();
+
+private:
+    int fd_;
+    bool terminal_;
+    KeyDecoder decoder_;
+    std::string bytes_;  // redirected input read ahead, not yet taken
+    std::size_t next_ = 0;
+};
+
+// The terminal in raw mode (no echo, no line editing, no signal keys, bytes as typed) while no
+// curses screen does it, and put back as found.
+class RawTerminalMode {
+public:
+    explicit RawTerminalMode(int fd);
+    RawTerminalMode(const RawTerminalMode&) = delete;
+    RawTerminalMode& operator=(const RawTerminalMode&) = delete;
+    ~RawTerminalMode() { restore(); }
+
+    // Puts the found modes back (idempotent), and raw mode on again.
+    void restore();
+    void apply();
+    const termios& found() const { return found_; }
+
+private:
+    int fd_;
+    termios found_{};
+    bool haveFound_ = false;
+    bool applied_ = false;
+};
+
+}  // namespace keldo

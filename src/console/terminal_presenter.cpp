@@ -1,0 +1,303 @@
+#include "console/terminal_presenter.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "console/colour_map.h"
+#include "console/cp437.h"
+#include "console/host_signals.h"
+
+// term.h defines these as macros over the current terminal; nothing below uses the names.
+#undef lines
+#undef columns
+
+namespace keldo {
+
+namespace {
+
+// xterm's Meta key sends Esc before the key once this mode is on; its setting is saved and put
+// back, so whatever the user had returns.
+constexpr char metaSendsEscapeOn[] = "\033[?1036s\033[?1036h";
+constexpr char metaSendsEscapeBack[] = "\033[?1036r";
+
+bool available(const char* capability) { return capability != nullptr && capability != reinterpret_cast<char*>(-1); }
+
+std::string capability(const char* name) {
+    const char* value = tigetstr(name);
+    return available(value) ? std::string(value) : std::string();
+}
+
+bool localeIsUtf8() {
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+// The xterm family knows the Meta mode; other terminals (the Linux console, screen, tmux) send
+// Esc for Alt anyway, and might take the sequence for something else.
+bool speaksMetaMode(const char* term) { return std::strncmp(term, "xterm", 5) == 0; }
+
+chtype lineGlyph(LineGlyph glyph) {
+    switch (glyph) {
+    case LineGlyph::block: return ACS_BLOCK;
+    case LineGlyph::board: return ACS_BOARD;
+    case LineGlyph::checkerBoard: return ACS_CKBOARD;
+    case LineGlyph::scanLine1: return ACS_S1;
+    case LineGlyph::scanLine9: return ACS_S9;
+    case LineGlyph::horizontal: return ACS_HLINE;
+    case LineGlyph::vertical: return ACS_VLINE;
+    case LineGlyph::upperLeft: return ACS_ULCORNER;
+    case LineGlyph::upperRight: return ACS_URCORNER;
+    case LineGlyph::lowerLeft: return ACS_LLCORNER;
+    case LineGlyph::lowerRight: return ACS_LRCORNER;
+    case LineGlyph::teeLeft: return ACS_LTEE;
+    case LineGlyph::teeRight: return ACS_RTEE;
+    case LineGlyph::teeTop: return ACS_TTEE;
+    case LineGlyph::teeBottom: return ACS_BTEE;
+    case LineGlyph::cross: return ACS_PLUS;
+    case LineGlyph::none: break;
+    }
+    return '?';
+}
+
+}  // namespace
+
+struct TerminalPresenter::State {
+    int fd = -1;
+    FILE* output = nullptr;
+    FILE* input = nullptr;
+    SCREEN* screen = nullptr;
+    bool utf8 = false;
+    bool metaMode = false;
+    ColourDepth depth = ColourDepth::none;
+    bool active = false;
+    bool tooSmall = false;
+    bool noticeShown = false;
+    bool drawnValid = false;
+    ScreenCells drawn{};
+    std::string restoreBytes;
+    termios foundModes{};
+    bool haveFoundModes = false;
+
+    ~State() {
+        if (screen != nullptr) delscreen(screen);
+        if (output != nullptr) std::fclose(output);
+        if (input != nullptr) std::fclose(input);
+    }
+
+    // Straight to the terminal: curses' putp would go through the C library's stdout instead.
+    void writeDirect(std::string_view bytes) const {
+        while (!bytes.empty()) {
+            ssize_t written = ::write(fd, bytes.data(), bytes.size());
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) return;
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        }
+    }
+
+    void registerCrashRestore() {
+        setCrashRestore(fd, restoreBytes, haveFoundModes ? &foundModes : nullptr);
+    }
+
+    // Takes the size from the terminal itself: curses was told not to handle SIGWINCH.
+    void takeSize() {
+        winsize size{};
+        if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+            (size.ws_row != LINES || size.ws_col != COLS)) {
+            resize_term(size.ws_row, size.ws_col);
+        }
+        tooSmall = LINES < screenRows || COLS < screenColumns;
+    }
+
+    void putCell(int row, int column, const Cell& cell) {
+        CellLook look = cellLook(cell.colour, depth);
+        attr_t attributes = A_NORMAL;
+        if (look.bold) attributes |= A_BOLD;
+        if (look.blink) attributes |= A_BLINK;
+        if (look.reverse) attributes |= A_REVERSE;
+        // The add-string forms copy cells without moving the cursor, so the bottom-right cell is
+        // as writable as any, and nothing is taken for a control code.
+        if (utf8) {
+            wchar_t glyph[2] = {static_cast<wchar_t>(cp437Glyph(cell.code)), L'\0'};
+            cchar_t styled;
+            setcchar(&styled, glyph, attributes, static_cast<short>(look.pair), nullptr);
+            mvwadd_wchnstr(stdscr, row, column, &styled, 1);
+        } else {
+            NarrowGlyph glyph = cp437NarrowGlyph(cell.code);
+            chtype styled = glyph.line != LineGlyph::none ? lineGlyph(glyph.line)
+                                                          : static_cast<chtype>(static_cast<unsigned char>(glyph.ascii));
+            styled |= attributes | static_cast<chtype>(COLOR_PAIR(look.pair));
+            mvwaddchnstr(stdscr, row, column, &styled, 1);
+        }
+    }
+
+    void showSizeNotice() {
+        char notice[96];
+        std::snprintf(notice, sizeof notice, "KELDO needs an 80x25 terminal, this one is %dx%d", COLS, LINES);
+        wattrset(stdscr, A_NORMAL);
+        werase(stdscr);
+        mvwaddnstr(stdscr, 0, 0, notice, COLS);
+        noticeShown = true;
+        drawnValid = false;
+    }
+};
+
+TerminalPresenter::TerminalPresenter(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+TerminalPresenter::~TerminalPresenter() { handBack(); }
+
+namespace {
+
+// A curses screen on the terminal `outputFd`, set up for the console; empty when curses cannot
+// drive it.
+std::unique_ptr<TerminalPresenter::State> openScreen(int outputFd) {
+    const char* term = std::getenv("TERM");
+    if (term == nullptr || *term == '\0') return nullptr;
+
+    auto state = std::make_unique<TerminalPresenter::State>();
+    state->fd = outputFd;
+    state->haveFoundModes = ::tcgetattr(outputFd, &state->foundModes) == 0;
+    int outputCopy = ::dup(outputFd);
+    int inputCopy = ::dup(outputFd);
+    state->output = outputCopy >= 0 ? ::fdopen(outputCopy, "w") : nullptr;
+    state->input = inputCopy >= 0 ? ::fdopen(inputCopy, "r") : nullptr;
+    if (state->output == nullptr || state->input == nullptr) {
+        if (state->output == nullptr && outputCopy >= 0) ::close(outputCopy);
+        if (state->input == nullptr && inputCopy >= 0) ::close(inputCopy);
+        return nullptr;
+    }
+
+    // The size comes from the terminal, not from LINES and COLUMNS left in the environment.
+    use_tioctl(TRUE);
+    state->screen = newterm(term, state->output, state->input);
+    if (state->screen == nullptr) return nullptr;
+    set_term(state->screen);
+    if (!available(tigetstr("cup"))) {
+        endwin();
+        return nullptr;
+    }
+
+    raw();
+    noecho();
+    nonl();
+    // Keys are read by the console itself; curses must not look at the input for type-ahead
+    // (it would break off an update half-way).
+    typeahead(-1);
+    intrflush(stdscr, FALSE);
+    leaveok(stdscr, TRUE);
+    scrollok(stdscr, FALSE);
+    curs_set(0);
+
+    state->utf8 = localeIsUtf8();
+    if (has_colors() && start_color() == OK) {
+        state->depth = colourDepthFor(true, COLORS, COLOR_PAIRS);
+        PairColours zero = defaultPairColours(state->depth);
+        assume_default_colors(zero.foreground, zero.background);
+        for (const PairColours& pair : colourPairs(state->depth)) {
+            init_pair(static_cast<short>(pair.pair), static_cast<short>(pair.foreground),
+                      static_cast<short>(pair.background));
+        }
+    }
+
+    state->metaMode = speaksMetaMode(term);
+    if (state->metaMode) state->writeDirect(metaSendsEscapeOn);
+
+    // What a crash writes, as the hand-back would: plain attributes, the cursor, the Meta mode,
+    // the normal screen.
+    state->restoreBytes = capability("sgr0") + capability("op") + capability("cnorm") +
+                          (state->metaMode ? metaSendsEscapeBack : "") + capability("rmcup");
+    state->active = true;
+    state->registerCrashRestore();
+    state->takeSize();
+    return state;
+}
+
+}  // namespace
+
+std::unique_ptr<TerminalPresenter> TerminalPresenter::takeOver(int outputFd) {
+    std::unique_ptr<State> state = openScreen(outputFd);
+    if (!state) return nullptr;
+    return std::unique_ptr<TerminalPresenter>(new TerminalPresenter(std::move(state)));
+}
+
+void TerminalPresenter::present(ConsoleModel& model) {
+    State& s = *state_;
+    if (!s.active) return;
+    set_term(s.screen);
+    const int bells = model.takeBells();
+    if (s.tooSmall) {
+        if (!s.noticeShown) s.showSizeNotice();
+    } else {
+        const ScreenCells& cells = model.cells();
+        for (int row = 0; row < screenRows; ++row) {
+            for (int column = 0; column < screenColumns; ++column) {
+                const std::size_t at = static_cast<std::size_t>(row * screenColumns + column);
+                if (s.drawnValid && s.drawn[at] == cells[at]) continue;
+                s.putCell(row, column, cells[at]);
+            }
+        }
+        s.drawn = cells;
+        s.drawnValid = true;
+    }
+    wnoutrefresh(stdscr);
+    doupdate();
+    if (bells > 0) beep();
+}
+
+void TerminalPresenter::handBack() {
+    State& s = *state_;
+    if (!s.active) return;
+    set_term(s.screen);
+    endwin();
+    if (s.metaMode) s.writeDirect(metaSendsEscapeBack);
+    s.active = false;
+    clearCrashRestore();
+}
+
+void TerminalPresenter::resume(ConsoleModel& model) {
+    if (!state_->active) {
+        // A fresh screen rather than curses' own resumption, which would reset the terminal's
+        // palette ("oc") and so undo colours the user set.
+        const int fd = state_->fd;
+        state_.reset();
+        state_ = openScreen(fd);
+        if (!state_) {
+            state_ = std::make_unique<State>();
+            return;
+        }
+    } else {
+        // Someone else may have changed the terminal's modes while the process was stopped.
+        set_term(state_->screen);
+        reset_prog_mode();
+        state_->takeSize();
+    }
+    drawAll(model);
+}
+
+void TerminalPresenter::resize(ConsoleModel& model) {
+    State& s = *state_;
+    if (!s.active) return;
+    set_term(s.screen);
+    s.takeSize();
+    drawAll(model);
+}
+
+void TerminalPresenter::drawAll(ConsoleModel& model) {
+    State& s = *state_;
+    s.drawnValid = false;
+    s.noticeShown = false;
+    clearok(curscr, TRUE);
+    present(model);
+}
+
+}  // namespace keldo
