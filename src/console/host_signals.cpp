@@ -202,7 +202,7 @@ void setCrashRestore(int fd, std::string_view bytes, const termios* modes) {
     crash.ready = 0;
     crash.fd = fd;
     crash.length = std::min(bytes.size(), sizeof crash.bytes);
-    std::memcpy(crash.bytes, bytes.data(), crash.length);
+    if (crash.length > 0) std::memcpy(crash.bytes, bytes.data(), crash.length);
     crash.haveModes = modes != nullptr;
     if (modes != nullptr) crash.modes = *modes;
     crash.ready = 1;

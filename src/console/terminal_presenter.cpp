@@ -177,6 +177,17 @@ std::unique_ptr<TerminalPresenter::State> openScreen(int outputFd) {
         return nullptr;
     }
 
+    // A terminal that the terminfo database does not know is turned away before newterm, which
+    // would leave memory behind for it.
+    {
+        TERMINAL* current = cur_term;
+        int found = 0;
+        if (setupterm(term, outputFd, &found) != OK) return nullptr;
+        TERMINAL* probe = cur_term;
+        set_curterm(current);
+        del_curterm(probe);
+    }
+
     // The size comes from the terminal, not from LINES and COLUMNS left in the environment.
     use_tioctl(TRUE);
     state->screen = newterm(term, state->output, state->input);
