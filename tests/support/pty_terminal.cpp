@@ -336,6 +336,15 @@ bool PtyTerminal::waitForText(int row, std::string_view text, int timeoutMs) {
         timeoutMs);
 }
 
+bool PtyTerminal::waitForOutput(int timeoutMs) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        pollfd readable{master_, POLLIN, 0};
+        if (::poll(&readable, 1, remainingMs(deadline)) > 0 && readAvailable()) return true;
+        if (remainingMs(deadline) == 0) return false;
+    }
+}
+
 TerminalCell PtyTerminal::cell(int row, int column) const {
     TerminalCell result;
     VTermScreenCell raw{};

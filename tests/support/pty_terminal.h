@@ -110,6 +110,9 @@ public:
     // half-way through an update. Returns early when the child ended and its output is all in.
     bool waitUntil(const std::function<bool(const PtyTerminal&)>& done, int timeoutMs = 5000);
     bool waitForText(int row, std::string_view text, int timeoutMs = 5000);
+    // Returns as soon as any output arrives (true), or when `timeoutMs` passed (false): for
+    // measuring how fast the program answers; the screen may then be half-way through an update.
+    bool waitForOutput(int timeoutMs = 5000);
 
     // The screen as of the last pump.
     TerminalCell cell(int row, int column) const;
