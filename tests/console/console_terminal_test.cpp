@@ -339,5 +339,34 @@ TEST_F(ConsoleTerminal, SuspendAndContinueHandBackAndRedraw) {
     expectHandedBack(terminal);
 }
 
+// Run as a job under a shell, SIGTSTP stops the program with the terminal handed back; SIGCONT
+// takes it over again and draws the whole screen anew.
+TEST_F(ConsoleTerminal, ASuspendedJobHandsTheTerminalBackUntilItContinues) {
+    PtyOptions options = driver("size");
+    options.jobControl = true;
+    PtyTerminal terminal(options);
+    ASSERT_TRUE(terminal.waitForText(25, "BOTTOM RIGHT")) << terminal.screenText();
+    terminal.kill(SIGTSTP);
+    ASSERT_TRUE(terminal.waitStop());
+    terminal.pump(50);
+    expectHandedBack(terminal);
+
+    const std::size_t before = terminal.rawOutput().size();
+    terminal.kill(SIGCONT);
+    ASSERT_TRUE(terminal.waitUntil([&](const PtyTerminal& t) {
+        return t.altScreen() && t.rawOutput().size() > before && t.rowText(25).find("BOTTOM RIGHT") != std::string::npos;
+    })) << terminal.screenText();
+    EXPECT_EQ(terminal.rowText(1).substr(0, 8), "TOP LEFT");
+    EXPECT_FALSE(terminal.cursorVisible());
+    EXPECT_FALSE(terminal.modes().c_lflag & ECHO);
+    terminal.send("a");
+    ASSERT_TRUE(terminal.waitForText(24, "key 1: 61"));
+    terminal.send("Q");
+    auto status = terminal.waitExit();
+    ASSERT_TRUE(status && status->exited);
+    EXPECT_EQ(status->code, 0);
+    expectHandedBack(terminal);
+}
+
 }  // namespace
 }  // namespace keldo::test

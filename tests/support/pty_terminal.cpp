@@ -188,9 +188,12 @@ PtyTerminal::PtyTerminal(PtyOptions options) : rows_(options.rows), columns_(opt
     std::vector<char*> environmentPointers = pointers(environment);
     std::string directory = options.workingDirectory.string();
 
-    pid_ = ::fork();
-    if (pid_ < 0) failSetUp("fork");
-    if (pid_ == 0) {
+    int statusPipe[2] = {-1, -1};
+    if (options.jobControl && ::pipe2(statusPipe, O_CLOEXEC) != 0) failSetUp("pipe");
+
+    pid_t child = ::fork();
+    if (child < 0) failSetUp("fork");
+    if (child == 0) {
         // The child: a session of its own with the terminal as its controlling terminal, the
         // signal state of a fresh login, then the program.
         sigset_t none;
@@ -201,6 +204,33 @@ PtyTerminal::PtyTerminal(PtyOptions options) : rows_(options.rows), columns_(opt
         int terminal = ::open(slaveName, O_RDWR);
         if (terminal < 0) ::_exit(127);
         ::ioctl(terminal, TIOCSCTTY, 0);
+        if (options.jobControl) {
+            // A stand-in shell: the session leader runs the program as a job in the foreground
+            // and reports each change of its state (stopped, continued, ended) on the pipe.
+            ::signal(SIGHUP, SIG_IGN);
+            ::signal(SIGTTOU, SIG_IGN);
+            pid_t job = ::fork();
+            if (job < 0) ::_exit(127);
+            if (job > 0) {
+                ::setpgid(job, job);
+                ::tcsetpgrp(terminal, job);
+                ssize_t ignored = ::write(statusPipe[1], &job, sizeof job);
+                for (;;) {
+                    int status = 0;
+                    if (::waitpid(job, &status, WUNTRACED | WCONTINUED) < 0) {
+                        if (errno == EINTR) continue;
+                        ::_exit(0);
+                    }
+                    ignored = ::write(statusPipe[1], &status, sizeof status);
+                    if (WIFEXITED(status) || WIFSIGNALED(status)) ::_exit(0);
+                }
+                (void)ignored;
+            }
+            ::setpgid(0, 0);
+            ::tcsetpgrp(terminal, ::getpid());
+            ::signal(SIGHUP, SIG_DFL);
+            ::signal(SIGTTOU, SIG_DFL);
+        }
         ::dup2(inputFd >= 0 ? inputFd : terminal, STDIN_FILENO);
         ::dup2(outputFd >= 0 ? outputFd : terminal, STDOUT_FILENO);
         ::dup2(terminal, STDERR_FILENO);
@@ -211,6 +241,16 @@ PtyTerminal::PtyTerminal(PtyOptions options) : rows_(options.rows), columns_(opt
         ssize_t ignored = ::write(STDERR_FILENO, message, sizeof message - 1);
         (void)ignored;
         ::_exit(127);
+    }
+    pid_ = child;
+    if (options.jobControl) {
+        leader_ = child;
+        ::close(statusPipe[1]);
+        statusReader_ = statusPipe[0];
+        pid_t job = -1;
+        if (::read(statusReader_, &job, sizeof job) != static_cast<ssize_t>(sizeof job)) failSetUp("start the job");
+        pid_ = job;
+        ::fcntl(statusReader_, F_SETFL, ::fcntl(statusReader_, F_GETFL) | O_NONBLOCK);
     }
 
     if (inputFd >= 0) ::close(inputFd);
@@ -231,9 +271,10 @@ PtyTerminal::~PtyTerminal() {
     if (pid_ > 0 && !status_) {
         ::kill(pid_, SIGKILL);
         int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        while (::waitpid(leader_ > 0 ? leader_ : pid_, &status, 0) < 0 && errno == EINTR) {
         }
     }
+    if (statusReader_ >= 0) ::close(statusReader_);
     if (inputWriter_ >= 0) ::close(inputWriter_);
     if (slave_ >= 0) ::close(slave_);
     if (master_ >= 0) ::close(master_);
@@ -297,19 +338,28 @@ void PtyTerminal::pump(int timeoutMs) {
 
 bool PtyTerminal::reap(int options) {
     if (status_) return true;
+    auto take = [this](int status) {
+        if (WIFSTOPPED(status)) {
+            stopped_ = true;
+        } else if (WIFCONTINUED(status)) {
+            stopped_ = false;
+        } else {
+            status_ = decode(status);
+        }
+    };
+    if (leader_ > 0) {
+        int status = 0;
+        while (!status_ && ::read(statusReader_, &status, sizeof status) == static_cast<ssize_t>(sizeof status)) take(status);
+        if (status_) {
+            while (::waitpid(leader_, &status, 0) < 0 && errno == EINTR) {
+            }
+            leader_ = -1;
+        }
+        return status_.has_value();
+    }
     int status = 0;
-    pid_t got = ::waitpid(pid_, &status, options | WNOHANG);
-    if (got != pid_) return false;
-    if (WIFSTOPPED(status)) {
-        stopped_ = true;
-        return false;
-    }
-    if (WIFCONTINUED(status)) {
-        stopped_ = false;
-        return false;
-    }
-    status_ = decode(status);
-    return true;
+    if (::waitpid(pid_, &status, options | WNOHANG) == pid_) take(status);
+    return status_.has_value();
 }
 
 bool PtyTerminal::waitUntil(const std::function<bool(const PtyTerminal&)>& done, int timeoutMs) {

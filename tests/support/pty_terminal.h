@@ -49,6 +49,11 @@ struct PtyOptions {
     bool inputPipe = false;
     // The child's standard output: the terminal (default) or this file, created or emptied.
     std::optional<std::filesystem::path> outputFile;
+    // Runs the program as a job under a stand-in shell (its own process group, in the
+    // terminal's foreground, with a session leader that waits for it), so that SIGTSTP really
+    // stops it. Without it the program's process group has no shell, and the system ignores a
+    // SIGTSTP sent to it (POSIX: an orphaned process group is never stopped by it).
+    bool jobControl = false;
 };
 
 // How the child ended (or that it stopped, from waitStop).
@@ -155,6 +160,8 @@ private:
     friend struct PtyTerminalCallbacks;
 
     pid_t pid_ = -1;
+    pid_t leader_ = -1;       // the stand-in shell (jobControl)
+    int statusReader_ = -1;   // its reports of the job's state
     int master_ = -1;
     int slave_ = -1;  // held open so that the output stays readable after the child ends
     int inputWriter_ = -1;
