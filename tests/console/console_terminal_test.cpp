@@ -58,54 +58,55 @@ protected:
     ScratchDir scratch;
 };
 
-TEST_F(ConsoleTerminal, Xterm256ShowsEveryGlyphInTheCgaPalette) {
-    PtyTerminal terminal(driver("glyphs"));
-    ASSERT_TRUE(terminal.waitForText(10, "Bell:")) << terminal.screenText();
-    EXPECT_TRUE(terminal.altScreen());
-    EXPECT_FALSE(terminal.cursorVisible());
-    EXPECT_NE(terminal.rawOutput().find("\033[?1036s\033[?1036h"), std::string::npos) << "Meta mode not asked for";
-    for (int code = 0; code < 256; ++code) {
-        if (actsAsControl(code)) continue;
-        SCOPED_TRACE(testing::Message() << "code " << code);
-        TerminalCell cell = terminal.cell(glyphRow(code), glyphColumn(code));
-        EXPECT_EQ(cell.character, cp437Glyph(static_cast<std::uint8_t>(code)));
-        EXPECT_EQ(cell.foregroundIndex, cgaIndices[code & 15]);
-        EXPECT_EQ(cell.backgroundIndex, cgaIndices[(code >> 4) & 7]);
-        EXPECT_EQ(cell.blink, (code & 0x80) != 0);
-        EXPECT_FALSE(cell.bold);
-        EXPECT_FALSE(cell.reverse);
+// Every glyph in every colour byte, cell by cell: the CGA palette itself on terminals with 256
+// colours, the eight colours with bold for the bright ones elsewhere.
+TEST_F(ConsoleTerminal, EveryGlyphInItsColours) {
+    struct Term {
+        const char* name;
+        bool palette;
+        bool metaMode;
+        bool altScreen;
+    };
+    const Term terms[] = {
+        {"xterm-256color", true, true, true}, {"tmux-256color", true, false, true},
+        {"screen-256color", true, false, true}, {"xterm", false, true, true},
+        {"screen", false, false, true},        {"linux", false, false, false},
+    };
+    for (const Term& term : terms) {
+        SCOPED_TRACE(term.name);
+        PtyTerminal terminal(driver("glyphs", term.name));
+        ASSERT_TRUE(terminal.waitForText(10, "Bell:")) << terminal.screenText();
+        EXPECT_EQ(terminal.altScreen(), term.altScreen);
+        EXPECT_FALSE(terminal.cursorVisible());
+        EXPECT_EQ(terminal.rawOutput().find("\033[?1036s\033[?1036h") != std::string::npos, term.metaMode);
+        std::string mismatches;
+        for (int code = 0; code < 256; ++code) {
+            if (actsAsControl(code)) continue;
+            TerminalCell cell = terminal.cell(glyphRow(code), glyphColumn(code));
+            const bool right =
+                cell.character == cp437Glyph(static_cast<std::uint8_t>(code)) &&
+                cell.foregroundIndex == (term.palette ? cgaIndices[code & 15] : cursesNumbers[code & 7]) &&
+                cell.backgroundIndex == (term.palette ? cgaIndices[(code >> 4) & 7] : cursesNumbers[(code >> 4) & 7]) &&
+                cell.bold == (!term.palette && (code & 8) != 0) && cell.blink == ((code & 0x80) != 0) && !cell.reverse;
+            if (!right) {
+                mismatches += " " + std::to_string(code) + " (U+" + std::to_string(cell.character) + " fg " +
+                              std::to_string(cell.foregroundIndex) + " bg " + std::to_string(cell.backgroundIndex) +
+                              (cell.bold ? " bold" : "") + (cell.blink ? " blink" : "") + ")";
+            }
+        }
+        EXPECT_EQ(mismatches, "") << "codes shown wrong";
+        // The blanks between the glyphs are the start-up colours, light grey on black.
+        TerminalCell blank = terminal.cell(1, 2);
+        EXPECT_EQ(blank.foregroundIndex, term.palette ? 248 : 7);
+        EXPECT_EQ(blank.backgroundIndex, term.palette ? 16 : 0);
+        EXPECT_EQ(terminal.rowText(10).substr(0, 6), "Bell:.");
+        EXPECT_EQ(terminal.bells(), 1);
+        terminal.send("Q");
+        auto status = terminal.waitExit();
+        ASSERT_TRUE(status && status->exited);
+        EXPECT_EQ(status->code, 0);
+        expectHandedBack(terminal);
     }
-    // The blanks between the glyphs are the start-up colours, light grey on black.
-    TerminalCell blank = terminal.cell(1, 2);
-    EXPECT_EQ(blank.foregroundIndex, 248);
-    EXPECT_EQ(blank.backgroundIndex, 16);
-    EXPECT_EQ(terminal.rowText(10).substr(0, 6), "Bell:.");
-    EXPECT_EQ(terminal.bells(), 1);
-    terminal.send("Q");
-    auto status = terminal.waitExit();
-    ASSERT_TRUE(status && status->exited);
-    EXPECT_EQ(status->code, 0);
-    expectHandedBack(terminal);
-}
-
-TEST_F(ConsoleTerminal, LinuxConsoleShowsBrightColoursAsBold) {
-    PtyTerminal terminal(driver("glyphs", "linux"));
-    ASSERT_TRUE(terminal.waitForText(10, "Bell:")) << terminal.screenText();
-    for (int code = 0; code < 256; ++code) {
-        if (actsAsControl(code)) continue;
-        SCOPED_TRACE(testing::Message() << "code " << code);
-        TerminalCell cell = terminal.cell(glyphRow(code), glyphColumn(code));
-        EXPECT_EQ(cell.character, cp437Glyph(static_cast<std::uint8_t>(code)));
-        EXPECT_EQ(cell.foregroundIndex, cursesNumbers[code & 7]);
-        EXPECT_EQ(cell.backgroundIndex, cursesNumbers[(code >> 4) & 7]);
-        EXPECT_EQ(cell.bold, (code & 8) != 0);
-        EXPECT_EQ(cell.blink, (code & 0x80) != 0);
-    }
-    EXPECT_EQ(terminal.bells(), 1);
-    EXPECT_EQ(terminal.rawOutput().find("\033[?1036"), std::string::npos) << "Meta mode sent to the Linux console";
-    terminal.send("Q");
-    ASSERT_TRUE(terminal.waitExit());
-    expectHandedBack(terminal);
 }
 
 TEST_F(ConsoleTerminal, WithoutUtf8OnlyAsciiAndLineDrawingReachTheTerminal) {

@@ -129,6 +129,7 @@ TEST(KeyDecoder, Ss3Keys) {
         // The numeric keypad in application mode.
         {"\033OM", {"\r"}},     {"\033Op", {"0"}},      {"\033Oy", {"9"}},
         {"\033Ok", {"+"}},      {"\033Om", {"-"}},      {"\033Oj", {"*"}},
+        {"\033Ox", {"8"}},
     });
 }
 
@@ -208,7 +209,6 @@ TEST(KeyDecoder, AltAsEscPrefix) {
         {"\033\033OP", {scan(104)}},    // rxvt's Alt-F1
         {"\033\033[11~", {scan(104)}},
         {"\033\033[1~", none},     // Alt-Home
-        {"\033Ox", {"8"}},
     });
 }
 
