@@ -188,7 +188,9 @@ std::unique_ptr<TerminalPresenter::State> openScreen(int outputFd) {
         del_curterm(probe);
     }
 
-    // The size comes from the terminal, not from LINES and COLUMNS left in the environment.
+    // The size comes from the terminal, not from LINES and COLUMNS left in the environment (and
+    // the environment is left alone).
+    use_env(FALSE);
     use_tioctl(TRUE);
     state->screen = newterm(term, state->output, state->input);
     if (state->screen == nullptr) return nullptr;

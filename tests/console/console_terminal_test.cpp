@@ -212,6 +212,8 @@ TEST_F(ConsoleTerminal, ASmallTerminalShowsANoticeUntilItFits) {
     PtyOptions options = driver("size");
     options.rows = 20;
     options.columns = 60;
+    // Stale values from a shell must not count: the terminal's own size does.
+    options.environment = {{"LINES", "25"}, {"COLUMNS", "80"}};
     PtyTerminal terminal(options);
     ASSERT_TRUE(terminal.waitForText(1, "KELDO needs an 80x25 terminal, this one is 60x20")) << terminal.screenText();
     EXPECT_EQ(terminal.screenText().find("TOP LEFT"), std::string::npos);
