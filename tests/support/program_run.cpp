@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <stdexcept>
 
@@ -14,8 +15,14 @@ namespace keldo::test {
 std::filesystem::path keldoProgram() { return KELDO_PROGRAM; }
 
 std::vector<std::string> fixedClock(const std::string& timeOfDay) {
-    return {"LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1", "FAKETIME=@2026-12-22 " + timeOfDay,
-            "TZ=UTC"};
+    std::vector<std::string> environment{"LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+                                         "FAKETIME=@2026-12-22 " + timeOfDay, "TZ=UTC"};
+    // Under AddressSanitizer the preloaded clock library stands before the sanitizer's runtime,
+    // which it would otherwise refuse.
+    const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    environment.push_back(std::string("ASAN_OPTIONS=") + (sanitizerOptions ? sanitizerOptions : "") +
+                          ":verify_asan_link_order=0");
+    return environment;
 }
 
 ProgramResult runKeldo(const std::filesystem::path& directory, const std::vector<std::string>& arguments,
