@@ -74,6 +74,7 @@ chtype lineGlyph(LineGlyph glyph) {
 
 struct TerminalPresenter::State {
     int fd = -1;
+    bool keysFromTerminal = true;
     FILE* output = nullptr;
     FILE* input = nullptr;
     SCREEN* screen = nullptr;
@@ -160,12 +161,13 @@ namespace {
 
 // A curses screen on the terminal `outputFd`, set up for the console; empty when curses cannot
 // drive it.
-std::unique_ptr<TerminalPresenter::State> openScreen(int outputFd) {
+std::unique_ptr<TerminalPresenter::State> openScreen(int outputFd, bool keysFromTerminal) {
     const char* term = std::getenv("TERM");
     if (term == nullptr || *term == '\0') return nullptr;
 
     auto state = std::make_unique<TerminalPresenter::State>();
     state->fd = outputFd;
+    state->keysFromTerminal = keysFromTerminal;
     state->haveFoundModes = ::tcgetattr(outputFd, &state->foundModes) == 0;
     int outputCopy = ::dup(outputFd);
     int inputCopy = ::dup(outputFd);
@@ -200,7 +202,11 @@ std::unique_ptr<TerminalPresenter::State> openScreen(int outputFd) {
         return nullptr;
     }
 
-    raw();
+    if (keysFromTerminal) {
+        raw();
+    } else {
+        cbreak();
+    }
     noecho();
     nonl();
     // Keys are read by the console itself; curses must not look at the input for type-ahead
@@ -237,8 +243,8 @@ std::unique_ptr<TerminalPresenter::State> openScreen(int outputFd) {
 
 }  // namespace
 
-std::unique_ptr<TerminalPresenter> TerminalPresenter::takeOver(int outputFd) {
-    std::unique_ptr<State> state = openScreen(outputFd);
+std::unique_ptr<TerminalPresenter> TerminalPresenter::takeOver(int outputFd, bool keysFromTerminal) {
+    std::unique_ptr<State> state = openScreen(outputFd, keysFromTerminal);
     if (!state) return nullptr;
     return std::unique_ptr<TerminalPresenter>(new TerminalPresenter(std::move(state)));
 }
@@ -282,8 +288,9 @@ void TerminalPresenter::resume(ConsoleModel& model) {
         // A fresh screen rather than curses' own resumption, which would reset the terminal's
         // palette ("oc") and so undo colours the user set.
         const int fd = state_->fd;
+        const bool keysFromTerminal = state_->keysFromTerminal;
         state_.reset();
-        state_ = openScreen(fd);
+        state_ = openScreen(fd, keysFromTerminal);
         if (!state_) {
             state_ = std::make_unique<State>();
             return;

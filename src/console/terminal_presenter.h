@@ -11,9 +11,11 @@ namespace keldo {
 
 class TerminalPresenter {
 public:
-    // Takes over the terminal on `outputFd`. Empty when it cannot be set up (TERM unset or
-    // unknown, or a terminal without cursor addressing): the console then stays plain text.
-    static std::unique_ptr<TerminalPresenter> takeOver(int outputFd);
+    // Takes over the terminal on `outputFd`. `keysFromTerminal`: the keys are read from it too,
+    // so it goes into raw mode; otherwise (keys from a file) only echo and line editing go, and
+    // its signal keys (Ctrl-C) still end the run. Empty when the terminal cannot be set up (TERM
+    // unset or unknown, or one without cursor addressing): the console then stays plain text.
+    static std::unique_ptr<TerminalPresenter> takeOver(int outputFd, bool keysFromTerminal);
     TerminalPresenter(const TerminalPresenter&) = delete;
     TerminalPresenter& operator=(const TerminalPresenter&) = delete;
     ~TerminalPresenter();  // hands back

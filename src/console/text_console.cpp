@@ -36,7 +36,7 @@ void TextConsole::takeOver() {
     takenOver_ = true;
     const bool inputTerminal = ::isatty(STDIN_FILENO) == 1;
     const bool outputTerminal = ::isatty(STDOUT_FILENO) == 1;
-    if (outputTerminal) terminal_ = TerminalPresenter::takeOver(STDOUT_FILENO);
+    if (outputTerminal) terminal_ = TerminalPresenter::takeOver(STDOUT_FILENO, inputTerminal);
     if (!terminal_) {
         plainText_ = true;
         model_.copyPrintedTextTo(&transcript_);
@@ -137,7 +137,7 @@ std::string TextConsole::readKey() {
             upToDate = false;
             break;
         case Wakening::resize:
-            if (terminal_) terminal_->resize(model_);
+            if (terminal_ && !handedBack_) terminal_->resize(model_);
             break;
         }
     }
@@ -173,6 +173,10 @@ void TextConsole::writeTranscript() {
 }
 
 void TextConsole::suspend() {
+    if (handedBack_) {
+        stopProcess();
+        return;
+    }
     if (terminal_) terminal_->handBack();
     if (rawMode_) rawMode_->restore();
     stopProcess();
@@ -180,6 +184,7 @@ void TextConsole::suspend() {
 }
 
 void TextConsole::resume() {
+    if (handedBack_) return;
     if (terminal_) terminal_->resume(model_);
     if (rawMode_) rawMode_->apply();
 }

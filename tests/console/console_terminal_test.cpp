@@ -280,6 +280,17 @@ TEST_F(ConsoleTerminal, RedirectedInputGivesOneByteAKey) {
     ASSERT_TRUE(status && status->exited);
     EXPECT_EQ(status->code, 128 + SIGTERM);
     expectHandedBack(waiting);
+
+    // The terminal gives no keys here, so its Ctrl-C keeps ending the run.
+    PtyTerminal interrupted(options);
+    ASSERT_TRUE(interrupted.waitUntil([](const PtyTerminal& t) { return t.altScreen(); }));
+    EXPECT_FALSE(interrupted.modes().c_lflag & ECHO);
+    EXPECT_TRUE(interrupted.modes().c_lflag & ISIG);
+    interrupted.send("\x03");
+    status = interrupted.waitExit();
+    ASSERT_TRUE(status && status->exited);
+    EXPECT_EQ(status->code, 128 + SIGINT);
+    expectHandedBack(interrupted);
 }
 
 TEST_F(ConsoleTerminal, BothStreamsRedirectedRunAsAScript) {
