@@ -44,8 +44,9 @@ public:
     void printInteger(std::int16_t value);
 
     // Waits for the oldest key and returns its key text: one character, or a zero byte and a scan
-    // code. Brings the screen up to date first. Throws InputExhausted at the end of a redirected
-    // standard input and EndingSignal when an ending signal arrives during the wait.
+    // code. Brings the screen up to date before it waits (a key already typed is returned at once,
+    // and the screen goes out at the next real wait or the hand-back). Throws InputExhausted at
+    // the end of a redirected standard input and EndingSignal when an ending signal arrives.
     std::string readKey();
 
     // Brings the terminal up to date with the model (a no-op when nothing changed).
