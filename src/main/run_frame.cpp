@@ -35,6 +35,8 @@ public:
     BreakSetting() {
         if (::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &found_) == 0) {
             saved_ = true;
+            // A crash or a stop puts these back too, not only the orderly ends.
+            keepStartModes(STDIN_FILENO, found_);
             termios quiet = found_;
             quiet.c_lflag &= ~static_cast<tcflag_t>(ISIG);
             ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
