@@ -90,5 +90,14 @@ TEST(ProgramEnds, TheEndOfRedirectedInputIsAnOrderlyEndWithEverySentAlias) {
     EXPECT_NE(result.output.find("C            Iron Storm\r\n"), std::string::npos) << "the page as plain text";
 }
 
+TEST(ProgramEnds, WithBothStreamsRedirectedTheScreensArePlainTextWithCrLf) {
+    test::ScratchDir dir;
+    dir.write("KELDO.DAT", tenWordList);
+    const test::ProgramResult result = test::runKeldo(dir.path(), {}, "cZ\x1b", test::fixedClock("12:34:56"));
+    EXPECT_EQ(result.exitCode, 0);
+    // The title, the first page, then the marks of "c" and "Z" as the items they print.
+    EXPECT_EQ(result.output, test::readFile(std::filesystem::path(KELDO_SOURCE_DIR) / "tests/main/golden/plain-session.txt"));
+}
+
 }  // namespace
 }  // namespace keldo

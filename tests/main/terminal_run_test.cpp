@@ -222,6 +222,9 @@ TEST_F(TerminalRun, SessionsOfKeysLeaveTheirAliasesInTheFile) {
         {"q then a", {"q", "a"}, secondPageA},
         {"F1 then a", {"\x1bOP", "a"}, secondPageA},
         {"Up then a", {"\x1b[A", "a"}, secondPageA},
+        {"Ctrl-C then a", {"\x03", "a"}, secondPageA},
+        {"Ctrl-Z then a", {"\x1a", "a"}, secondPageA},
+        {"Ctrl-backslash then a", {"\x1c", "a"}, secondPageA},
         {"Esc first", {}, ""},
     };
     for (const Case& c : cases) {
