@@ -1,8 +1,16 @@
 #include "console/cp437.h"
 
+#include <langinfo.h>
+
 #include <array>
+#include <cstring>
 
 namespace keldo {
+
+bool localeIsUtf8() {
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
 
 namespace {
 

@@ -6,6 +6,9 @@
 
 namespace keldo {
 
+// Whether the locale's character set is UTF-8: then glyphs are drawn and keys read as Unicode.
+bool localeIsUtf8();
+
 // The Unicode character that shows the glyph of `code`: 1-31 and 127 are their glyphs (☺ ... ⌂),
 // never control characters; 0 shows as a blank.
 char32_t cp437Glyph(std::uint8_t code);

@@ -1,7 +1,6 @@
 #include "console/terminal_presenter.h"
 
 #include <curses.h>
-#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
@@ -36,11 +35,6 @@ bool available(const char* capability) { return capability != nullptr && capabil
 std::string capability(const char* name) {
     const char* value = tigetstr(name);
     return available(value) ? std::string(value) : std::string();
-}
-
-bool localeIsUtf8() {
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 }
 
 // The xterm family knows the Meta mode; other terminals (the Linux console, screen, tmux) send

@@ -1,12 +1,12 @@
 #include "console/text_console.h"
 
-#include <langinfo.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "console/cp437.h"
 #include "console/host_signals.h"
 #include "console/keyboard.h"
 #include "console/terminal_presenter.h"
@@ -19,11 +19,6 @@ namespace {
 // Plain text is sent on at the key waits, and sooner once this much has gathered, so that a long
 // scripted run does not hold its whole screen text in memory.
 constexpr std::size_t transcriptChunk = 4096;
-
-bool localeIsUtf8() {
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-}
 
 }  // namespace
 
