@@ -34,6 +34,7 @@ void TextConsole::takeOver() {
     if (outputTerminal) terminal_ = TerminalPresenter::takeOver(STDOUT_FILENO, inputTerminal);
     if (!terminal_) {
         plainText_ = true;
+        plainTextToTerminal_ = outputTerminal;
         model_.copyPrintedTextTo(&transcript_);
         if (inputTerminal) {
             rawMode_ = std::make_unique<RawTerminalMode>(STDIN_FILENO);
@@ -148,6 +149,14 @@ void TextConsole::present() {
 }
 
 void TextConsole::writeTranscript() {
+    if (plainTextToTerminal_) {
+        // A terminal that curses cannot drive may still act on the C1 control bytes 80h-9Fh,
+        // which a word's CP437 letters include: they go out as '?'.
+        for (char& byte : transcript_) {
+            const auto code = static_cast<unsigned char>(byte);
+            if (code >= 0x80 && code <= 0x9F) byte = '?';
+        }
+    }
     std::string_view bytes = transcript_;
     while (!bytes.empty()) {
         ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());

@@ -75,6 +75,7 @@ private:
     std::string queuedKeys_;
     // Plain text for a standard output that is not a terminal (or one that curses cannot drive).
     bool plainText_ = false;
+    bool plainTextToTerminal_ = false;
     std::string transcript_;
     std::unique_ptr<TerminalPresenter> terminal_;
     std::unique_ptr<RawTerminalMode> rawMode_;

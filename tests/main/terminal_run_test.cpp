@@ -300,6 +300,23 @@ TEST_F(TerminalRun, WithRedirectedInputARunErrorEndsWithoutThePrompt) {
     EXPECT_EQ(terminal.rawOutput().find("Hit any key"), std::string::npos);
 }
 
+TEST_F(TerminalRun, OnATerminalCursesCannotDriveNoControlByteOfAWordGoesOut) {
+    dir_.write("KELDO.DAT", "\x9b" "31mRed\x1b[2J\x07\r\nBlue\x84\r\nGreen\r\n");
+    test::PtyTerminal terminal(options({}, "no-such-terminal"));
+    ASSERT_TRUE(terminal.waitUntil([](const test::PtyTerminal& t) {
+        return t.rawOutput().find("P            ") != std::string::npos;
+    })) << terminal.screenText();
+    type(terminal, "\x1b");
+    expectExit(terminal, 0);
+    const std::string& output = terminal.rawOutput();
+    EXPECT_NE(output.find("?31mRed?[2J"), std::string::npos) << "the words are shown, made harmless";
+    // The word's code 7 rings the bell, as a printed code 7 does; nothing else acts.
+    for (char byte : output) {
+        const auto code = static_cast<unsigned char>(byte);
+        ASSERT_FALSE(code == 0x1b || (code >= 0x80 && code <= 0x9f)) << "byte " << int(code);
+    }
+}
+
 TEST_F(TerminalRun, EndingSignalsWriteOutTheAliasesSentAndHandTheTerminalBack) {
     const std::vector<std::string> aliases = pagesAt123456(1);
     for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
