@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 #include "main/run_error.h"
@@ -24,6 +26,10 @@ constexpr char endMark = 0x1A;
 // The file buffer starts on a page boundary: some processors copy file pages several times
 // slower into a buffer that starts a few bytes past one.
 constexpr std::align_val_t pageAlignment{4096};
+
+// The zero bytes kept after the unread bytes: one ends every search, the others may be read by
+// a search that looks at 64 bytes at once.
+constexpr std::size_t tailSize = 64;
 
 // The bytes that stop a run of ordinary characters: in plain mode NUL, LF, CR, comma and the end
 // mark; in quoted mode NUL, the double quote and the end mark.
@@ -44,64 +50,109 @@ constexpr std::array<bool, 256> stopTable(bool quoted) {
 constexpr std::array<bool, 256> plainStops = stopTable(false);
 constexpr std::array<bool, 256> quotedStops = stopTable(true);
 
-const char* findStopByByte(const char* p, const char* end, const std::array<bool, 256>& stops) {
-    while (p < end && !stops[static_cast<unsigned char>(*p)]) ++p;
-    return p;
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-// Lines of thousands of ordinary characters are the common case: where the processor has AVX2
-// the search takes 64 bytes a step.
 template <bool quoted>
-__attribute__((target("avx2"), always_inline)) inline __m256i stopsAvx2(const char* at) {
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-    __m256i found = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256()),
-                                    _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(endMark)));
-    found = _mm256_or_si256(found, _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(quoted ? '"' : '\n')));
-    if constexpr (!quoted) {
-        found = _mm256_or_si256(found, _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r')));
-        found = _mm256_or_si256(found, _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(',')));
-    }
-    return found;
-}
+constexpr const std::array<bool, 256>& stops = quoted ? quotedStops : plainStops;
 
+#if defined(__SSE2__)
+// A mask of the 16 bytes at `p` that may stop a run: every stop byte is 1Ah or below, or the one
+// printable stop of the mode.
 template <bool quoted>
-__attribute__((target("avx2"))) const char* findStopAvx2(const char* p, const char* end) {
-    while (end - p >= 64) {
-        const __m256i low = stopsAvx2<quoted>(p);
-        const __m256i high = stopsAvx2<quoted>(p + 32);
-        if (!_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high))) {
-            const unsigned lowMask = static_cast<unsigned>(_mm256_movemask_epi8(low));
-            if (lowMask != 0) return p + __builtin_ctz(lowMask);
-            return p + 32 + __builtin_ctz(static_cast<unsigned>(_mm256_movemask_epi8(high)));
-        }
-        p += 64;
-    }
-    while (end - p >= 32) {
-        const unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(stopsAvx2<quoted>(p)));
-        if (mask != 0) return p + __builtin_ctz(mask);
-        p += 32;
-    }
-    return findStopByByte(p, end, quoted ? quotedStops : plainStops);
+inline __m128i likelyStops(const char* p) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(endMark)), bytes);
+    return _mm_or_si128(control, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(quoted ? '"' : ',')));
 }
 
-const bool hasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+inline std::uint64_t bitsOf(__m128i mask) { return static_cast<unsigned>(_mm_movemask_epi8(mask)); }
+
+// The first stop byte among the bytes of `likely` (bit i for p[i]), or nullptr.
+template <bool quoted>
+inline const char* firstStop(const char* p, std::uint64_t likely) {
+    for (; likely != 0; likely &= likely - 1) {
+        const char* at = p + static_cast<unsigned>(__builtin_ctzll(likely));
+        if (stops<quoted>[static_cast<unsigned char>(*at)]) return at;
+    }
+    return nullptr;
+}
+
+// Lines of thousands of ordinary characters are searched 64 bytes a step.
+template <bool quoted>
+[[gnu::noinline]] const char* findFarStop(const char* p) {
+    for (;; p += 64) {
+        const __m128i a = likelyStops<quoted>(p);
+        const __m128i b = likelyStops<quoted>(p + 16);
+        const __m128i c = likelyStops<quoted>(p + 32);
+        const __m128i d = likelyStops<quoted>(p + 48);
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) continue;
+        const std::uint64_t likely = bitsOf(a) | bitsOf(b) << 16 | bitsOf(c) << 32 | bitsOf(d) << 48;
+        if (const char* at = firstStop<quoted>(p, likely)) return at;
+    }
+}
 #endif
 
-// The first stop byte in [p, end), or end.
+// The first stop byte at or after `p`, which lies in the buffer at or before its zero tail; or
+// nullptr where that byte is more than `most` bytes on.
 template <bool quoted>
-const char* findStop(const char* p, const char* end) {
-#if defined(__x86_64__) && defined(__GNUC__)
-    if (hasAvx2) return findStopAvx2<quoted>(p, end);
+[[gnu::always_inline]] inline const char* findStop(const char* p, std::ptrdiff_t most = PTRDIFF_MAX) {
+#if defined(__SSE2__)
+    // Most items are short: their stop is in the first 16 bytes.
+    if (const char* at = firstStop<quoted>(p, bitsOf(likelyStops<quoted>(p)))) return at;
+    const char* at = findFarStop<quoted>(p + 16);
+#else
+    const char* at = p;
+    while (!stops<quoted>[static_cast<unsigned char>(*at)]) ++at;
 #endif
-    return findStopByByte(p, end, quoted ? quotedStops : plainStops);
+    return at - p <= most ? at : nullptr;
+}
+
+// The word of an item's gathered characters: leading spaces, tabs and LFs dropped; then either
+// what follows a quote up to the next one, or the rest without its trailing spaces. Plain items
+// never gather a comma and quoted ones begin with their quote, so no comma is looked for.
+std::string_view trimmed(std::string_view characters) {
+    const char* p = characters.data();
+    const char* end = p + characters.size();
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n')) ++p;
+    if (p < end && *p == '"') {
+        ++p;
+        const void* quote = std::memchr(p, '"', static_cast<std::size_t>(end - p));
+        return {p, quote != nullptr ? static_cast<const char*>(quote) : end};
+    }
+    while (end > p && end[-1] == ' ') --end;
+    return {p, end};
+}
+
+// Most items of a list begin with an ordinary character and run to a comma or a CR LF without a
+// byte that is dropped or joins lines. Where the item at `p` is one of those and lies whole
+// before `limit`, this gives the end of its characters and sets `after` past what ends it;
+// otherwise it gives nullptr, and gatherItem reads the item by every rule. At `limit` itself the
+// zero tail stops the search.
+[[gnu::always_inline]] inline const char* commonItem(const char* p, const char* limit, const char*& after) {
+    if (*p == ' ' || *p == '"') return nullptr;
+    const char* stop = findStop<false>(p, maxItemLength);
+    if (stop == nullptr) return nullptr;
+    // A CR LF is never cut by the limit: the byte at the limit is a zero.
+    if (stop[0] == '\r' && stop[1] == '\n') {
+        after = stop + 2;
+    } else if (stop[0] == ',' || (stop[0] == '\r' && stop + 1 < limit)) {
+        after = stop + 1;
+    } else {
+        return nullptr;
+    }
+    return stop;
+}
+
+// The word of a common item: only a leading tab or a trailing space can make it shorter than its
+// characters.
+std::string_view commonWord(const char* p, const char* end) {
+    if (p == end || (*p != '\t' && end[-1] != ' ')) return {p, end};
+    return trimmed({p, end});
 }
 
 }  // namespace
 
 ItemReader::ItemReader(int fd, std::size_t bufferSize) : fd_(fd), bufferSize_(std::max<std::size_t>(bufferSize, 1)) {
     try {
-        buffer_.reset(static_cast<char*>(::operator new(bufferSize_, pageAlignment)));
+        buffer_.reset(static_cast<char*>(::operator new(bufferSize_ + tailSize, pageAlignment)));
     } catch (const std::bad_alloc&) {
         fatalError(error::outOfMemory);
     }
@@ -111,6 +162,15 @@ ItemReader::ItemReader(int fd, std::size_t bufferSize) : fd_(fd), bufferSize_(st
         fatalError(error::outOfStringSpace);
     }
     next_ = limit_ = buffer_.get();
+    std::memset(buffer_.get(), 0, tailSize);
+}
+
+void ItemReader::startOver(int fd) {
+    fd_ = fd;
+    next_ = limit_ = buffer_.get();
+    std::memset(buffer_.get(), 0, tailSize);
+    ended_ = false;
+    itemLength_ = 0;
 }
 
 void ItemReader::PageAlignedDelete::operator()(char* block) const noexcept { ::operator delete(block, pageAlignment); }
@@ -128,6 +188,7 @@ bool ItemReader::refill() {
     }
     next_ = buffer_.get();
     limit_ = next_ + got;
+    std::memset(buffer_.get() + got, 0, tailSize);
     return true;
 }
 
@@ -149,15 +210,54 @@ void ItemReader::gather(const char* bytes, std::size_t length) {
 }
 
 std::string_view ItemReader::readItem() {
+    const char* after;
+    if (!ended_) {
+        if (const char* end = commonItem(next_, limit_, after)) {
+            const char* p = next_;
+            next_ = after;
+            return commonWord(p, end);
+        }
+    }
     keeping_ = true;
     gatherItem();
-    return trimmed();
+    return trimmed({item_.get(), itemLength_});
 }
 
-std::size_t ItemReader::skipItem() {
-    keeping_ = false;
-    gatherItem();
-    return itemLength_;
+std::size_t ItemReader::readItems(std::span<std::string_view> words) {
+    std::size_t count = 0;
+    if (!ended_) {
+        const char* p = next_;
+        const char* const limit = limit_;
+        const char* after;
+        for (const char* end; count < words.size() && (end = commonItem(p, limit, after)) != nullptr; p = after) {
+            words[count++] = commonWord(p, end);
+        }
+        next_ = p;
+    }
+    // Any other item may refill the buffer that holds the words given before it, so it comes
+    // first in a call.
+    if (count == 0 && !words.empty() && !atFileEnd()) words[count++] = readItem();
+    return count;
+}
+
+ItemReader::Skipped ItemReader::skipToEnd() {
+    Skipped skipped;
+    for (;;) {
+        if (!ended_) {
+            const char* p = next_;
+            const char* const limit = limit_;
+            for (const char* after; commonItem(p, limit, after) != nullptr; p = after) {
+                ++skipped.items;
+                skipped.bytes += static_cast<std::size_t>(after - p);
+            }
+            next_ = p;
+        }
+        if (atFileEnd()) return skipped;
+        keeping_ = false;
+        gatherItem();
+        ++skipped.items;
+        skipped.bytes += itemLength_;
+    }
 }
 
 void ItemReader::gatherItem() {
@@ -178,7 +278,7 @@ void ItemReader::gatherItem() {
 void ItemReader::gatherPlain() {
     for (;;) {
         if (ended_ || (next_ == limit_ && !refill())) return;
-        const char* stop = findStop<false>(next_, limit_);
+        const char* stop = findStop<false>(next_);
         gather(next_, static_cast<std::size_t>(stop - next_));
         next_ = stop;
         if (stop == limit_) continue;
@@ -210,7 +310,7 @@ void ItemReader::gatherPlain() {
 void ItemReader::gatherQuoted() {
     for (;;) {
         if (ended_ || (next_ == limit_ && !refill())) return;
-        const char* stop = findStop<true>(next_, limit_);
+        const char* stop = findStop<true>(next_);
         gather(next_, static_cast<std::size_t>(stop - next_));
         next_ = stop;
         if (stop == limit_) continue;
@@ -237,21 +337,6 @@ void ItemReader::endQuotedItem() {
         ++next_;
         if (peek() == '\n') ++next_;
     }
-}
-
-std::string_view ItemReader::trimmed() const {
-    const char* p = item_.get();
-    const char* end = p + itemLength_;
-    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n')) ++p;
-    if (p < end && *p == '"') {
-        ++p;
-        const void* quote = std::memchr(p, '"', static_cast<std::size_t>(end - p));
-        return {p, quote != nullptr ? static_cast<const char*>(quote) : end};
-    }
-    const void* comma = std::memchr(p, ',', static_cast<std::size_t>(end - p));
-    const char* wordEnd = comma != nullptr ? static_cast<const char*>(comma) : end;
-    while (wordEnd > p && wordEnd[-1] == ' ') --wordEnd;
-    return {p, wordEnd};
 }
 
 }  // namespace keldo

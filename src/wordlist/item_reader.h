@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 
 namespace keldo {
@@ -17,6 +19,9 @@ public:
     // fit in memory, 14 when the item buffer does not.
     explicit ItemReader(int fd, std::size_t bufferSize = defaultBufferSize);
 
+    // Reads from `fd` from its start, as a new reader would, with the buffers of this one.
+    void startOver(int fd);
+
     // True once the reader has met the physical end of the file or a byte 1Ah, or when the next
     // byte is one of them. Consumes nothing. A 1Ah ends the file for good.
     bool atFileEnd();
@@ -26,9 +31,20 @@ public:
     // than 32 766 characters, 75 when a read fails.
     std::string_view readItem();
 
-    // Reads one item as readItem does and drops it. Gives the number of characters it gathered,
-    // which is never less than the length of its word.
-    std::size_t skipItem();
+    // Reads items as readItem does into `words`, as many as are at hand: at least one unless the
+    // file has ended, at most words.size(). Gives how many. Their words are valid until the next
+    // call and lie in file order in one stretch of memory, from the first word's start to the
+    // last word's end, so that one copy of the stretch holds them all.
+    std::size_t readItems(std::span<std::string_view> words);
+
+    // What the items left in the file come to: how many, and the bytes of the stretches that
+    // readItems would give for them (never fewer than the lengths of their words).
+    struct Skipped {
+        std::int64_t items = 0;
+        std::uint64_t bytes = 0;
+    };
+    // Reads every item left, as readItem does, and drops it.
+    Skipped skipToEnd();
 
 private:
     // The next byte without consuming it; -1 at the end of the file.
@@ -40,7 +56,6 @@ private:
     void gatherPlain();
     void gatherQuoted();
     void endQuotedItem();
-    std::string_view trimmed() const;
 
     struct PageAlignedDelete {
         void operator()(char* block) const noexcept;
@@ -48,6 +63,9 @@ private:
 
     int fd_;
     std::size_t bufferSize_;
+    // bufferSize_ bytes and a tail that always holds zero bytes right after the unread ones, so
+    // that a search for stop bytes ends at limit_ without counting and may look a few bytes
+    // ahead of it.
     std::unique_ptr<char, PageAlignedDelete> buffer_;
     // The unread bytes of the buffer.
     const char* next_ = nullptr;

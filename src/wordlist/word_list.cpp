@@ -1,6 +1,9 @@
 #include "wordlist/word_list.h"
 
+#include <algorithm>
+#include <array>
 #include <new>
+#include <span>
 
 #include "main/run_error.h"
 #include "wordlist/item_reader.h"
@@ -11,22 +14,17 @@ namespace keldo {
 WordList WordList::fromWords(const std::vector<std::string>& words) {
     WordList list;
     for (const std::string& word : words) {
+        const auto begin = static_cast<std::uint32_t>(list.bytes_.size());
         list.bytes_ += word;
-        list.offsets_.push_back(static_cast<std::uint32_t>(list.bytes_.size()));
+        list.spans_.push_back({begin, static_cast<std::uint32_t>(list.bytes_.size())});
     }
     return list;
 }
 
-std::int16_t WordList::count() const { return static_cast<std::int16_t>(offsets_.size() - 1); }
-
-std::string_view WordList::word(int i) const {
-    return std::string_view(bytes_).substr(offsets_[i - 1], offsets_[i] - offsets_[i - 1]);
-}
-
-WordListBuilder::WordListBuilder(std::int64_t items, std::uint64_t wordBytes) {
+WordListBuilder::WordListBuilder(std::int64_t items, std::uint64_t wordBytes) : room_(static_cast<std::size_t>(items)) {
     if (items > maxWordCount) fatalError(error::subscriptOutOfRange);
     try {
-        list_.offsets_.assign(static_cast<std::size_t>(items) + 1, 0);
+        list_.spans_.reserve(static_cast<std::size_t>(items));
     } catch (const std::bad_alloc&) {
         fatalError(error::outOfMemory);
     }
@@ -38,47 +36,46 @@ WordListBuilder::WordListBuilder(std::int64_t items, std::uint64_t wordBytes) {
 }
 
 void WordListBuilder::fill(ItemReader& reader) {
-    // The entries 1 to n are all there is: a file that gained items since the first pass gives
-    // no more than the first pass made room for.
-    const std::size_t room = list_.offsets_.size() - 1;
-    while (stored_ < room && !reader.atFileEnd()) {
-        const std::string_view word = reader.readItem();
+    // The entries made by the first pass are all there is: a file that gained items since then
+    // gives no more than they hold.
+    std::array<std::string_view, 256> words;
+    while (room_ > 0) {
+        const std::size_t got = reader.readItems(std::span(words).first(std::min(words.size(), room_)));
+        if (got == 0) return;
+        room_ -= got;
+        // The words of one call lie in one stretch, which is copied whole.
+        const char* const stretch = words[0].data();
+        const auto stretchLength = static_cast<std::size_t>(words[got - 1].data() + words[got - 1].size() - stretch);
+        const std::size_t copiedAt = list_.bytes_.size();
         try {
             // Grows only when the file changed after the first pass.
-            list_.bytes_.append(word);
+            list_.bytes_.append(stretch, stretchLength);
         } catch (const std::bad_alloc&) {
             fatalError(error::outOfStringSpace);
         }
-        list_.offsets_[++stored_] = static_cast<std::uint32_t>(list_.bytes_.size());
+        for (const std::string_view word : std::span(words).first(got)) {
+            const auto begin = static_cast<std::uint32_t>(copiedAt + static_cast<std::size_t>(word.data() - stretch));
+            list_.spans_.push_back({begin, begin + static_cast<std::uint32_t>(word.size())});
+        }
     }
 }
 
-WordList WordListBuilder::finish() && {
-    list_.offsets_.resize(stored_ + 1);
-    return std::move(list_);
-}
+WordList WordListBuilder::finish() && { return std::move(list_); }
 
 WordList loadWordList(OpenFile& listFile, const std::string& directory) {
     // The first pass only counts, so that the table and the block of words are made once at
     // their final size. Its count is not bounded while it runs: the pass goes to the end and only
     // then is the count refused.
-    std::int64_t items = 0;
-    std::uint64_t wordBytes = 0;
-    {
-        const OpenFile file = openWordListFile(directory);
-        ItemReader reader(file.fd());
-        while (!reader.atFileEnd()) {
-            ++items;
-            wordBytes += reader.skipItem();
-        }
-    }
-
-    WordListBuilder builder(items, wordBytes);
     OpenFile file = openWordListFile(directory);
-    {
-        ItemReader reader(file.fd());
-        builder.fill(reader);
-    }
+    // One reader for both passes: its buffers are made, and their pages touched, once.
+    ItemReader reader(file.fd());
+    const ItemReader::Skipped firstPass = reader.skipToEnd();
+    file.close();
+
+    WordListBuilder builder(firstPass.items, firstPass.bytes);
+    file = openWordListFile(directory);
+    reader.startOver(file.fd());
+    builder.fill(reader);
     listFile = std::move(file);
     return std::move(builder).finish();
 }

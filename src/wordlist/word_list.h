@@ -24,17 +24,23 @@ public:
     static WordList fromWords(const std::vector<std::string>& words);
 
     // n: the number of words, 0 to 16 383.
-    std::int16_t count() const;
+    std::int16_t count() const { return static_cast<std::int16_t>(spans_.size()); }
     // Word i, 1 <= i <= count(), its marker still on it.
-    std::string_view word(int i) const;
+    std::string_view word(int i) const {
+        const Span span = spans_[static_cast<std::size_t>(i) - 1];
+        return {bytes_.data() + span.begin, span.end - span.begin};
+    }
 
 private:
     friend class WordListBuilder;
-    // All words' bytes in one block. offsets_ is the table of entries 0 to n: entry i holds the
-    // end of word i, which begins where word i - 1 ends; entry 0 is the empty word at 0, never
-    // written after the table is made.
+    struct Span {
+        std::uint32_t begin;
+        std::uint32_t end;
+    };
+    // All words' bytes in one block, in order, with the bytes that lay between them in the file
+    // where they were copied together. Word i is spans_[i - 1] of the block.
     std::basic_string<char, std::char_traits<char>, BlockAllocator<char>> bytes_;
-    std::vector<std::uint32_t> offsets_{0};
+    std::vector<Span> spans_;
 };
 
 // Loads KELDO.DAT from `directory` in two passes. `listFile` is left holding the open file,
@@ -46,7 +52,7 @@ WordList loadWordList(OpenFile& listFile, const std::string& directory = ".");
 class WordListBuilder {
 public:
     // Makes the table for `items` words and a block of `wordBytes` bytes for them (the words may
-    // take less, or more if the file changed). Raises 9 for 16 384 items or more, 7 when the table
+    // take less, or more if the file changed: see ItemReader::Skipped). Raises 9 for 16 384 items or more, 7 when the table
     // does not fit in memory, 14 when the words do not.
     WordListBuilder(std::int64_t items, std::uint64_t wordBytes);
 
@@ -58,7 +64,8 @@ public:
 
 private:
     WordList list_;
-    std::size_t stored_ = 0;
+    // The entries not yet filled.
+    std::size_t room_;
 };
 
 }  // namespace keldo

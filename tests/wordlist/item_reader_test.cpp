@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -120,13 +123,64 @@ Outcome readItems(int fd, std::size_t bufferSize) {
     }
 }
 
+// Reads every item in batches of `batchSize` words, as the loader's second pass does, and adds
+// the lengths of the stretches that hold each batch to `stretchBytes`.
+Outcome readInBatches(int fd, std::size_t bufferSize, std::size_t batchSize, std::uint64_t& stretchBytes) {
+    try {
+        ItemReader reader(fd, bufferSize);
+        Outcome outcome;
+        std::vector<std::string_view> batch(batchSize);
+        while (const std::size_t got = reader.readItems(batch)) {
+            EXPECT_LE(got, batchSize);
+            const char* stretch = batch[0].data();
+            const char* end = stretch;
+            for (std::size_t i = 0; i < got; ++i) {
+                EXPECT_GE(batch[i].data(), end) << "word " << i << " of a batch is not after the one before";
+                end = batch[i].data() + batch[i].size();
+                outcome.words.emplace_back(batch[i]);
+            }
+            stretchBytes += static_cast<std::uint64_t>(end - stretch);
+        }
+        EXPECT_TRUE(reader.atFileEnd()) << "no word given before the end";
+        return outcome;
+    } catch (const RunError& error) {
+        return failure(error.number);
+    }
+}
+
 class ItemReaderFile : public ::testing::Test {
 protected:
     Outcome readThrough(std::string_view content, std::size_t bufferSize) const {
         scratch_.write("KELDO.DAT", content);
-        const OpenFile file(::open((scratch_ / "KELDO.DAT").c_str(), O_RDONLY | O_CLOEXEC));
-        return readItems(file.fd(), bufferSize);
+        return readItems(openList().fd(), bufferSize);
     }
+
+    // Reads `content` through a buffer of `bufferSize` bytes in every way the loader and the
+    // tests use: one item at a time, in batches of several sizes, and skipping to the end, which
+    // must count the items and make room for every batch's stretch.
+    void expectEveryWayGives(std::string_view content, std::size_t bufferSize, const Outcome& expected) const {
+        scratch_.write("KELDO.DAT", content);
+        EXPECT_EQ(readItems(openList().fd(), bufferSize), expected) << "one item at a time";
+        std::uint64_t mostStretchBytes = 0;
+        for (const std::size_t batchSize : {1, 3, 256}) {
+            std::uint64_t stretchBytes = 0;
+            EXPECT_EQ(readInBatches(openList().fd(), bufferSize, batchSize, stretchBytes), expected)
+                << "in batches of " << batchSize;
+            mostStretchBytes = std::max(mostStretchBytes, stretchBytes);
+        }
+        try {
+            const OpenFile file = openList();
+            ItemReader reader(file.fd(), bufferSize);
+            const ItemReader::Skipped skipped = reader.skipToEnd();
+            EXPECT_EQ(expected.error, std::nullopt) << "skipping to the end raised no error";
+            EXPECT_EQ(skipped.items, static_cast<std::int64_t>(expected.words.size())) << "skipping to the end";
+            EXPECT_GE(skipped.bytes, mostStretchBytes) << "skipping to the end";
+        } catch (const RunError& error) {
+            EXPECT_EQ(std::optional<int>(error.number), expected.error) << "skipping to the end";
+        }
+    }
+
+    OpenFile openList() const { return OpenFile(::open((scratch_ / "KELDO.DAT").c_str(), O_RDONLY | O_CLOEXEC)); }
 
     // A content made mostly of the bytes the rules treat specially, with runs of ordinary
     // characters long enough to be searched in wide steps.
@@ -159,27 +213,52 @@ TEST_F(ItemReaderFile, EveryBufferSizeGivesTheWordsOfTheRules) {
         "A\0\0B\0\r\0\n"s,
         std::string(40, 'x') + "\r\n" + std::string(33, 'y') + "," + std::string(15, 'z') + "\x1A" "after",
         std::string(32766, 'm') + "\r\n" + std::string(32767, 'n'),
+        std::string(32766, 'm') + "," + std::string(32766, 'n') + "\r" + std::string(32767, 'o') + "\r\n",
         "\"" + std::string(100, 'q') + "\0\""s + "   ,\r\n",
     };
     for (const std::string& content : contents) {
         const Outcome expected = ReferenceReader(content).readAll();
-        for (std::size_t bufferSize : {1, 2, 3, 5, 16, 17, 31, 4096}) {
+        // Items of tens of kilobytes are read every way only through the larger buffers: in the
+        // tiny ones each way would take a read call for every few bytes.
+        const bool longItems = content.size() > 1000;
+        for (const std::size_t bufferSize : {1, 2, 3, 5, 16, 17, 31, 4096, 131072}) {
             SCOPED_TRACE("buffer of " + std::to_string(bufferSize) + ", content: " + escaped(content));
-            EXPECT_EQ(readThrough(content, bufferSize), expected);
+            if (longItems && bufferSize < 16) {
+                EXPECT_EQ(readThrough(content, bufferSize), expected);
+            } else {
+                expectEveryWayGives(content, bufferSize, expected);
+            }
+        }
+    }
+}
+
+TEST_F(ItemReaderFile, ItemsOfEveryKindCutByTheBufferAtEveryPlace) {
+    // Short items that are read in one step where they lie whole in the buffer, beside the ones
+    // that are not, so that each byte of each kind of item end falls on a buffer's end once.
+    const std::vector<std::string> contents = {
+        "Torgarbel\r\nElf\r\n\r\nAn,b,,c\rd\r\re\r\n",
+        "tab\t\r\n\tlead\r\ntrail  \r\n\t \"q\"x\r\n, \"quoted\"\r\n",
+        "a\r\n b\r\n\"c\"\r\nd\0e\r\nf\ng\r\nh\r\n\ni\r\nj\r\x1A",
+        std::string(20, 'w') + "\r\n" + std::string(16, 'x') + "\r\n" + std::string(15, 'y') + "," + std::string(17, 'z'),
+    };
+    for (const std::string& content : contents) {
+        const Outcome expected = ReferenceReader(content).readAll();
+        for (std::size_t bufferSize = 1; bufferSize <= content.size() + 1; ++bufferSize) {
+            SCOPED_TRACE("buffer of " + std::to_string(bufferSize) + ", content: " + escaped(content));
+            expectEveryWayGives(content, bufferSize, expected);
         }
     }
 }
 
 TEST_F(ItemReaderFile, RandomContentReadsAsTheRulesSayOrFailsWithItsError) {
     std::mt19937 random(20240601);
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 400 && !HasFailure(); ++round) {
         const std::string content = randomContent(random, round < 300 ? 40 : 400);
         const Outcome expected = ReferenceReader(content).readAll();
         for (std::size_t bufferSize : {std::size_t{1}, std::size_t{7}, ItemReader::defaultBufferSize}) {
             SCOPED_TRACE("round " + std::to_string(round) + ", buffer of " + std::to_string(bufferSize) +
                          ", content: " + escaped(content, 400));
-            const Outcome actual = readThrough(content, bufferSize);
-            ASSERT_EQ(actual, expected);
+            expectEveryWayGives(content, bufferSize, expected);
         }
     }
 }
@@ -213,6 +292,25 @@ TEST_F(ItemReaderFile, EndMarkEndsTheFileForGood) {
     } catch (const RunError& error) {
         EXPECT_EQ(error.number, error::inputPastEndOfFile);
     }
+}
+
+TEST_F(ItemReaderFile, StartingOverReadsTheNextFileFromItsStart) {
+    scratch_.write("KELDO.DAT", "A,B\r\n\x1A" "after");
+    scratch_.write("OTHER.DAT", "C\r\nD");
+    const OpenFile first = openList();
+    ItemReader reader(first.fd(), 4);
+    EXPECT_EQ(reader.readItem(), "A");
+    reader.skipToEnd();
+    ASSERT_TRUE(reader.atFileEnd());
+
+    const OpenFile second(::open((scratch_ / "OTHER.DAT").c_str(), O_RDONLY | O_CLOEXEC));
+    reader.startOver(second.fd());
+    std::vector<std::string_view> words(8);
+    ASSERT_EQ(reader.readItems(words), 1u);
+    EXPECT_EQ(words[0], "C");
+    ASSERT_EQ(reader.readItems(words), 1u);
+    EXPECT_EQ(words[0], "D");
+    EXPECT_EQ(reader.readItems(words), 0u);
 }
 
 TEST(ItemReader, FailingReadIsAccessError) {
