@@ -224,32 +224,32 @@ std::string_view ItemReader::readItem() {
 }
 
 std::size_t ItemReader::readItems(std::span<std::string_view> words) {
-    std::size_t count = 0;
+    std::string_view* word = words.data();
+    std::string_view* const wordsEnd = word + words.size();
     if (!ended_) {
         const char* p = next_;
         const char* const limit = limit_;
         const char* after;
-        for (const char* end; count < words.size() && (end = commonItem(p, limit, after)) != nullptr; p = after) {
-            words[count++] = commonWord(p, end);
+        for (const char* end; word != wordsEnd && (end = commonItem(p, limit, after)) != nullptr; p = after) {
+            *word++ = commonWord(p, end);
         }
         next_ = p;
     }
     // Any other item may refill the buffer that holds the words given before it, so it comes
     // first in a call.
-    if (count == 0 && !words.empty() && !atFileEnd()) words[count++] = readItem();
-    return count;
+    if (word == words.data() && word != wordsEnd && !atFileEnd()) *word++ = readItem();
+    return static_cast<std::size_t>(word - words.data());
 }
 
 ItemReader::Skipped ItemReader::skipToEnd() {
     Skipped skipped;
     for (;;) {
         if (!ended_) {
+            // The stretch of common items runs from next_ to p.
             const char* p = next_;
             const char* const limit = limit_;
-            for (const char* after; commonItem(p, limit, after) != nullptr; p = after) {
-                ++skipped.items;
-                skipped.bytes += static_cast<std::size_t>(after - p);
-            }
+            for (const char* after; commonItem(p, limit, after) != nullptr; p = after) ++skipped.items;
+            skipped.bytes += static_cast<std::size_t>(p - next_);
             next_ = p;
         }
         if (atFileEnd()) return skipped;

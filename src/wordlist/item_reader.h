@@ -31,14 +31,15 @@ public:
     // than 32 766 characters, 75 when a read fails.
     std::string_view readItem();
 
-    // Reads items as readItem does into `words`, as many as are at hand: at least one unless the
-    // file has ended, at most words.size(). Gives how many. Their words are valid until the next
-    // call and lie in file order in one stretch of memory, from the first word's start to the
-    // last word's end, so that one copy of the stretch holds them all.
+    // Reads items as readItem does into `words` (not empty), as many as are at hand: at least one
+    // unless the file has ended. Gives how many. Their words are valid until the next call and lie
+    // in file order in one stretch of memory, from the first word's start to the last word's end,
+    // so that one copy of the stretch holds them all.
     std::size_t readItems(std::span<std::string_view> words);
 
-    // What the items left in the file come to: how many, and the bytes of the stretches that
-    // readItems would give for them (never fewer than the lengths of their words).
+    // What the items left in the file come to: how many, and bytes enough for the stretches that
+    // readItems gives for them in batches of any size (never fewer than the lengths of their
+    // words).
     struct Skipped {
         std::int64_t items = 0;
         std::uint64_t bytes = 0;
