@@ -1,6 +1,7 @@
-// An allocator for the one block that holds every word: blocks of 2 MB and more are placed on
-// 2 MB boundaries and the system is asked to back them with huge pages, so that filling a 60 MB
-// list costs a few dozen page faults instead of fifteen thousand.
+// An allocator for the blocks that hold every word and the table of them, which are filled as soon
+// as they are made: blocks of 2 MB and more are placed on 2 MB boundaries and the system is asked
+// to back them with huge pages, so that filling a 60 MB list costs a few dozen page faults instead
+// of fifteen thousand; the pages of smaller blocks are backed at once.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,10 @@ namespace block {
 // Throws std::bad_alloc when the memory is not there.
 void* allocate(std::size_t bytes);
 void release(void* block, std::size_t bytes) noexcept;
+
+// Has the system back the whole pages within [start, start + bytes) at once: where every page is
+// about to be written, one call costs less than a page fault on each. Advice only.
+void prefault(void* start, std::size_t bytes) noexcept;
 }  // namespace block
 
 template <typename T>

@@ -1,5 +1,6 @@
 #include "wordlist/item_reader.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #endif
 
 #include "main/run_error.h"
+#include "wordlist/block_allocator.h"
 #include "wordlist/word_list.h"
 
 namespace keldo {
@@ -151,11 +153,17 @@ std::string_view commonWord(const char* p, const char* end) {
 }  // namespace
 
 ItemReader::ItemReader(int fd, std::size_t bufferSize) : fd_(fd), bufferSize_(std::max<std::size_t>(bufferSize, 1)) {
+    // A buffer larger than a regular file would only take pages that are never read into.
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && static_cast<std::uint64_t>(status.st_size) < bufferSize_) {
+        bufferSize_ = std::max<std::size_t>(static_cast<std::size_t>(status.st_size), 1);
+    }
     try {
         buffer_.reset(static_cast<char*>(::operator new(bufferSize_ + tailSize, pageAlignment)));
     } catch (const std::bad_alloc&) {
         fatalError(error::outOfMemory);
     }
+    block::prefault(buffer_.get(), bufferSize_ + tailSize);
     try {
         item_ = std::make_unique_for_overwrite<char[]>(maxItemLength);
     } catch (const std::bad_alloc&) {

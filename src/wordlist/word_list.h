@@ -40,7 +40,7 @@ private:
     // All words' bytes in one block, in order, with the bytes that lay between them in the file
     // where they were copied together. Word i is spans_[i - 1] of the block.
     std::basic_string<char, std::char_traits<char>, BlockAllocator<char>> bytes_;
-    std::vector<Span> spans_;
+    std::vector<Span, BlockAllocator<Span>> spans_;
 };
 
 // Loads KELDO.DAT from `directory` in two passes. `listFile` is left holding the open file,
