@@ -155,8 +155,9 @@ std::string_view commonWord(const char* p, const char* end) {
 ItemReader::ItemReader(int fd, std::size_t bufferSize) : fd_(fd), bufferSize_(std::max<std::size_t>(bufferSize, 1)) {
     // A buffer larger than a regular file would only take pages that are never read into.
     struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && static_cast<std::uint64_t>(status.st_size) < bufferSize_) {
-        bufferSize_ = std::max<std::size_t>(static_cast<std::size_t>(status.st_size), 1);
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        const auto fileSize = static_cast<std::uint64_t>(status.st_size);
+        if (fileSize < bufferSize_) bufferSize_ = std::max<std::size_t>(static_cast<std::size_t>(fileSize), 1);
     }
     try {
         buffer_.reset(static_cast<char*>(::operator new(bufferSize_ + tailSize, pageAlignment)));

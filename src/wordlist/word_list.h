@@ -52,8 +52,8 @@ WordList loadWordList(OpenFile& listFile, const std::string& directory = ".");
 class WordListBuilder {
 public:
     // Makes the table for `items` words and a block of `wordBytes` bytes for them (the words may
-    // take less, or more if the file changed: see ItemReader::Skipped). Raises 9 for 16 384 items or more, 7 when the table
-    // does not fit in memory, 14 when the words do not.
+    // take less, or more if the file changed: see ItemReader::Skipped). Raises 9 for 16 384 items
+    // or more, 7 when the table does not fit in memory, 14 when the words do not.
     WordListBuilder(std::int64_t items, std::uint64_t wordBytes);
 
     // Stores the items of `reader` until its file ends or every entry is filled.

@@ -239,7 +239,8 @@ TEST_F(ItemReaderFile, ItemsOfEveryKindCutByTheBufferAtEveryPlace) {
         "Torgarbel\r\nElf\r\n\r\nAn,b,,c\rd\r\re\r\n",
         "tab\t\r\n\tlead\r\ntrail  \r\n\t \"q\"x\r\n, \"quoted\"\r\n",
         "a\r\n b\r\n\"c\"\r\nd\0e\r\nf\ng\r\nh\r\n\ni\r\nj\r\x1A",
-        std::string(20, 'w') + "\r\n" + std::string(16, 'x') + "\r\n" + std::string(15, 'y') + "," + std::string(17, 'z'),
+        std::string(20, 'w') + "\r\n" + std::string(16, 'x') + "\r\n" + std::string(15, 'y') + "," +
+            std::string(17, 'z'),
     };
     for (const std::string& content : contents) {
         const Outcome expected = ReferenceReader(content).readAll();
@@ -294,23 +295,30 @@ TEST_F(ItemReaderFile, EndMarkEndsTheFileForGood) {
     }
 }
 
-TEST_F(ItemReaderFile, StartingOverReadsTheNextFileFromItsStart) {
-    scratch_.write("KELDO.DAT", "A,B\r\n\x1A" "after");
-    scratch_.write("OTHER.DAT", "C\r\nD");
-    const OpenFile first = openList();
-    ItemReader reader(first.fd(), 4);
-    EXPECT_EQ(reader.readItem(), "A");
-    reader.skipToEnd();
-    ASSERT_TRUE(reader.atFileEnd());
+TEST_F(ItemReaderFile, StartingOverReadsTheNextFileFromItsStartToItsEnd) {
+    // The buffer is made no larger than the first file; the next one is far longer.
+    std::string longer;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 300; ++i) {
+        expected.push_back("word" + std::to_string(i));
+        longer += expected.back() + "\r\n";
+    }
+    scratch_.write("OTHER.DAT", longer);
+    for (const std::string first : {"", "A,B\r\n\x1A" "after"}) {
+        SCOPED_TRACE("first file: " + escaped(first));
+        scratch_.write("KELDO.DAT", first);
+        const OpenFile firstFile = openList();
+        ItemReader reader(firstFile.fd());
+        reader.skipToEnd();
+        ASSERT_TRUE(reader.atFileEnd());
 
-    const OpenFile second(::open((scratch_ / "OTHER.DAT").c_str(), O_RDONLY | O_CLOEXEC));
-    reader.startOver(second.fd());
-    std::vector<std::string_view> words(8);
-    ASSERT_EQ(reader.readItems(words), 1u);
-    EXPECT_EQ(words[0], "C");
-    ASSERT_EQ(reader.readItems(words), 1u);
-    EXPECT_EQ(words[0], "D");
-    EXPECT_EQ(reader.readItems(words), 0u);
+        const OpenFile second(::open((scratch_ / "OTHER.DAT").c_str(), O_RDONLY | O_CLOEXEC));
+        reader.startOver(second.fd());
+        std::vector<std::string> read;
+        std::vector<std::string_view> batch(64);
+        while (const std::size_t got = reader.readItems(batch)) read.insert(read.end(), batch.begin(), batch.begin() + got);
+        EXPECT_EQ(read, expected);
+    }
 }
 
 TEST(ItemReader, FailingReadIsAccessError) {
