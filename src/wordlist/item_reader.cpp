@@ -92,8 +92,8 @@ template <bool quoted>
 }
 #endif
 
-// The first stop byte at or after `p`, which lies in the buffer at or before its zero tail; or
-// nullptr where that byte is more than `most` bytes on.
+// The first stop byte at or after `p`, which lies among the unread bytes of the buffer or at the
+// start of its zero tail; or nullptr where that byte is more than `most` bytes on.
 template <bool quoted>
 [[gnu::always_inline]] inline const char* findStop(const char* p, std::ptrdiff_t most = PTRDIFF_MAX) {
 #if defined(__SSE2__)
