@@ -143,7 +143,7 @@ void TextConsole::present() {
     if (terminal_) {
         terminal_->present(model_);
     } else if (plainText_) {
-        if (model_.takeBells() > 0 && ::isatty(STDOUT_FILENO) == 1) transcript_ += '\a';
+        if (model_.takeBells() > 0 && plainTextToTerminal_) transcript_ += '\a';
         writeTranscript();
     }
 }

@@ -60,8 +60,8 @@ void fillPage(TextConsole& console, SelectionPage& page, const WordList& words, 
 
 Command waitForCommand(TextConsole& console, SelectionPage& page, OutputLog& log) {
     for (;;) {
+        // A key text is never empty: the console waits until a key has one.
         const std::string key = console.readKey();
-        if (key.empty()) continue;
         const auto code = static_cast<std::uint8_t>(key[0]);
         int letter = 0;
         if (code >= 'A' && code <= 'Z') {
