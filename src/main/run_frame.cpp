@@ -10,6 +10,7 @@
 #include <new>
 
 #include "console/host_signals.h"
+#include "console/keyboard.h"
 #include "main/main_sequence.h"
 
 namespace keldo {
@@ -77,29 +78,22 @@ void writeStandardOutput(std::string_view bytes) {
 void showExitPrompt() {
     writeStandardOutput("\r\n");
     writeStandardOutput(exitPromptText);
-    termios found{};
-    const bool haveTerminal = ::tcgetattr(STDIN_FILENO, &found) == 0;
-    if (haveTerminal) {
-        termios keyAtATime = found;
-        keyAtATime.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
-        keyAtATime.c_cc[VMIN] = 1;
-        keyAtATime.c_cc[VTIME] = 0;
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &keyAtATime);
-    }
-    ::usleep(exitPromptPauseMs * 1000);
-    ::tcflush(STDIN_FILENO, TCIFLUSH);
-    try {
-        if (waitForInput(STDIN_FILENO, -1)) {
-            // One key may arrive as several bytes (an arrow key, a UTF-8 character): take them all.
-            char bytes[64];
-            do {
-                if (::read(STDIN_FILENO, bytes, sizeof bytes) < 0 && errno != EINTR) break;
-            } while (waitForInput(STDIN_FILENO, 30));
+    {
+        const RawTerminalMode keyAtATime(STDIN_FILENO);
+        ::usleep(exitPromptPauseMs * 1000);
+        ::tcflush(STDIN_FILENO, TCIFLUSH);
+        try {
+            if (waitForInput(STDIN_FILENO, -1)) {
+                // One key may arrive as several bytes (an arrow key, a UTF-8 character): take them all.
+                char bytes[64];
+                do {
+                    if (::read(STDIN_FILENO, bytes, sizeof bytes) < 0 && errno != EINTR) break;
+                } while (waitForInput(STDIN_FILENO, 30));
+            }
+        } catch (const EndingSignal&) {
+            // Told to end while the prompt waits: the run is ending anyway.
         }
-    } catch (const EndingSignal&) {
-        // Told to end while the prompt waits: the run is ending anyway.
     }
-    if (haveTerminal) ::tcsetattr(STDIN_FILENO, TCSANOW, &found);
     writeStandardOutput("\r\n");
 }
 
