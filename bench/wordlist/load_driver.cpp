@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/run_error.h"
+#include "main/error_table.h"
 #include "bench_lists.h"
-#include "main/run_error.h"
 #include "wordlist/word_list.h"
 
 int main(int argc, char** argv) {

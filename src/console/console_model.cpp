@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "main/run_error.h"
+#include "base/run_error.h"
 
 namespace keldo {
 

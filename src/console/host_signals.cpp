@@ -10,7 +10,7 @@
 #include <cstring>
 #include <utility>
 
-#include "main/run_error.h"
+#include "base/run_error.h"
 
 namespace keldo {
 

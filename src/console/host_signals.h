@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+#include "console/wait_ends.h"
+
 namespace keldo {
 
 // Called once at start-up, before the console's first operation: holds back SIGTERM, SIGHUP,

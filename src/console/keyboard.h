@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/key_decoder.h"
+#include "console/wait_ends.h"
 
 namespace keldo {
 

@@ -6,11 +6,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/run_error.h"
 #include "console/cp437.h"
 #include "console/host_signals.h"
 #include "console/keyboard.h"
 #include "console/terminal_presenter.h"
-#include "main/run_error.h"
 
 namespace keldo {
 

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "console/console_model.h"
+#include "console/wait_ends.h"
 
 namespace keldo {
 

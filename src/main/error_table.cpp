@@ -1,4 +1,4 @@
-#include "main/run_error.h"
+#include "main/error_table.h"
 
 #include <array>
 
@@ -38,8 +38,6 @@ constexpr std::array<ErrorRow, 23> errorTable{{
 }};
 
 }  // namespace
-
-void fatalError(ErrorNumber number) { throw RunError{number}; }
 
 std::string_view errorText(ErrorNumber number) {
     for (const ErrorRow& row : errorTable) {

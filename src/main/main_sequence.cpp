@@ -11,7 +11,8 @@ void mainSequence(Run& run, std::string_view commandTail) {
     requirePairableWords(run.words);
 
     run.location.step = 3;
-    const std::string outputFileName = openOutputLog(run.log, commandTail, run.wordListFile, run.console);
+    const std::string outputFileName =
+        openOutputLog(run.log, commandTail, run.wordListFile, run.consoleLines);
 
     run.location.step = 4;
     paintTitleScreen(run.console, run.words.count(), outputFileName);

@@ -3,11 +3,12 @@
 
 #include <string_view>
 
+#include "base/open_file.h"
 #include "console/text_console.h"
 #include "generator/random_source.h"
-#include "main/open_file.h"
 #include "main/run_frame.h"
 #include "outputlog/output_log.h"
+#include "screens/console_lines.h"
 #include "screens/selection_page.h"
 #include "wordlist/word_list.h"
 
@@ -21,6 +22,8 @@ struct Run {
     WordList words;
     OutputLog log;
     TextConsole console;
+    // The console as the output log's SCRN: and CONS: devices; the log keeps it until it closes.
+    ConsoleLines consoleLines{console};
     SelectionPage page;
 };
 

@@ -11,6 +11,7 @@
 
 #include "console/host_signals.h"
 #include "console/keyboard.h"
+#include "main/error_table.h"
 #include "main/main_sequence.h"
 
 namespace keldo {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "main/run_error.h"
+#include "base/run_error.h"
 
 namespace keldo {
 

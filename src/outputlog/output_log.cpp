@@ -9,8 +9,7 @@
 #include <climits>
 #include <cstring>
 
-#include "console/text_console.h"
-#include "main/run_error.h"
+#include "base/run_error.h"
 
 namespace keldo {
 
@@ -186,15 +185,15 @@ std::string formOutputFileName(std::string_view commandTail) {
 }
 
 std::string openOutputLog(OutputLog& log, std::string_view commandTail, const OpenFile& wordListFile,
-                          TextConsole& console) {
+                          LineSink& screen) {
     std::string name = formOutputFileName(commandTail);
     switch (deviceNamed(name)) {
         case Device::screen:
             log.shut();
-            log.screen_ = &console;
+            log.screen_ = &screen;
             log.open_ = true;
-            console.printLine(headerText);
-            console.printLine(ruleText());
+            screen.writeLine(headerText);
+            screen.writeLine(ruleText());
             return name;
         case Device::keyboard:
             fatalError(error::badFileMode);
@@ -238,7 +237,7 @@ std::string openOutputLog(OutputLog& log, std::string_view commandTail, const Op
 void appendAlias(OutputLog& log, std::string_view aliasText) {
     if (!log.open_) fatalError(error::illegalFunctionCall);
     if (log.screen_ != nullptr) {
-        log.screen_->printLine(aliasText);
+        log.screen_->writeLine(aliasText);
         return;
     }
     // One piece, so that a character device gets the record in one write.

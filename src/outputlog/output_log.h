@@ -7,11 +7,19 @@
 #include <string>
 #include <string_view>
 
-#include "main/open_file.h"
+#include "base/open_file.h"
 
 namespace keldo {
 
-class TextConsole;
+// Where the records of the SCRN: and CONS: devices go: one line at a time, its line end added by
+// the sink. The main sequence hands the console over in this form.
+class LineSink {
+public:
+    virtual void writeLine(std::string_view text) = 0;
+
+protected:
+    ~LineSink() = default;
+};
 
 constexpr std::size_t outputBufferSize = 512;
 
@@ -21,13 +29,13 @@ public:
     OutputLog(const OutputLog&) = delete;
     OutputLog& operator=(const OutputLog&) = delete;
     // Writes out what is still held, errors ignored: an orderly close goes through closeOutputLog.
-    // Never touches the console, which may be gone by then.
+    // Never touches the screen, which may be gone by then.
     ~OutputLog();
 
     bool isOpen() const;
 
 private:
-    friend std::string openOutputLog(OutputLog&, std::string_view, const OpenFile&, TextConsole&);
+    friend std::string openOutputLog(OutputLog&, std::string_view, const OpenFile&, LineSink&);
     friend void appendAlias(OutputLog&, std::string_view);
     friend void closeOutputLog(OutputLog&);
 
@@ -41,7 +49,7 @@ private:
     void shut() noexcept;
 
     OpenFile file_;
-    TextConsole* screen_ = nullptr;  // set for the SCRN: and CONS: devices
+    LineSink* screen_ = nullptr;     // set for the SCRN: and CONS: devices
     bool open_ = false;
     bool cutPending_ = false;
     bool unbuffered_ = false;        // a character device: every record goes out at once
@@ -55,9 +63,10 @@ std::string formOutputFileName(std::string_view commandTail);
 
 // Forms the name, opens the file (or device) and writes the header and rule lines; returns the
 // name as formed. Refuses the word list file, which `wordListFile` holds open, without touching
-// it. An existing file keeps its content until the first write-out.
+// it. An existing file keeps its content until the first write-out. The SCRN: and CONS: devices
+// write to `screen`.
 std::string openOutputLog(OutputLog& log, std::string_view commandTail, const OpenFile& wordListFile,
-                          TextConsole& console);
+                          LineSink& screen);
 
 // Appends one alias text and CR LF. Valid only while the log is open: raises 5 "Illegal function
 // call" otherwise, rather than write into a closed file.

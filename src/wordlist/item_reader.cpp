@@ -15,7 +15,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "main/run_error.h"
+#include "base/run_error.h"
 #include "wordlist/block_allocator.h"
 #include "wordlist/word_list.h"
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "main/run_error.h"
+#include "base/run_error.h"
 
 namespace keldo {
 

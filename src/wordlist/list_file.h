@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "main/open_file.h"
+#include "base/open_file.h"
 
 namespace keldo {
 

@@ -5,7 +5,7 @@
 #include <new>
 #include <span>
 
-#include "main/run_error.h"
+#include "base/run_error.h"
 #include "wordlist/item_reader.h"
 #include "wordlist/list_file.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "main/open_file.h"
+#include "base/open_file.h"
 #include "wordlist/block_allocator.h"
 
 namespace keldo {

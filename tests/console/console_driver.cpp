@@ -20,9 +20,9 @@
 #include <random>
 #include <string>
 
+#include "base/run_error.h"
 #include "console/host_signals.h"
 #include "console/text_console.h"
-#include "main/run_error.h"
 
 namespace {
 

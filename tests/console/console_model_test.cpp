@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "base/run_error.h"
 #include "console/console_model.h"
-#include "main/run_error.h"
 
 namespace keldo {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "main/run_error.h"
+#include "base/run_error.h"
 
 namespace keldo {
 namespace {

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/run_error.h"
 #include "generator/alias.h"
-#include "main/run_error.h"
 
 namespace keldo {
 namespace {

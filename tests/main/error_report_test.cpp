@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "main/error_table.h"
 #include "main/run_frame.h"
 
 namespace keldo {

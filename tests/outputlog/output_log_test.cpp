@@ -21,13 +21,22 @@
 #include <string_view>
 #include <vector>
 
-#include "console/text_console.h"
-#include "main/open_file.h"
-#include "main/run_error.h"
+#include "base/open_file.h"
+#include "base/run_error.h"
 #include "outputlog/output_log.h"
 #include "support/scratch_dir.h"
 
 namespace keldo {
+
+namespace {
+
+// The screen device as the lines it was given.
+struct RecordedLines final : LineSink {
+    std::vector<std::string> lines;
+    void writeLine(std::string_view text) override { lines.emplace_back(text); }
+};
+
+}  // namespace
 namespace {
 
 namespace fs = std::filesystem;
@@ -132,7 +141,7 @@ protected:
     int openingError(std::string_view tail) {
         OutputLog log;
         try {
-            openOutputLog(log, tail, wordList_, console_);
+            openOutputLog(log, tail, wordList_, screen_);
         } catch (const RunError& failure) {
             EXPECT_FALSE(log.isOpen());
             return failure.number;
@@ -151,7 +160,7 @@ protected:
     fs::path home_;
     ScratchDir scratch_;
     OpenFile wordList_;
-    TextConsole console_{HeadlessConsole{}};
+    RecordedLines screen_;
 };
 
 TEST(OutputFileName, FormedFromTheTail) {
@@ -185,7 +194,7 @@ TEST(OutputFileName, FormedFromTheTail) {
 
 TEST_F(OutputLogTest, NothingSentLeavesTheTwoHeaderLines) {
     OutputLog log;
-    EXPECT_EQ(openOutputLog(log, "", wordList_, console_), "NAMES.TXT");
+    EXPECT_EQ(openOutputLog(log, "", wordList_, screen_), "NAMES.TXT");
     EXPECT_TRUE(log.isOpen());
     closeOutputLog(log);
     EXPECT_FALSE(log.isOpen());
@@ -195,7 +204,7 @@ TEST_F(OutputLogTest, NothingSentLeavesTheTwoHeaderLines) {
 
 TEST_F(OutputLogTest, TwoAliasesMake156Bytes) {
     OutputLog log;
-    EXPECT_EQ(openOutputLog(log, "out.txt", wordList_, console_), "OUT.TXT");
+    EXPECT_EQ(openOutputLog(log, "out.txt", wordList_, screen_), "OUT.TXT");
     appendAlias(log, "Ann Lee");
     appendAlias(log, "Bo Ray");
     closeOutputLog(log);
@@ -223,7 +232,7 @@ TEST_F(OutputLogTest, ExistingContentIsReplacedOnlyAtTheFirstWriteOut) {
     const std::string old(2000, 'o');
     scratch_.write("OUT.TXT", old);
     OutputLog log;
-    openOutputLog(log, "out.txt", wordList_, console_);
+    openOutputLog(log, "out.txt", wordList_, screen_);
     appendAlias(log, "Ann Lee");
     EXPECT_EQ(scratch_.read("OUT.TXT"), old) << "cut before the first write-out";
     closeOutputLog(log);
@@ -235,7 +244,7 @@ TEST_F(OutputLogTest, RunCutOffBeforeTheFirstWriteOutKeepsTheOldContent) {
     scratch_.write("OUT.TXT", old);
     const ChildEnd end = inChild([&](std::string&) -> int {
         OutputLog log;
-        openOutputLog(log, "out.txt", wordList_, console_);
+        openOutputLog(log, "out.txt", wordList_, screen_);
         appendAlias(log, "Ann Lee");
         ::_exit(0);  // killed: no destructor, no close
     });
@@ -247,7 +256,7 @@ TEST_F(OutputLogTest, BufferGoesOutWhenAByteNoLongerFits) {
     // 139 header bytes and a record of 371 + 2 fill the 512 bytes exactly.
     const std::string filler(371, 'f');
     OutputLog log;
-    openOutputLog(log, "out.txt", wordList_, console_);
+    openOutputLog(log, "out.txt", wordList_, screen_);
     appendAlias(log, filler);
     EXPECT_EQ(scratch_.read("OUT.TXT").size(), 0u) << "a full buffer went out before a byte overflowed it";
     appendAlias(log, "X");
@@ -261,7 +270,7 @@ TEST_F(OutputLogTest, RecordLongerThanTheBufferIsWrittenWhole) {
     for (int i = 0; record.size() < 1500; ++i) record += "Word" + std::to_string(i) + ' ';
     record.resize(1500);
     OutputLog log;
-    openOutputLog(log, "out.txt", wordList_, console_);
+    openOutputLog(log, "out.txt", wordList_, screen_);
     appendAlias(log, record);
     // 139 + 1502 bytes: three full buffers have gone out, the rest is held.
     EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({record}).substr(0, 3 * 512));
@@ -272,32 +281,24 @@ TEST_F(OutputLogTest, RecordLongerThanTheBufferIsWrittenWhole) {
 TEST_F(OutputLogTest, DestroyedLogWritesOutWhatItHolds) {
     {
         OutputLog log;
-        openOutputLog(log, "out.txt", wordList_, console_);
+        openOutputLog(log, "out.txt", wordList_, screen_);
         appendAlias(log, "Ann Lee");
     }
     EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({"Ann Lee"}));
 }
 
-TEST_F(OutputLogTest, ScreenDevicesPrintOnTheConsole) {
+TEST_F(OutputLogTest, ScreenDevicesWriteTheirLinesToTheScreen) {
     for (std::string_view tail : {"scrn:", "SCRN:", "Cons:", "cons:anything"}) {
         SCOPED_TRACE(testing::Message() << "tail \"" << tail << "\"");
-        TextConsole console{HeadlessConsole{}};
+        RecordedLines screen;
         OutputLog log;
-        openOutputLog(log, tail, wordList_, console);
+        openOutputLog(log, tail, wordList_, screen);
         appendAlias(log, "Ann Lee");
         EXPECT_TRUE(log.isOpen());
         closeOutputLog(log);
         EXPECT_FALSE(log.isOpen());
-        const auto rowText = [&](int row, int length) {
-            std::string text;
-            for (int column = 1; column <= length; ++column) {
-                text += static_cast<char>(console.model().cell(row, column).code);
-            }
-            return text;
-        };
-        EXPECT_EQ(rowText(1, 80), headerLines.substr(0, 55) + std::string(25, ' '));
-        EXPECT_EQ(rowText(2, 80), std::string(79, '\xC4') + ' ');
-        EXPECT_EQ(rowText(3, 8), "Ann Lee ");
+        EXPECT_EQ(screen.lines, (std::vector<std::string>{std::string(headerLines.substr(0, 55)),
+                                                          std::string(79, '\xC4') + ' ', "Ann Lee"}));
         EXPECT_TRUE(entries(scratch_.path()).empty()) << "a file was made for a device";
     }
 }
@@ -457,7 +458,7 @@ TEST_F(OutputLogTest, FileSizeLimitIsDiskFullAndKeepsTheBytesBeforeIt) {
             const rlimit limit{c.limit, c.limit};
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return childSetUpFailed;
             OutputLog log;
-            openOutputLog(log, "out.txt", wordList_, console_);
+            openOutputLog(log, "out.txt", wordList_, screen_);
             try {
                 for (const std::string& record : records) appendAlias(log, record);
                 report += "appended;";
@@ -480,7 +481,7 @@ TEST_F(OutputLogTest, FullFileSystem) {
     const ChildEnd end = inChild([&](std::string& report) -> int {
         if (!mountTmpfs("SMALL", "size=8k")) return childNotPermitted;
         OutputLog log;
-        openOutputLog(log, "small/out.txt", wordList_, console_);
+        openOutputLog(log, "small/out.txt", wordList_, screen_);
         try {
             for (const std::string& record : records) appendAlias(log, record);
             closeOutputLog(log);
@@ -537,7 +538,7 @@ TEST_F(OutputLogTest, CharacterDevicesAreWrittenAtOnceAndNeverCut) {
     EXPECT_EQ(openingError("full"), error::deviceIoError);
     // /dev/null cannot be cut; a cut would fail.
     OutputLog log;
-    openOutputLog(log, "null", wordList_, console_);
+    openOutputLog(log, "null", wordList_, screen_);
     appendAlias(log, std::string(600, 'a'));
     closeOutputLog(log);
     EXPECT_FALSE(log.isOpen());
@@ -573,7 +574,7 @@ TEST_F(OutputLogTest, InterruptedWritesAreRetried) {
         int code = 0;
         try {
             OutputLog log;
-            openOutputLog(log, "fifo", wordList_, console_);
+            openOutputLog(log, "fifo", wordList_, screen_);
             for (const std::string& record : records) appendAlias(log, record);
             closeOutputLog(log);
         } catch (const RunError& failure) {

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base/run_error.h"
 #include "console/text_console.h"
 #include "generator/alias.h"
-#include "main/run_error.h"
 #include "outputlog/output_log.h"
+#include "screens/console_lines.h"
 #include "screens/selection_page.h"
 #include "screens/title_screen.h"
 #include "support/scratch_dir.h"
@@ -48,7 +49,7 @@ class SelectionPageTest : public testing::Test {
 protected:
     SelectionPageTest() : previous_(std::filesystem::current_path()) {
         std::filesystem::current_path(scratch_.path());
-        openOutputLog(log_, "", wordListFile_, console_);
+        openOutputLog(log_, "", wordListFile_, consoleLines_);
         paintTitleScreen(console_, words_.count(), "NAMES.TXT");
         seedFromClock(random_, TimeOfDay{12, 34, 56, 20});
     }
@@ -85,6 +86,7 @@ protected:
     WordList words_ = WordList::fromWords(tenWords);
     OpenFile wordListFile_;
     TextConsole console_{HeadlessConsole{}};
+    ConsoleLines consoleLines_{console_};
     OutputLog log_;
     RandomSource random_;
     SelectionPage page_;

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "main/open_file.h"
-#include "main/run_error.h"
+#include "base/open_file.h"
+#include "base/run_error.h"
 #include "wordlist/word_list.h"
 
 namespace keldo::test {

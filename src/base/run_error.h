@@ -1,9 +1,8 @@
-// The ways a run can be cut short. A failure is raised where it is found, as a RunError carrying
-// its number; the run-time frame is the one place that reports it and ends the run.
+// Run errors: a failure is raised where it is found, as a RunError carrying its number; the
+// run-time frame is the one place that reports it and ends the run.
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 namespace keldo {
 
@@ -41,19 +40,7 @@ struct RunError {
     ErrorNumber number;
 };
 
-// Standard input was redirected and has no further byte: the run ends in order, exit code 0.
-struct InputExhausted {};
-
-// A signal that ends the run (SIGTERM, SIGHUP, SIGQUIT, SIGINT sent from outside) arrived while
-// the program waited; the frame writes out the output log and exits with 128 + number.
-struct EndingSignal {
-    int number;
-};
-
 // Raises the run error `number`. Never returns.
 [[noreturn]] void fatalError(ErrorNumber number);
-
-// The error table's text for `number`; "Unprintable error" for every number without a row.
-std::string_view errorText(ErrorNumber number);
 
 }  // namespace keldo

@@ -1,4 +1,4 @@
-#include "main/open_file.h"
+#include "base/open_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
