@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace keldo {
 
@@ -38,9 +39,18 @@ constexpr ErrorNumber unprintableError = 255;
 // A fatal run error, thrown by fatalError and caught only by the run-time frame.
 struct RunError {
     ErrorNumber number;
+    // What happened in today's words, for the one line on standard error after the report:
+    // "FILE: what, and where it helps, what to do". Empty when the place that found the failure
+    // has nothing to add to the report.
+    std::string detail;
 };
 
 // Raises the run error `number`. Never returns.
 [[noreturn]] void fatalError(ErrorNumber number);
+// The same, with the line that says what happened (see RunError::detail).
+[[noreturn]] void fatalError(ErrorNumber number, std::string detail);
+
+// The system's own words for the error `errnoValue`, as strerror gives them.
+std::string systemReason(int errnoValue);
 
 }  // namespace keldo
