@@ -10,6 +10,7 @@
 #include <cstring>
 #include <utility>
 
+#include "base/ending_signal.h"
 #include "base/run_error.h"
 
 namespace keldo {
@@ -17,7 +18,6 @@ namespace keldo {
 namespace {
 
 constexpr int heldSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
-constexpr int endingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
 constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int ignoredSignals[] = {SIGPIPE, SIGXFSZ};
 
@@ -84,7 +84,7 @@ sigset_t heldSet() {
 
 // The first held signal noted since the last look, most urgent first; an ending one throws.
 bool takeArrived(Wakening& wakening) {
-    for (int signal : endingSignals) {
+    for (int signal : endingSignalNumbers()) {
         if (arrived[signal]) {
             arrived[signal] = 0;
             throw EndingSignal{signal};

@@ -142,6 +142,8 @@ void OutputLog::writeOut() {
         int result;
         do result = ::ftruncate(fd, 0);
         while (result != 0 && errno == EINTR);
+        // The file starts again at its first byte, wherever earlier writes left the offset.
+        if (result == 0 && ::lseek(fd, 0, SEEK_SET) != 0) result = -1;
         if (result != 0) {
             const int cause = errno;
             shut();
