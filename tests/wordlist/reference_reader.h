@@ -2,6 +2,7 @@
 // read: the buffered item reader must give the same words for every content and buffer size.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,9 +15,10 @@ class ReferenceReader {
 public:
     explicit ReferenceReader(std::string_view bytes) : bytes_(bytes.substr(0, bytes.find('\x1A'))) {}
 
-    Outcome readAll() {
+    // The words of the whole text, or of its first `most` items.
+    Outcome readAll(std::size_t most = SIZE_MAX) {
         Outcome outcome;
-        while (at_ < bytes_.size()) {
+        while (at_ < bytes_.size() && outcome.words.size() < most) {
             raw_.clear();
             if (!gatherItem()) return failure(failed_);
             outcome.words.push_back(trim());
