@@ -18,12 +18,11 @@ namespace {
 constexpr std::string_view defaultName = "NAMES.TXT";
 constexpr std::string_view headerText = "Output from KELDO v2.0, by Jorv Quembrix & Tobb Dallvek";
 constexpr std::size_t ruleLength = 79;
-constexpr char ruleCharacter = static_cast<char>(0xC4);
+constexpr std::string_view cp437RuleCharacter = "\xC4";
+constexpr std::string_view utf8RuleCharacter = "\xE2\x94\x80";  // U+2500
 constexpr std::string_view lineEnd = "\r\n";
 // Besides the control characters; a colon is refused everywhere but after a drive letter.
 constexpr std::string_view refusedCharacters = "*?\"+,:;<=>[]|";
-
-std::string ruleText() { return std::string(ruleLength, ruleCharacter) + ' '; }
 
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -175,6 +174,15 @@ void OutputLog::shut() noexcept {
     held_ = 0;
 }
 
+std::string ruleText(TextEncoding encoding) {
+    const std::string_view line = encoding == TextEncoding::utf8 ? utf8RuleCharacter : cp437RuleCharacter;
+    std::string rule;
+    rule.reserve(ruleLength * line.size() + 1);
+    for (std::size_t i = 0; i < ruleLength; ++i) rule += line;
+    rule += ' ';
+    return rule;
+}
+
 std::string formOutputFileName(std::string_view commandTail) {
     commandTail = commandTail.substr(0, commandTail.find_first_of(std::string_view("\r\0", 2)));
     const std::size_t first = commandTail.find_first_not_of(' ');
@@ -185,7 +193,7 @@ std::string formOutputFileName(std::string_view commandTail) {
 }
 
 std::string openOutputLog(OutputLog& log, std::string_view commandTail, const OpenFile& wordListFile,
-                          LineSink& screen) {
+                          LineSink& screen, TextEncoding encoding) {
     std::string name = formOutputFileName(commandTail);
     switch (deviceNamed(name)) {
         case Device::screen:
@@ -193,7 +201,7 @@ std::string openOutputLog(OutputLog& log, std::string_view commandTail, const Op
             log.screen_ = &screen;
             log.open_ = true;
             screen.writeLine(headerText);
-            screen.writeLine(ruleText());
+            screen.writeLine(ruleText(encoding));
             return name;
         case Device::keyboard:
             fatalError(error::badFileMode);
@@ -228,7 +236,7 @@ std::string openOutputLog(OutputLog& log, std::string_view commandTail, const Op
     log.unbuffered_ = S_ISCHR(status.st_mode);
     std::string header(headerText);
     header += lineEnd;
-    header += ruleText();
+    header += ruleText(encoding);
     header += lineEnd;
     log.put(header);
     return name;

@@ -265,6 +265,35 @@ TEST_F(OutputLogTest, BufferGoesOutWhenAByteNoLongerFits) {
     EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({filler, "X"}));
 }
 
+// A UTF-8 list's file: the header as ever, the rule as 79 x U+2500 (three bytes each), a space,
+// CR LF, then the records' bytes as they are; the buffer still counts bytes.
+TEST_F(OutputLogTest, Utf8ListGetsItsRuleLineInUtf8) {
+    std::string rule;
+    for (int i = 0; i < 79; ++i) rule += "\xE2\x94\x80";
+    const std::string utf8Header = headerLines.substr(0, 57) + rule + " \r\n";
+    ASSERT_EQ(utf8Header.size(), 297u);
+    EXPECT_EQ(ruleText(TextEncoding::utf8), rule + ' ');
+    EXPECT_EQ(ruleText(TextEncoding::cp437), std::string(79, '\xC4') + ' ');
+
+    // 297 header bytes and a record of 213 + 2 fill the 512 bytes exactly.
+    const std::string filler = "Zo\xC3\xAB \xE6\x9D\xB1\xE4\xBA\xAC" + std::string(213 - 11, 'f');
+    ASSERT_EQ(filler.size(), 213u);
+    OutputLog log;
+    openOutputLog(log, "out.txt", wordList_, screen_, TextEncoding::utf8);
+    appendAlias(log, filler);
+    EXPECT_EQ(scratch_.read("OUT.TXT").size(), 0u) << "a full buffer went out before a byte overflowed it";
+    appendAlias(log, "caf\xC3\xA9 \xF0\x9F\x98\x80");
+    EXPECT_EQ(scratch_.read("OUT.TXT"), utf8Header + filler + "\r\n");
+    closeOutputLog(log);
+    EXPECT_EQ(scratch_.read("OUT.TXT"), utf8Header + filler + "\r\ncaf\xC3\xA9 \xF0\x9F\x98\x80\r\n");
+
+    RecordedLines screen;
+    OutputLog device;
+    openOutputLog(device, "scrn:", wordList_, screen, TextEncoding::utf8);
+    closeOutputLog(device);
+    EXPECT_EQ(screen.lines, (std::vector<std::string>{headerLines.substr(0, 55), rule + ' '}));
+}
+
 TEST_F(OutputLogTest, RecordLongerThanTheBufferIsWrittenWhole) {
     std::string record;
     for (int i = 0; record.size() < 1500; ++i) record += "Word" + std::to_string(i) + ' ';
