@@ -32,6 +32,7 @@ bool isFolder(const std::string& path) {
 struct CaseMatch {
     bool listed = false;              // the folder's entries could be read
     int count = 0;                    // entries equal to the part ignoring case, the exact one aside
+    bool others = false;              // some such entry was passed over for not being a folder
     std::optional<std::string> name;  // the entry, when there is exactly one
 };
 
@@ -47,7 +48,10 @@ CaseMatch caseMatches(const std::string& folderPath, std::string_view part, bool
     while (const dirent* entry = ::readdir(folder.get())) {
         const std::string_view entryName = entry->d_name;
         if (entryName == part || !equalsIgnoringCase(entryName, part)) continue;
-        if (foldersOnly && !isFolder(folderPath + std::string(entryName))) continue;
+        if (foldersOnly && !isFolder(folderPath + std::string(entryName))) {
+            match.others = true;
+            continue;
+        }
         ++match.count;
         match.name = std::string(entryName);
     }
@@ -119,7 +123,7 @@ std::string lookUpName(std::string_view name, NameUse use, std::string_view show
         }
         const std::string folder = "'" + std::string(shownAs.substr(0, parts[i].end)) + "'";
         if (match.count > 1) folderNotFound(use, false, shownAs, "several folders match " + folder + " ignoring case");
-        if (exists(asWritten)) folderNotFound(use, true, shownAs, folder + " is not a folder");
+        if (match.others || exists(asWritten)) folderNotFound(use, true, shownAs, folder + " is not a folder");
         folderNotFound(use, false, shownAs, "no such folder " + folder);
     }
     if (endsInFolder) return path.empty() ? std::string(name) : path;
