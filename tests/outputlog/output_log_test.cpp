@@ -525,6 +525,17 @@ TEST_F(OutputLogTest, TailsFindTheirFoldersAndFilesInAnyCase) {
     }
 }
 
+// The read-only refusal is for files that were there: a umask that leaves the owner no write
+// permission on the new file must not make the log refuse the file it has just created.
+TEST_F(OutputLogTest, NewFileIsNotRefusedForTheModeTheUmaskGaveIt) {
+    const ChildEnd end = inChild([&](std::string&) -> int {
+        ::umask(0277);
+        return openingError("new.txt");
+    });
+    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(test::layoutOf(scratch_.path(), headerLines), std::vector<std::string>{"NEW.TXT=LOG (read-only)"});
+}
+
 // Permission bits only bind a user other than root: these cases run as nobody.
 TEST_F(OutputLogTest, AccessRefusedByPermissions) {
     scratch_.write("LOCKED.TXT", "old content");
