@@ -68,9 +68,12 @@ std::string formOutputFileName(std::string_view commandTail);
 std::string ruleText(TextEncoding encoding);
 
 // Forms the name, opens the file (or device) and writes the header and the rule line of
-// `encoding`; returns the name as formed. Refuses the word list file, which `wordListFile` holds
-// open, without touching it. An existing file keeps its content until the first write-out. The
-// SCRN: and CONS: devices write to `screen`.
+// `encoding`; returns the name as formed, which is what the title screen shows. The file is found
+// as lookUpName finds a name to write: folders and an existing file in any case, a new file named
+// as formed. Refuses, without touching them, the word list file that `wordListFile` holds open (in
+// whatever spelling or link it is named) and a file whose owner has no write permission, whoever
+// runs the program. An existing file keeps its content until the first write-out. The SCRN: and
+// CONS: devices write to `screen`; a character device is written unbuffered and never cut.
 std::string openOutputLog(OutputLog& log, std::string_view commandTail, const OpenFile& wordListFile,
                           LineSink& screen, TextEncoding encoding = TextEncoding::cp437);
 
