@@ -181,12 +181,7 @@ void ConsoleModel::putGlyph(std::uint8_t code) {
     if (column_ == rowFullColumn) lineEnd();
     cellAt(row_, column_) = Cell{code, colour_};
     ++column_;
-    if (transcript_ != nullptr) {
-        // Plain text keeps the word's bytes, but never a control byte that a terminal downstream
-        // would act on: those glyphs become '?'.
-        const bool controlByte = code < 32 || code == 127;
-        transcript_->push_back(controlByte ? '?' : static_cast<char>(code));
-    }
+    printed_.push_back(static_cast<char>(code));
 }
 
 void ConsoleModel::lineEnd() {
@@ -197,7 +192,7 @@ void ConsoleModel::lineEnd() {
     } else if (row_ < screenRows) {
         ++row_;
     }
-    if (transcript_ != nullptr) *transcript_ += "\r\n";
+    printed_.push_back(printedLineEnd);
 }
 
 void ConsoleModel::scroll() {

@@ -47,9 +47,12 @@ public:
     // The colour byte that characters written now get.
     std::uint8_t colour() const { return colour_; }
 
-    // While set, every printed character is also appended to `transcript` as its byte, and every
-    // line end as CR LF: the screen as plain text for a redirected standard output.
-    void copyPrintedTextTo(std::string* transcript) { transcript_ = transcript; }
+    // What was printed since clearPrintedText, in order: each glyph's code, and printedLineEnd for
+    // every line end (the code 10 acts and is never a glyph). The screen as plain text is made
+    // from it.
+    static constexpr char printedLineEnd = '\n';
+    const std::string& printedText() const { return printed_; }
+    void clearPrintedText() { printed_.clear(); }
     // The number of bells (code 7) printed since the last call.
     int takeBells();
 
@@ -69,7 +72,7 @@ private:
     int bottom_ = 24;
     std::uint8_t colour_ = 0x07;
     int bells_ = 0;
-    std::string* transcript_ = nullptr;
+    std::string printed_;
 };
 
 }  // namespace keldo

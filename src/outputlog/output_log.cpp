@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 
+#include "base/name_lookup.h"
 #include "base/run_error.h"
 
 namespace keldo {
@@ -18,12 +19,11 @@ namespace {
 constexpr std::string_view defaultName = "NAMES.TXT";
 constexpr std::string_view headerText = "Output from KELDO v2.0, by Jorv Quembrix & Tobb Dallvek";
 constexpr std::size_t ruleLength = 79;
-constexpr char ruleCharacter = static_cast<char>(0xC4);
+constexpr std::string_view cp437RuleCharacter = "\xC4";
+constexpr std::string_view utf8RuleCharacter = "\xE2\x94\x80";  // U+2500
 constexpr std::string_view lineEnd = "\r\n";
 // Besides the control characters; a colon is refused everywhere but after a drive letter.
 constexpr std::string_view refusedCharacters = "*?\"+,:;<=>[]|";
-
-std::string ruleText() { return std::string(ruleLength, ruleCharacter) + ' '; }
 
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -59,7 +59,7 @@ void checkFileName(std::string_view name) {
     if (name.size() >= PATH_MAX) fatalError(error::badFileName);
     std::size_t start = 0;
     while (start <= name.size()) {
-        std::size_t end = name.find('/', start);
+        std::size_t end = name.find_first_of("/\\", start);
         if (end == std::string_view::npos) end = name.size();
         if (end - start > NAME_MAX) fatalError(error::badFileName);
         start = end + 1;
@@ -103,10 +103,28 @@ ErrorNumber writeOutFailure(int cause) {
     }
 }
 
-bool designatesFile(const char* path, const OpenFile& file) {
-    struct stat status {};
-    return file.isOpen() && ::stat(path, &status) == 0 &&
-           FileIdentity{status.st_dev, status.st_ino} == file.identity();
+// The refusals made on the file a name designates: the word list, which the run holds open, and a
+// file its owner may not write, which nobody, root included, is to overwrite. Made before the open
+// for writing, and again on the open file in case the name changed meanwhile; the file is not cut
+// until its first write-out, so neither open has changed it. A file the open itself created is
+// never refused as read-only: the umask may have left its owner without write permission.
+void refuseTheFile(const struct stat& status, bool createdNow, const OpenFile& wordListFile,
+                   std::string_view shownAs) {
+    if (wordListFile.isOpen() && FileIdentity{status.st_dev, status.st_ino} == wordListFile.identity()) {
+        fatalError(error::fileAlreadyOpen, std::string(shownAs) + ": is the word list being read");
+    }
+    // A device is never cut: it keeps the handling its permissions give it.
+    if (!createdNow && !S_ISCHR(status.st_mode) && (status.st_mode & S_IWUSR) == 0) {
+        fatalError(error::pathFileAccessError, std::string(shownAs) + ": the file is read-only");
+    }
+}
+
+// The command tail as the user wrote it, cut as the output file name is formed but not
+// upper-cased, for the detail lines: byte for byte as long as the name.
+std::string_view writtenName(std::string_view commandTail) {
+    commandTail = commandTail.substr(0, commandTail.find_first_of(std::string_view("\r\0", 2)));
+    const std::size_t first = commandTail.find_first_not_of(' ');
+    return first == std::string_view::npos ? defaultName : commandTail.substr(first);
 }
 
 }  // namespace
@@ -177,17 +195,23 @@ void OutputLog::shut() noexcept {
     held_ = 0;
 }
 
+std::string ruleText(TextEncoding encoding) {
+    const std::string_view line = encoding == TextEncoding::utf8 ? utf8RuleCharacter : cp437RuleCharacter;
+    std::string rule;
+    rule.reserve(ruleLength * line.size() + 1);
+    for (std::size_t i = 0; i < ruleLength; ++i) rule += line;
+    rule += ' ';
+    return rule;
+}
+
 std::string formOutputFileName(std::string_view commandTail) {
-    commandTail = commandTail.substr(0, commandTail.find_first_of(std::string_view("\r\0", 2)));
-    const std::size_t first = commandTail.find_first_not_of(' ');
-    if (first == std::string_view::npos) return std::string(defaultName);
-    std::string name(commandTail.substr(first));
+    std::string name(writtenName(commandTail));
     std::transform(name.begin(), name.end(), name.begin(), upperCased);
     return name;
 }
 
 std::string openOutputLog(OutputLog& log, std::string_view commandTail, const OpenFile& wordListFile,
-                          LineSink& screen) {
+                          LineSink& screen, TextEncoding encoding) {
     std::string name = formOutputFileName(commandTail);
     switch (deviceNamed(name)) {
         case Device::screen:
@@ -195,32 +219,39 @@ std::string openOutputLog(OutputLog& log, std::string_view commandTail, const Op
             log.screen_ = &screen;
             log.open_ = true;
             screen.writeLine(headerText);
-            screen.writeLine(ruleText());
+            screen.writeLine(ruleText(encoding));
             return name;
         case Device::keyboard:
             fatalError(error::badFileMode);
+        case Device::printer:
+            // A printer takes the option BIN alone; a valid name still finds no printer here.
+            if (const std::string_view option = std::string_view(name).substr(5); !option.empty() && option != "BIN") {
+                fatalError(error::badFileName);
+            }
+            fatalError(error::deviceUnavailable);
         case Device::pipe:
-        case Device::printer:  // no printer or serial port is offered on this platform
-        case Device::serial:
+        case Device::serial:  // no serial port is offered on this platform either
             fatalError(error::deviceUnavailable);
         case Device::none:
             break;
     }
 
     checkFileName(name);
-    // Checked before the open for writing, so that the word list is refused even where it could
-    // not be opened for writing, and again on the open file, in case the name changed meanwhile.
-    if (designatesFile(name.c_str(), wordListFile)) fatalError(error::fileAlreadyOpen);
-    int fd;
-    do fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) fatalError(openFailure(errno));
-    OpenFile file{fd};
+    const std::string_view shownAs = writtenName(commandTail);
+    const std::string path = lookUpName(name, NameUse::writing, shownAs);
     struct stat status {};
-    if (::fstat(fd, &status) != 0) fatalError(error::tooManyFiles);
-    if (wordListFile.isOpen() && FileIdentity{status.st_dev, status.st_ino} == wordListFile.identity()) {
-        fatalError(error::fileAlreadyOpen);
+    const bool existed = ::stat(path.c_str(), &status) == 0;
+    if (existed) refuseTheFile(status, false, wordListFile, shownAs);
+    int fd;
+    do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int cause = errno;
+        fatalError(openFailure(cause), std::string(shownAs) + ": " + systemReason(cause));
     }
+    OpenFile file{fd};
+    if (::fstat(fd, &status) != 0) fatalError(error::tooManyFiles);
+    refuseTheFile(status, !existed, wordListFile, shownAs);
 
     log.shut();
     log.file_ = std::move(file);
@@ -230,7 +261,7 @@ std::string openOutputLog(OutputLog& log, std::string_view commandTail, const Op
     log.unbuffered_ = S_ISCHR(status.st_mode);
     std::string header(headerText);
     header += lineEnd;
-    header += ruleText();
+    header += ruleText(encoding);
     header += lineEnd;
     log.put(header);
     return name;

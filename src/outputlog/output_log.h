@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/open_file.h"
+#include "base/text_encoding.h"
 
 namespace keldo {
 
@@ -35,7 +36,7 @@ public:
     bool isOpen() const;
 
 private:
-    friend std::string openOutputLog(OutputLog&, std::string_view, const OpenFile&, LineSink&);
+    friend std::string openOutputLog(OutputLog&, std::string_view, const OpenFile&, LineSink&, TextEncoding);
     friend void appendAlias(OutputLog&, std::string_view);
     friend void closeOutputLog(OutputLog&);
 
@@ -61,12 +62,20 @@ private:
 // dropped, a-z upper-cased, "NAMES.TXT" when nothing is left. Inner and trailing blanks stay.
 std::string formOutputFileName(std::string_view commandTail);
 
-// Forms the name, opens the file (or device) and writes the header and rule lines; returns the
-// name as formed. Refuses the word list file, which `wordListFile` holds open, without touching
-// it. An existing file keeps its content until the first write-out. The SCRN: and CONS: devices
-// write to `screen`.
+// The rule line under the header, without its line end: 79 horizontal lines and a space, as the
+// bytes C4h of code page 437 or as the character U+2500 in UTF-8 (three bytes each), so that the
+// file is all in the encoding of the records under it.
+std::string ruleText(TextEncoding encoding);
+
+// Forms the name, opens the file (or device) and writes the header and the rule line of
+// `encoding`; returns the name as formed, which is what the title screen shows. The file is found
+// as lookUpName finds a name to write: folders and an existing file in any case, a new file named
+// as formed. Refuses, without touching them, the word list file that `wordListFile` holds open (in
+// whatever spelling or link it is named) and a file whose owner has no write permission, whoever
+// runs the program. An existing file keeps its content until the first write-out. The SCRN: and
+// CONS: devices write to `screen`; a character device is written unbuffered and never cut.
 std::string openOutputLog(OutputLog& log, std::string_view commandTail, const OpenFile& wordListFile,
-                          LineSink& screen);
+                          LineSink& screen, TextEncoding encoding = TextEncoding::cp437);
 
 // Appends one alias text and CR LF. Valid only while the log is open: raises 5 "Illegal function
 // call" otherwise, rather than write into a closed file.

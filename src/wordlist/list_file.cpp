@@ -1,14 +1,12 @@
 #include "wordlist/list_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <memory>
-#include <optional>
 #include <string_view>
 
+#include "base/name_lookup.h"
 #include "base/run_error.h"
 
 namespace keldo {
@@ -16,33 +14,6 @@ namespace keldo {
 namespace {
 
 constexpr std::string_view listFileName = "KELDO.DAT";
-
-char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// DOS folds a to z only; bytes outside ASCII are compared as they are.
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (upperAscii(a[i]) != upperAscii(b[i])) return false;
-    }
-    return true;
-}
-
-// The one name in `directory` that spells KELDO.DAT in other cases. Two or more such names
-// (keldo.dat beside Keldo.Dat) are taken as no match: a case-blind system would see one file, and
-// picking one of them by chance could load a list the user never meant.
-std::optional<std::string> caseVariant(const std::string& directory) {
-    std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(directory.c_str()), ::closedir);
-    if (!folder) return std::nullopt;
-    std::optional<std::string> found;
-    while (const dirent* entry = ::readdir(folder.get())) {
-        const std::string_view name = entry->d_name;
-        if (name == listFileName || !equalsIgnoringCase(name, listFileName)) continue;
-        if (found) return std::nullopt;
-        found = std::string(name);
-    }
-    return found;
-}
 
 int openForReading(const std::string& path) {
     // Non-blocking, so that a FIFO of that name cannot hold the open; it is refused below anyway.
@@ -69,14 +40,7 @@ int openForReading(const std::string& path) {
 
 OpenFile openWordListFile(const std::string& directory) {
     const std::string folder = directory.empty() ? std::string(".") : directory;
-    int fd = openForReading(folder + "/" + std::string(listFileName));
-    if (fd < 0 && errno == ENOENT) {
-        if (const std::optional<std::string> name = caseVariant(folder)) {
-            fd = openForReading(folder + "/" + *name);
-        } else {
-            errno = ENOENT;
-        }
-    }
+    const int fd = openForReading(lookUpName(folder + "/" + std::string(listFileName), NameUse::reading));
     if (fd < 0) openFailed(errno);
     OpenFile file(fd);
 

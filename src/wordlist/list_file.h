@@ -7,9 +7,10 @@
 
 namespace keldo {
 
-// Opens KELDO.DAT in `directory` for reading. The exact name comes first; where no file has it,
-// the one file whose name equals it ignoring case (keldo.dat) is used. Raises 53 when there is no
-// such file, 75 when it may not be read or is not a regular file.
+// Opens KELDO.DAT in `directory` for reading, found as lookUpName finds a name to read: the exact
+// name first, else the one file whose name equals it ignoring case (keldo.dat); the folders of
+// `directory` likewise. Raises error::fileNotFound when there is no such file (or several spellings
+// and none exact), error::pathFileAccessError when it may not be read or is not a regular file.
 OpenFile openWordListFile(const std::string& directory);
 
 }  // namespace keldo

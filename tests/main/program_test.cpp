@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -64,13 +65,21 @@ TEST(ProgramEnds, MalformedWordListsEndInTheirReport) {
     }
 }
 
+// Whatever the case of the list on the disk and of the tail, no file is made beside the list that
+// a later run could load in its place.
 TEST(ProgramEnds, TheWordListNamedAsOutputIsRefusedAndUnharmed) {
-    test::ScratchDir dir;
-    dir.write("KELDO.DAT", tenWordList);
-    const test::ProgramResult result = test::runKeldo(dir.path(), {"keldo.dat"});
-    EXPECT_EQ(result.output, report("File already open", "0003:0000"));
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(dir.read("KELDO.DAT"), tenWordList);
+    for (const std::string_view onDisk : {"KELDO.DAT", "keldo.dat", "Keldo.Dat"}) {
+        for (const std::string_view tail : {"keldo.dat", "KELDO.DAT", "./Keldo.Dat", ".\\keldo.dat"}) {
+            SCOPED_TRACE(testing::Message() << "list " << onDisk << ", tail " << tail);
+            test::ScratchDir dir;
+            dir.write(onDisk, tenWordList);
+            const test::ProgramResult result = test::runKeldo(dir.path(), {std::string(tail)});
+            EXPECT_EQ(result.output, report("File already open", "0003:0000"));
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_EQ(dir.read(onDisk), tenWordList);
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+        }
+    }
 }
 
 TEST(ProgramEnds, EscAsTheFirstKeyLeavesOnlyTheHeader) {

@@ -24,6 +24,7 @@
 #include "base/open_file.h"
 #include "base/run_error.h"
 #include "outputlog/output_log.h"
+#include "support/disk_layout.h"
 #include "support/scratch_dir.h"
 
 namespace keldo {
@@ -265,6 +266,35 @@ TEST_F(OutputLogTest, BufferGoesOutWhenAByteNoLongerFits) {
     EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({filler, "X"}));
 }
 
+// A UTF-8 list's file: the header as ever, the rule as 79 x U+2500 (three bytes each), a space,
+// CR LF, then the records' bytes as they are; the buffer still counts bytes.
+TEST_F(OutputLogTest, Utf8ListGetsItsRuleLineInUtf8) {
+    std::string rule;
+    for (int i = 0; i < 79; ++i) rule += "\xE2\x94\x80";
+    const std::string utf8Header = headerLines.substr(0, 57) + rule + " \r\n";
+    ASSERT_EQ(utf8Header.size(), 297u);
+    EXPECT_EQ(ruleText(TextEncoding::utf8), rule + ' ');
+    EXPECT_EQ(ruleText(TextEncoding::cp437), std::string(79, '\xC4') + ' ');
+
+    // 297 header bytes and a record of 213 + 2 fill the 512 bytes exactly.
+    const std::string filler = "Zo\xC3\xAB \xE6\x9D\xB1\xE4\xBA\xAC" + std::string(213 - 11, 'f');
+    ASSERT_EQ(filler.size(), 213u);
+    OutputLog log;
+    openOutputLog(log, "out.txt", wordList_, screen_, TextEncoding::utf8);
+    appendAlias(log, filler);
+    EXPECT_EQ(scratch_.read("OUT.TXT").size(), 0u) << "a full buffer went out before a byte overflowed it";
+    appendAlias(log, "caf\xC3\xA9 \xF0\x9F\x98\x80");
+    EXPECT_EQ(scratch_.read("OUT.TXT"), utf8Header + filler + "\r\n");
+    closeOutputLog(log);
+    EXPECT_EQ(scratch_.read("OUT.TXT"), utf8Header + filler + "\r\ncaf\xC3\xA9 \xF0\x9F\x98\x80\r\n");
+
+    RecordedLines screen;
+    OutputLog device;
+    openOutputLog(device, "scrn:", wordList_, screen, TextEncoding::utf8);
+    closeOutputLog(device);
+    EXPECT_EQ(screen.lines, (std::vector<std::string>{headerLines.substr(0, 55), rule + ' '}));
+}
+
 TEST_F(OutputLogTest, RecordLongerThanTheBufferIsWrittenWhole) {
     std::string record;
     for (int i = 0; record.size() < 1500; ++i) record += "Word" + std::to_string(i) + ' ';
@@ -404,6 +434,135 @@ TEST_F(OutputLogTest, WordListNamedAsOutputIsRefusedUntouched) {
     // Another file beside it is no conflict.
     EXPECT_EQ(openingError("keldo.da"), 0);
     EXPECT_EQ(scratch_.read("KELDO.DAT"), list);
+}
+
+// What a tail written by a DOS user opens on a file system that keeps case. Each case starts from
+// a fresh folder; the outcome is the run error, or 0 when the log was opened and closed, and the
+// folder afterwards shows which file it went to and that nothing else changed. CI runs as root,
+// for whom the read-only files would open for writing without the owner's permission check.
+TEST_F(OutputLogTest, TailsFindTheirFoldersAndFilesInAnyCase) {
+    struct Case {
+        std::string_view what;
+        std::vector<std::string_view> disk;
+        std::string_view tail;  // "{here}" stands for the case folder's absolute path
+        int outcome;
+        std::vector<std::string_view> after;
+        std::string_view list = {};  // the file held open as the word list
+        std::string_view from = {};  // the folder the run starts in
+    };
+    const std::vector<std::string_view> list = {"keldo.dat=LIST"};
+    const Case cases[] = {
+        // The word list, in whatever spelling or link it is named, is refused and unchanged.
+        {"the list in lower case, as written", list, "keldo.dat", error::fileAlreadyOpen, list, "keldo.dat"},
+        {"the list in lower case, in capitals", list, "KELDO.DAT", error::fileAlreadyOpen, list, "keldo.dat"},
+        {"the list in mixed case from here", list, "./Keldo.Dat", error::fileAlreadyOpen, list, "keldo.dat"},
+        {"the list after a backslash", list, ".\\keldo.dat", error::fileAlreadyOpen, list, "keldo.dat"},
+        {"the list by its absolute path", list, "{here}/keldo.dat", error::fileAlreadyOpen, list, "keldo.dat"},
+        {"the list by way of a folder and ..", {"keldo.dat=LIST", "sub/"}, "Sub/../KELDO.DAT",
+         error::fileAlreadyOpen, {"keldo.dat=LIST", "sub/"}, "keldo.dat"},
+        {"the list through a link", {"keldo.dat=LIST", "pointer.dat->keldo.dat"}, "pointer.dat",
+         error::fileAlreadyOpen, {"keldo.dat=LIST", "pointer.dat->keldo.dat"}, "keldo.dat"},
+        {"the list through a hard link", {"keldo.dat=LIST", "Copy.dat=>keldo.dat"}, "copy.dat",
+         error::fileAlreadyOpen, {"Copy.dat=LIST", "keldo.dat=LIST"}, "keldo.dat"},
+        {"a list in a folder, by its folder", {"Lists/", "Lists/Words.dat=LIST"}, "lists/words.dat",
+         error::fileAlreadyOpen, {"Lists/", "Lists/Words.dat=LIST"}, "Lists/Words.dat"},
+        {"a list in a folder, through a link", {"Lists/", "Lists/Words.dat=LIST", "up.dat->Lists/Words.dat"},
+         "UP.DAT", error::fileAlreadyOpen, {"Lists/", "Lists/Words.dat=LIST", "up.dat->Lists/Words.dat"},
+         "Lists/Words.dat"},
+        {"a read-only list is refused as the list", {"keldo.dat=LIST (read-only)"}, "keldo.dat",
+         error::fileAlreadyOpen, {"keldo.dat=LIST (read-only)"}, "keldo.dat"},
+        {"another file beside the list", {"KELDO.DAT=LIST"}, "keldo.da", 0, {"KELDO.DA=LOG", "KELDO.DAT=LIST"},
+         "KELDO.DAT"},
+
+        // Folder parts: as written where that folder exists, else the one folder that matches.
+        {"a folder in lower case", {"sub/"}, "sub/out.txt", 0, {"sub/", "sub/OUT.TXT=LOG"}},
+        {"mixed case in three levels", {"Projects/", "Projects/Alias/", "Projects/Alias/lists/"},
+         "projects/ALIAS/Lists/picks.txt", 0,
+         {"Projects/", "Projects/Alias/", "Projects/Alias/lists/", "Projects/Alias/lists/PICKS.TXT=LOG"}},
+        {"the folder as written beside one in lower case", {"SUB/", "sub/"}, "sub/out.txt", 0,
+         {"SUB/", "SUB/OUT.TXT=LOG", "sub/"}},
+        {"a file as written, the folder in lower case", {"SUB=file", "sub/"}, "sub/out.txt", 0,
+         {"SUB=file", "sub/", "sub/OUT.TXT=LOG"}},
+        {"two names match, one of them a folder", {"Sub=file", "sub/"}, "sub/out.txt", 0,
+         {"Sub=file", "sub/", "sub/OUT.TXT=LOG"}},
+        {"a link to a folder", {"real/", "Link->real"}, "link/out.txt", 0, {"Link->real", "real/", "real/OUT.TXT=LOG"}},
+        {"an ambiguous folder", {"Sub/", "sub/"}, "sub/out.txt", error::pathNotFound, {"Sub/", "sub/"}},
+        {"an ambiguous folder two levels down", {"a/", "a/Sub/", "a/sUB/"}, "A/sub/out.txt", error::pathNotFound,
+         {"a/", "a/Sub/", "a/sUB/"}},
+        {"no such folder", {"sub/"}, "picks/out.txt", error::pathNotFound, {"sub/"}},
+        {"a file where a folder should be", {"plain=file"}, "plain/out.txt", error::pathNotFound, {"plain=file"}},
+        {"up a level", {"work/", "Picks/"}, "../picks/out.txt", 0, {"Picks/", "Picks/OUT.TXT=LOG", "work/"}, {}, "work"},
+        {"up two levels and down again", {"Work/", "Work/Deep/", "Picks/"}, "..\\../PICKS\\out.txt", 0,
+         {"Picks/", "Picks/OUT.TXT=LOG", "Work/", "Work/Deep/"}, {}, "Work/Deep"},
+        {"an absolute path in mixed case", {"sub/"}, "{here}/Sub/out.txt", 0, {"sub/", "sub/OUT.TXT=LOG"}},
+
+        // Character devices: found in any case, written at once, never cut.
+        {"the null device", {}, "/dev/null", 0, {}},
+        {"the null device, backslashes", {}, "\\dev\\null", 0, {}},
+        {"a device that takes no byte: the header went out at once", {}, "/dev/full", error::deviceIoError, {}},
+        {"a link to the null device in lower case", {"null->/dev/null"}, "null", 0, {"null->/dev/null"}},
+
+        // The backslash separates as the slash does.
+        {"a backslash", {"sub/"}, "sub\\out.txt", 0, {"sub/", "sub/OUT.TXT=LOG"}},
+        {"a backslash, no such folder", {}, "sub\\out.txt", error::pathNotFound, {}},
+        {"both separators", {"a/", "a/B/"}, "a\\b/out.txt", 0, {"a/", "a/B/", "a/B/OUT.TXT=LOG"}},
+        {"a folder named with a backslash last", {"sub/"}, "sub\\", error::pathFileAccessError, {"sub/"}},
+
+        // The file part: as written, else the one file that matches, else a new file as formed.
+        {"a file in lower case keeps its name", {"out.txt=old"}, "out.txt", 0, {"out.txt=LOG"}},
+        {"a file in mixed case in a folder in lower case", {"sub/", "sub/Out.Txt=old"}, "SUB/OUT.TXT", 0,
+         {"sub/", "sub/Out.Txt=LOG"}},
+        {"the file as written beside one in lower case", {"OUT.TXT=old", "out.txt=other"}, "out.txt", 0,
+         {"OUT.TXT=LOG", "out.txt=other"}},
+        {"an ambiguous file: a new one named as formed", {"Out.txt=one", "out.TXT=two"}, "out.txt", 0,
+         {"OUT.TXT=LOG", "Out.txt=one", "out.TXT=two"}},
+        {"a new file", {}, "new.txt", 0, {"NEW.TXT=LOG"}},
+
+        // A file its owner may not write is refused for every user and never cut.
+        {"a read-only file", {"RO.TXT=old (read-only)"}, "ro.txt", error::pathFileAccessError,
+         {"RO.TXT=old (read-only)"}},
+        {"a read-only file in lower case", {"ro.txt=old (read-only)"}, "ro.txt", error::pathFileAccessError,
+         {"ro.txt=old (read-only)"}},
+        {"a read-only file in a folder", {"Sub/", "Sub/ro.txt=old (read-only)"}, "sub\\ro.txt",
+         error::pathFileAccessError, {"Sub/", "Sub/ro.txt=old (read-only)"}},
+        {"a read-only file through a link", {"ro.txt=old (read-only)", "link.txt->ro.txt"}, "link.txt",
+         error::pathFileAccessError, {"link.txt->ro.txt", "ro.txt=old (read-only)"}},
+
+        // A printer takes the option BIN alone; a valid printer name finds no printer here.
+        {"a printer with an option it does not take", {}, "LPT1:XYZ", error::badFileName, {}},
+        {"a printer with an option that starts as BIN", {}, "lpt2:binary", error::badFileName, {}},
+        {"a printer with BIN", {}, "lpt1:bin", error::deviceUnavailable, {}},
+        {"a printer", {}, "LPT3:", error::deviceUnavailable, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.what << ": tail \"" << c.tail << "\"");
+        const ScratchDir disk;
+        test::layOut(disk.path(), c.disk);
+        std::string tail(c.tail);
+        if (const std::size_t here = tail.find("{here}"); here != std::string::npos) {
+            tail.replace(here, 6, disk.path().string());
+        }
+        wordList_ = c.list.empty() ? OpenFile{} : OpenFile{::open((disk / c.list).c_str(), O_RDONLY | O_CLOEXEC)};
+        ASSERT_EQ(wordList_.isOpen(), !c.list.empty());
+        fs::current_path(disk / c.from);
+        EXPECT_EQ(openingError(tail), c.outcome);
+        fs::current_path(scratch_.path());
+        wordList_.close();
+        std::vector<std::string> after(c.after.begin(), c.after.end());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(test::layoutOf(disk.path(), headerLines), after);
+    }
+}
+
+// The read-only refusal is for files that were there: a umask that leaves the owner no write
+// permission on the new file must not make the log refuse the file it has just created.
+TEST_F(OutputLogTest, NewFileIsNotRefusedForTheModeTheUmaskGaveIt) {
+    const ChildEnd end = inChild([&](std::string&) -> int {
+        ::umask(0277);
+        return openingError("new.txt");
+    });
+    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(test::layoutOf(scratch_.path(), headerLines), std::vector<std::string>{"NEW.TXT=LOG (read-only)"});
 }
 
 // Permission bits only bind a user other than root: these cases run as nobody.

@@ -400,7 +400,16 @@ TerminalCell PtyTerminal::cell(int row, int column) const {
     VTermScreenCell raw{};
     if (row < 1 || row > rows_ || column < 1 || column > columns_) return result;
     vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &raw);
-    result.character = raw.chars[0] == 0 ? U' ' : static_cast<char32_t>(raw.chars[0]);
+    if (raw.chars[0] == static_cast<std::uint32_t>(-1)) {
+        result.character = 0;
+        result.width = 0;
+    } else {
+        result.character = raw.chars[0] == 0 ? U' ' : static_cast<char32_t>(raw.chars[0]);
+        result.width = raw.width;
+        for (int i = 1; i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i] != 0; ++i) {
+            result.marks += static_cast<char32_t>(raw.chars[i]);
+        }
+    }
     result.bold = raw.attrs.bold != 0;
     result.blink = raw.attrs.blink != 0;
     result.reverse = raw.attrs.reverse != 0;
@@ -423,7 +432,12 @@ TerminalCell PtyTerminal::cell(int row, int column) const {
 
 std::string PtyTerminal::rowText(int row) const {
     std::string text;
-    for (int column = 1; column <= columns_; ++column) appendUtf8(text, cell(row, column).character);
+    for (int column = 1; column <= columns_; ++column) {
+        const TerminalCell shown = cell(row, column);
+        if (shown.width == 0) continue;
+        appendUtf8(text, shown.character);
+        for (char32_t mark : shown.marks) appendUtf8(text, mark);
+    }
     return text;
 }
 
@@ -491,6 +505,18 @@ bool PtyTerminal::waitStop(int timeoutMs) {
         pollfd readable{master_, POLLIN, 0};
         if (::poll(&readable, 1, std::min(10, remainingMs(deadline))) > 0) readAvailable();
     }
+}
+
+int emulatorColumns(std::string_view text) {
+    VTerm* vterm = vterm_new(1, 80);
+    vterm_set_utf8(vterm, 1);
+    VTermScreen* screen = vterm_obtain_screen(vterm);
+    vterm_screen_reset(screen, 1);
+    vterm_input_write(vterm, text.data(), text.size());
+    VTermPos cursor{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vterm), &cursor);
+    vterm_free(vterm);
+    return cursor.col;
 }
 
 std::string describeModes(const termios& modes) {

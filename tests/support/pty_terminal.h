@@ -71,7 +71,11 @@ struct TerminalCell {
         std::uint8_t red = 0, green = 0, blue = 0;
         bool operator==(const Rgb&) const = default;
     };
-    char32_t character = U' ';  // an empty cell reads as a blank
+    char32_t character = U' ';  // an empty cell reads as a blank; 0 for the right half of a wide one
+    // 2 for a wide character, 0 for the cell its right half covers, else 1.
+    int width = 1;
+    // The combining characters shown with `character`, in order.
+    std::u32string marks;
     // As shown: indices 16-255 in xterm's colours, the sixteen basic ones and the defaults in
     // libvterm's (every terminal has its own for those).
     Rgb foreground;
@@ -121,7 +125,8 @@ public:
 
     // The screen as of the last pump.
     TerminalCell cell(int row, int column) const;
-    // Row `row` as UTF-8, every cell one character (an empty cell as a blank), all columns.
+    // Row `row` as UTF-8, every cell one character with its marks (an empty cell as a blank, the
+    // right half of a wide character as nothing), all columns.
     std::string rowText(int row) const;
     // The whole screen, rows joined by '\n': for failure messages.
     std::string screenText() const;
@@ -177,6 +182,10 @@ private:
     std::optional<ExitStatus> status_;
     bool stopped_ = false;
 };
+
+// The columns libvterm's cursor moves across when `text` (UTF-8) is sent to an empty line: how
+// the test emulator measures characters (0 for a combining mark, 2 for a wide character).
+int emulatorColumns(std::string_view text);
 
 // Renders termios for a failure message: the flag words and the control characters.
 std::string describeModes(const termios& modes);
