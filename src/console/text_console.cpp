@@ -92,6 +92,8 @@ void TextConsole::printInteger(std::int16_t value) {
     afterPrint();
 }
 
+void TextConsole::setTextEncoding(TextEncoding encoding) { model_.setTextEncoding(encoding); }
+
 void TextConsole::afterPrint() {
     if (plainText_ && transcript_.size() >= transcriptChunk) writeTranscript();
 }
@@ -149,9 +151,11 @@ void TextConsole::present() {
 }
 
 void TextConsole::writeTranscript() {
-    if (plainTextToTerminal_) {
+    if (plainTextToTerminal_ && (model_.textEncoding() == TextEncoding::cp437 || !localeIsUtf8())) {
         // A terminal that curses cannot drive may still act on the C1 control bytes 80h-9Fh,
-        // which a word's CP437 letters include: they go out as '?'.
+        // which a word's CP437 letters include, and so may one whose locale is not UTF-8 on the
+        // bytes of UTF-8 text: they go out as '?'. UTF-8 text to a UTF-8 terminal holds none
+        // that act.
         for (char& byte : transcript_) {
             const auto code = static_cast<unsigned char>(byte);
             if (code >= 0x80 && code <= 0x9F) byte = '?';
