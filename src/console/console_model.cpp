@@ -201,17 +201,10 @@ void ConsoleModel::putGlyph(std::uint8_t code) {
     if (column_ == rowFullColumn) lineEnd();
     store(Cell{code, colour_});
     ++column_;
-    if (transcript_ != nullptr) {
-        if (encoding_ == TextEncoding::utf8) {
-            // Every glyph as its character, the pictures of the control codes included: none of
-            // them acts on a terminal.
-            appendUtf8(*transcript_, cp437Glyph(code));
-        } else {
-            // Plain text keeps the word's bytes, but never a control byte that a terminal
-            // downstream would act on: those glyphs become '?'.
-            const bool controlByte = code < 32 || code == 127;
-            transcript_->push_back(controlByte ? '?' : static_cast<char>(code));
-        }
+    if (encoding_ == TextEncoding::utf8) {
+        appendUtf8(printed_, cp437Glyph(code));
+    } else {
+        printed_.push_back(static_cast<char>(code));
     }
 }
 
@@ -231,7 +224,7 @@ void ConsoleModel::putCharacter(char32_t character, int width) {
         lastCharacterCell_ = left;
         ++column_;
     }
-    if (transcript_ != nullptr) appendUtf8(*transcript_, character);
+    appendUtf8(printed_, character);
 }
 
 void ConsoleModel::joinMark(char32_t mark) {
@@ -241,7 +234,7 @@ void ConsoleModel::joinMark(char32_t mark) {
     for (char32_t& slot : base.marks) {
         if (slot != 0) continue;
         slot = mark;
-        if (transcript_ != nullptr) appendUtf8(*transcript_, mark);
+        appendUtf8(printed_, mark);
         return;
     }
 }
@@ -270,7 +263,7 @@ void ConsoleModel::lineEnd() {
     } else if (row_ < screenRows) {
         ++row_;
     }
-    if (transcript_ != nullptr) *transcript_ += "\r\n";
+    printed_.push_back(printedLineEnd);
 }
 
 void ConsoleModel::scroll() {

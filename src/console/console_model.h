@@ -65,10 +65,13 @@ public:
     // The colour byte that characters written now get.
     std::uint8_t colour() const { return colour_; }
 
-    // While set, every printed character is also appended to `transcript`, and every line end as
-    // CR LF: the screen as plain text for a redirected standard output. Code page 437 text goes
-    // as its bytes, UTF-8 text as UTF-8 throughout (a code page 437 glyph as its character).
-    void copyPrintedTextTo(std::string* transcript) { transcript_ = transcript; }
+    // What was printed since clearPrintedText, in order, and printedLineEnd for every line end
+    // (the code 10 acts and is never a glyph). The screen as plain text is made from it. Code page
+    // 437 text gives each glyph's code; UTF-8 text gives UTF-8 throughout, each code page 437
+    // glyph as its character, so that none of it is a control character.
+    static constexpr char printedLineEnd = '\n';
+    const std::string& printedText() const { return printed_; }
+    void clearPrintedText() { printed_.clear(); }
     // The number of bells (code 7) printed since the last call.
     int takeBells();
 
@@ -96,7 +99,7 @@ private:
     // The cell that the item being printed last put a character in, for a combining mark to join;
     // -1 when there is none.
     int lastCharacterCell_ = -1;
-    std::string* transcript_ = nullptr;
+    std::string printed_;
 };
 
 }  // namespace keldo

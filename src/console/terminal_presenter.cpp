@@ -4,16 +4,15 @@
 #include <sys/ioctl.h>
 #include <wchar.h>
 #include <term.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "base/system_calls.h"
 #include "console/colour_map.h"
 #include "console/cp437.h"
 #include "console/host_signals.h"
@@ -82,8 +81,6 @@ struct TerminalPresenter::State {
     bool drawnValid = false;
     ScreenCells drawn{};
     std::string restoreBytes;
-    termios foundModes{};
-    bool haveFoundModes = false;
 
     ~State() {
         if (screen != nullptr) delscreen(screen);
@@ -92,18 +89,8 @@ struct TerminalPresenter::State {
     }
 
     // Straight to the terminal: curses' putp would go through the C library's stdout instead.
-    void writeDirect(std::string_view bytes) const {
-        while (!bytes.empty()) {
-            ssize_t written = ::write(fd, bytes.data(), bytes.size());
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) return;
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        }
-    }
-
-    void registerCrashRestore() {
-        setCrashRestore(fd, restoreBytes, haveFoundModes ? &foundModes : nullptr);
-    }
+    // A terminal that takes no more is left as it is.
+    void writeDirect(std::string_view bytes) const { writeAll(fd, bytes); }
 
     // Takes the size from the terminal itself: curses was told not to handle SIGWINCH.
     void takeSize() {
@@ -182,7 +169,8 @@ struct TerminalPresenter::State {
     }
 };
 
-TerminalPresenter::TerminalPresenter(std::unique_ptr<State> state) : state_(std::move(state)) {}
+TerminalPresenter::TerminalPresenter(std::unique_ptr<State> state, bool keysFromTerminal)
+    : state_(std::move(state)), keyboard_(STDIN_FILENO, keysFromTerminal, localeIsUtf8()) {}
 
 TerminalPresenter::~TerminalPresenter() { handBack(); }
 
@@ -197,7 +185,6 @@ std::unique_ptr<TerminalPresenter::State> openScreen(int outputFd, bool keysFrom
     auto state = std::make_unique<TerminalPresenter::State>();
     state->fd = outputFd;
     state->keysFromTerminal = keysFromTerminal;
-    state->haveFoundModes = ::tcgetattr(outputFd, &state->foundModes) == 0;
     int outputCopy = ::dup(outputFd);
     int inputCopy = ::dup(outputFd);
     state->output = outputCopy >= 0 ? ::fdopen(outputCopy, "w") : nullptr;
@@ -261,22 +248,24 @@ std::unique_ptr<TerminalPresenter::State> openScreen(int outputFd, bool keysFrom
     if (state->metaMode) state->writeDirect(metaSendsEscapeOn);
 
     // What a crash writes, as the hand-back would: plain attributes, the cursor, the Meta mode,
-    // the normal screen.
+    // the normal screen. The terminal's modes are TerminalModes' to put back.
     state->restoreBytes = capability("sgr0") + capability("op") + capability("cnorm") +
                           (state->metaMode ? metaSendsEscapeBack : "") + capability("rmcup");
     state->active = true;
-    state->registerCrashRestore();
+    setCrashRestoreBytes(outputFd, state->restoreBytes);
     state->takeSize();
     return state;
 }
 
 }  // namespace
 
-std::unique_ptr<TerminalPresenter> TerminalPresenter::takeOver(int outputFd, bool keysFromTerminal) {
-    std::unique_ptr<State> state = openScreen(outputFd, keysFromTerminal);
+std::unique_ptr<TerminalPresenter> TerminalPresenter::takeOver(bool keysFromTerminal) {
+    std::unique_ptr<State> state = openScreen(STDOUT_FILENO, keysFromTerminal);
     if (!state) return nullptr;
-    return std::unique_ptr<TerminalPresenter>(new TerminalPresenter(std::move(state)));
+    return std::unique_ptr<TerminalPresenter>(new TerminalPresenter(std::move(state), keysFromTerminal));
 }
+
+std::string TerminalPresenter::readKey(ConsoleModel& model) { return waitForKey(keyboard_, *this, model); }
 
 void TerminalPresenter::present(ConsoleModel& model) {
     State& s = *state_;
@@ -305,17 +294,23 @@ void TerminalPresenter::present(ConsoleModel& model) {
     if (bells > 0) beep();
 }
 
-void TerminalPresenter::handBack() {
+void TerminalPresenter::suspend() {
     State& s = *state_;
     if (!s.active) return;
     set_term(s.screen);
     endwin();
     if (s.metaMode) s.writeDirect(metaSendsEscapeBack);
     s.active = false;
-    clearCrashRestore();
+    clearCrashRestoreBytes();
+}
+
+void TerminalPresenter::handBack() {
+    suspend();
+    handedBack_ = true;
 }
 
 void TerminalPresenter::resume(ConsoleModel& model) {
+    if (handedBack_) return;
     if (!state_->active) {
         // A fresh screen rather than curses' own resumption, which would reset the terminal's
         // palette ("oc") and so undo colours the user set.

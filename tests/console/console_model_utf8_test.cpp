@@ -156,15 +156,14 @@ TEST(ConsoleModelUtf8, Code437TextIsReadByteByByteAsEver) {
     EXPECT_EQ(model.cell(1, 5).code, 0xA9);
 }
 
-TEST(ConsoleModelUtf8, TheTranscriptIsUtf8Throughout) {
+TEST(ConsoleModelUtf8, ThePrintedTextIsUtf8Throughout) {
     ConsoleModel model = utf8PageModel();
-    std::string transcript;
-    model.copyPrintedTextTo(&transcript);
+    model.clearPrintedText();
     // The banner's glyph bytes, a CP437 letter and a control glyph, then UTF-8 text.
     model.printText("\xDB");
     model.printText("\xDC\xDF");
     model.printLine("\x82\x01 Zo\xC3\xAB e\xCC\x81 \xE6\x9D\xB1\xF0\x9F\x98\x80");
-    EXPECT_EQ(transcript, "\xE2\x96\x88\xE2\x96\x84\xE2\x96\x80\xC3\xA9\xE2\x98\xBA Zo\xC3\xAB e\xCC\x81 \xE6\x9D\xB1\xF0\x9F\x98\x80\r\n");
+    EXPECT_EQ(model.printedText(), "\xE2\x96\x88\xE2\x96\x84\xE2\x96\x80\xC3\xA9\xE2\x98\xBA Zo\xC3\xAB e\xCC\x81 \xE6\x9D\xB1\xF0\x9F\x98\x80\n");
 }
 
 }  // namespace

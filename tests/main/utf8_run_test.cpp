@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/headless_presenter.h"
 #include "console/text_console.h"
 #include "console/utf8_text.h"
 #include "generator/alias.h"
@@ -95,7 +96,8 @@ std::vector<std::string> clockAt(int second) {
 }
 
 ConsoleModel expectedScreen(const std::vector<std::string>& words, TextEncoding encoding, int second) {
-    TextConsole console{HeadlessConsole{}};
+    HeadlessPresenter headless;
+    TextConsole console{headless};
     console.setTextEncoding(encoding);
     const WordList list = WordList::fromWords(words);
     RandomSource random;
