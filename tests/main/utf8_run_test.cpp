@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <iconv.h>
+#include <signal.h>
 
 #include <string>
 #include <vector>
@@ -227,6 +228,32 @@ TEST_F(Utf8Run, PlainTextIsUtf8Throughout) {
     const std::vector<std::string> aliases = firstPage(utf8Words, second_);
     EXPECT_NE(result.output.find(aliases[15]), std::string::npos);
     EXPECT_EQ(dir_.read("NAMES.TXT"), utf8Header() + aliases[0] + "\r\n");
+}
+
+// A terminal whose locale is not UTF-8 gets what it can show: ASCII, line drawing, and '?' for
+// each character beyond them (a wide one as '?' and a blank); the layout stays the model's.
+TEST_F(Utf8Run, WithoutAUtf8LocaleCharactersFallBackToQuestionMarks) {
+    test::PtyOptions plain = options();
+    plain.locale = "C";
+    test::PtyTerminal terminal(plain);
+    ASSERT_TRUE(terminal.waitUntil(showsPage)) << terminal.screenText();
+    const ConsoleModel model = expectedScreen(utf8Words, TextEncoding::utf8, second_);
+    for (int row = 6; row <= 21; ++row) {
+        for (int column = 1; column <= screenColumns; ++column) {
+            const Cell& expected = model.cell(row, column);
+            const char32_t shown = terminal.cell(row, column).character;
+            SCOPED_TRACE(testing::Message() << "row " << row << ", column " << column << "\n" << terminal.screenText());
+            if (expected.width == 0) {
+                ASSERT_EQ(shown, U' ');
+            } else if (expected.character != 0) {
+                ASSERT_EQ(shown, U'?');
+            } else {
+                ASSERT_EQ(shown, char32_t(expected.code));
+            }
+        }
+    }
+    terminal.kill(SIGTERM);
+    terminal.waitExit();
 }
 
 // A list with code page 437 letters (82h e acute, 94h o diaeresis) is not UTF-8: its screen, file
