@@ -22,8 +22,9 @@ public:
     explicit PlainTextPresenter(TerminalModes& terminal, int outputFd = STDOUT_FILENO);
     ~PlainTextPresenter() override { handBack(); }
 
-    // Gathers the text, and sends it on once enough has gathered.
-    void printed(std::string_view text) override;
+    // Gathers the text, and sends it on once enough has gathered. UTF-8 text goes as it is, to a
+    // terminal whose locale is not UTF-8 with '?' for each character beyond ASCII.
+    void printed(std::string_view text, TextEncoding encoding) override;
     // Sends the text gathered, after a bell when one was printed and standard output is a
     // terminal. Raises error::diskFull or error::deviceIoError when standard output fails.
     void present(ConsoleModel& model) override;
@@ -33,11 +34,13 @@ public:
     void handBack() override;
 
 private:
+    void printedUtf8(std::string_view text);
     void send();
 
     TerminalModes& terminal_;
     int outputFd_;
     bool toTerminal_;
+    bool utf8Locale_;
     Keyboard keyboard_;
     bool handedBack_ = false;
     std::string text_;

@@ -16,8 +16,12 @@ class Presenter {
 public:
     virtual ~Presenter() = default;
 
-    // `text` was printed, as ConsoleModel::printedText gives it. Only plain text shows it.
-    virtual void printed(std::string_view text) { static_cast<void>(text); }
+    // `text` was printed, as ConsoleModel::printedText gives it for text of `encoding`. Only plain
+    // text shows it.
+    virtual void printed(std::string_view text, TextEncoding encoding) {
+        static_cast<void>(text);
+        static_cast<void>(encoding);
+    }
     // Brings the output up to date with `model` and rings its bells.
     virtual void present(ConsoleModel& model) = 0;
     // Waits for the oldest key and gives its key text (see TextConsole::readKey), keeping the

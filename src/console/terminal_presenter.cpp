@@ -2,6 +2,7 @@
 
 #include <curses.h>
 #include <sys/ioctl.h>
+#include <wchar.h>
 #include <term.h>
 #include <unistd.h>
 
@@ -107,20 +108,54 @@ struct TerminalPresenter::State {
         if (look.bold) attributes |= A_BOLD;
         if (look.blink) attributes |= A_BLINK;
         if (look.reverse) attributes |= A_REVERSE;
+        const auto pair = static_cast<short>(look.pair);
         // The add-string forms copy cells without moving the cursor, so the bottom-right cell is
         // as writable as any, and nothing is taken for a control code.
-        if (utf8) {
-            wchar_t glyph[2] = {static_cast<wchar_t>(cp437Glyph(cell.code)), L'\0'};
-            cchar_t styled;
-            setcchar(&styled, glyph, attributes, static_cast<short>(look.pair), nullptr);
-            mvwadd_wchnstr(stdscr, row, column, &styled, 1);
-        } else {
-            NarrowGlyph glyph = cp437NarrowGlyph(cell.code);
-            chtype styled = glyph.line != LineGlyph::none ? lineGlyph(glyph.line)
-                                                          : static_cast<chtype>(static_cast<unsigned char>(glyph.ascii));
-            styled |= attributes | static_cast<chtype>(COLOR_PAIR(look.pair));
-            mvwaddchnstr(stdscr, row, column, &styled, 1);
+        if (!utf8) {
+            putNarrow(row, column, narrowGlyphOf(cell), attributes, pair);
+            // A wide character shown without Unicode: '?' and a blank, in the cells it covers.
+            if (cell.width == 2) putNarrow(row, column + 1, {' ', LineGlyph::none}, attributes, pair);
+            return;
         }
+        wchar_t glyph[2 + marksPerCell] = {};
+        if (cell.character == 0) {
+            glyph[0] = static_cast<wchar_t>(cp437Glyph(cell.code));
+        } else if (::wcwidth(static_cast<wchar_t>(cell.character)) == cell.width) {
+            glyph[0] = static_cast<wchar_t>(cell.character);
+        } else {
+            // The terminal library would give the character another width than the cell model
+            // did, and so place every later cell of the row elsewhere: U+FFFD in its cells instead.
+            putWide(row, column, L'\uFFFD', attributes, pair);
+            if (cell.width == 2) putWide(row, column + 1, L' ', attributes, pair);
+            return;
+        }
+        std::size_t marks = 1;
+        for (char32_t mark : cell.marks) {
+            if (mark != 0 && ::wcwidth(static_cast<wchar_t>(mark)) == 0) glyph[marks++] = static_cast<wchar_t>(mark);
+        }
+        cchar_t styled;
+        setcchar(&styled, glyph, attributes, pair, nullptr);
+        mvwadd_wchnstr(stdscr, row, column, &styled, 1);
+    }
+
+    static NarrowGlyph narrowGlyphOf(const Cell& cell) {
+        if (cell.character == 0) return cp437NarrowGlyph(cell.code);
+        const int code = cp437CodeOf(cell.character);
+        return code >= 0 ? cp437NarrowGlyph(static_cast<std::uint8_t>(code)) : NarrowGlyph{'?', LineGlyph::none};
+    }
+
+    static void putNarrow(int row, int column, NarrowGlyph glyph, attr_t attributes, short pair) {
+        chtype styled = glyph.line != LineGlyph::none ? lineGlyph(glyph.line)
+                                                      : static_cast<chtype>(static_cast<unsigned char>(glyph.ascii));
+        styled |= attributes | static_cast<chtype>(COLOR_PAIR(pair));
+        mvwaddchnstr(stdscr, row, column, &styled, 1);
+    }
+
+    static void putWide(int row, int column, wchar_t character, attr_t attributes, short pair) {
+        const wchar_t glyph[2] = {character, L'\0'};
+        cchar_t styled;
+        setcchar(&styled, glyph, attributes, pair, nullptr);
+        mvwadd_wchnstr(stdscr, row, column, &styled, 1);
     }
 
     void showSizeNotice() {
@@ -244,7 +279,10 @@ void TerminalPresenter::present(ConsoleModel& model) {
         for (int row = 0; row < screenRows; ++row) {
             for (int column = 0; column < screenColumns; ++column) {
                 const std::size_t at = static_cast<std::size_t>(row * screenColumns + column);
-                if (s.drawnValid && s.drawn[at] == cells[at]) continue;
+                // The right half of a wide character is drawn with its left half.
+                if (cells[at].width == 0 && column > 0) continue;
+                const bool wide = cells[at].width == 2 && column + 1 < screenColumns;
+                if (s.drawnValid && s.drawn[at] == cells[at] && (!wide || s.drawn[at + 1] == cells[at + 1])) continue;
                 s.putCell(row, column, cells[at]);
             }
         }

@@ -68,13 +68,15 @@ void TextConsole::printInteger(std::int16_t value) {
     afterPrint();
 }
 
+void TextConsole::setTextEncoding(TextEncoding encoding) { model_.setTextEncoding(encoding); }
+
 void TextConsole::afterPrint() {
     // Taken whether or not the presenter manages to send it.
     struct ClearPrinted {
         ConsoleModel& model;
         ~ClearPrinted() { model.clearPrintedText(); }
     } clear{model_};
-    presenter_->printed(model_.printedText());
+    presenter_->printed(model_.printedText(), model_.textEncoding());
 }
 
 std::string TextConsole::readKey() { return presenter().readKey(model_); }

@@ -43,6 +43,9 @@ public:
     void printText(std::string_view text);
     void printLine(std::string_view text);
     void printInteger(std::int16_t value);
+    // How printed text is read from now on (see ConsoleModel::setTextEncoding); code page 437 at
+    // start. Plain text follows it: UTF-8 text goes out as UTF-8, code page 437 text as its bytes.
+    void setTextEncoding(TextEncoding encoding);
 
     // Waits for the oldest key and returns its key text: one character, or a zero byte and a scan
     // code. Brings the screen up to date before it waits (a key already typed is returned at once,

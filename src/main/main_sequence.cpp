@@ -2,6 +2,7 @@
 
 #include "generator/alias.h"
 #include "screens/title_screen.h"
+#include "wordlist/list_encoding.h"
 
 namespace keldo {
 
@@ -9,10 +10,12 @@ void mainSequence(Run& run, std::string_view commandTail) {
     run.location.step = Step::loadWordList;
     run.words = loadWordList(run.wordListFile);
     requirePairableWords(run.words);
+    const TextEncoding encoding = guessEncoding(run.words);
+    run.console.setTextEncoding(encoding);
 
     run.location.step = Step::openOutputLog;
     const std::string outputFileName =
-        openOutputLog(run.log, commandTail, run.wordListFile, run.consoleLines);
+        openOutputLog(run.log, commandTail, run.wordListFile, run.consoleLines, encoding);
 
     run.location.step = Step::paintTitleScreen;
     paintTitleScreen(run.console, run.words.count(), outputFileName);
