@@ -17,6 +17,7 @@
 
 #include "base/ending_signal.h"
 #include "base/run_error.h"
+#include "base/system_calls.h"
 #include "wordlist/block_allocator.h"
 #include "wordlist/word_list.h"
 
@@ -208,10 +209,7 @@ bool ItemReader::refill() {
     if (ended_) return false;
     // A list of gigabytes takes seconds to read: a run told to end meanwhile ends now.
     giveWayToEndingSignal();
-    ssize_t got;
-    do {
-        got = ::read(fd_, buffer_.get(), bufferSize_);
-    } while (got < 0 && errno == EINTR);
+    const ssize_t got = retryOnInterrupt([&] { return ::read(fd_, buffer_.get(), bufferSize_); });
     if (got < 0) fatalError(error::pathFileAccessError);
     if (got == 0) {
         ended_ = true;

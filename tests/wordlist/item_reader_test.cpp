@@ -20,6 +20,7 @@
 #include "wordlist/reference_reader.h"
 #include "wordlist/outcome.h"
 #include "wordlist/word_list.h"
+#include "wordlist/word_list_builder.h"
 
 namespace keldo::test {
 namespace {
