@@ -23,6 +23,7 @@
 #include "wordlist/outcome.h"
 #include "wordlist/reference_reader.h"
 #include "wordlist/word_list.h"
+#include "wordlist/word_list_builder.h"
 
 namespace keldo::test {
 namespace {
