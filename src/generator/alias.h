@@ -12,15 +12,16 @@ namespace keldo {
 struct Alias {
     std::string lead;  // markers removed
     std::string tail;
-    // lead, one blank, tail; nothing trimmed. Raises 5 when it would exceed 32 767 bytes.
+    // lead, one blank, tail; nothing trimmed. Raises error::illegalFunctionCall when it would
+    // exceed 32 767 bytes.
     std::string text() const;
 };
 
-// Draws pairs until one passes the marker rules. Raises noAliasCanBeFormed when 2^23 attempts in
+// Draws pairs until one passes the marker rules. Raises error::noAliasCanBeFormed when 2^23 attempts in
 // a row fail: from there on the generator's attempts only repeat.
 Alias composeAlias(const WordList& words, RandomSource& random);
 
-// Raises noAliasCanBeFormed when the list's usable words can never form a pair.
+// Raises error::noAliasCanBeFormed when the list's usable words can never form a pair.
 void requirePairableWords(const WordList& words);
 
 }  // namespace keldo

@@ -7,34 +7,34 @@
 namespace keldo {
 
 void mainSequence(Run& run, std::string_view commandTail) {
-    run.location.step = 2;
+    run.location.step = Step::loadWordList;
     run.words = loadWordList(run.wordListFile);
     requirePairableWords(run.words);
     const TextEncoding encoding = guessEncoding(run.words);
     run.console.setTextEncoding(encoding);
 
-    run.location.step = 3;
+    run.location.step = Step::openOutputLog;
     const std::string outputFileName =
         openOutputLog(run.log, commandTail, run.wordListFile, run.consoleLines, encoding);
 
-    run.location.step = 4;
+    run.location.step = Step::paintTitleScreen;
     paintTitleScreen(run.console, run.words.count(), outputFileName);
 
-    run.location.step = 5;
+    run.location.step = Step::seedFromClock;
     seedFromClock(run.random);
 
     for (;;) {
-        run.location.step = 6;
+        run.location.step = Step::fillPage;
         fillPage(run.console, run.page, run.words, run.random);
         ++run.location.pagesFilled;
 
-        run.location.step = 7;
+        run.location.step = Step::waitForCommand;
         if (waitForCommand(run.console, run.page, run.log) == Command::leave) break;
     }
 
-    run.location.step = 8;
+    run.location.step = Step::exit;
     closeOutputLog(run.log);
-    run.console.setColours(15, 0);
+    run.console.setColours(colour::brightWhite, colour::black);
     run.console.clearScreen();
 }
 

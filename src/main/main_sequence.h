@@ -30,8 +30,9 @@ struct Run {
     SelectionPage page;
 };
 
-// Steps 2 to 8: load, open the log, title, seed, then pages and key waits until Esc, and the exit
-// step. Returns when the run should end in order; raises the run errors of every step.
+// The steps from Step::loadWordList to Step::exit: load, open the log, title, seed, then pages
+// and key waits until Esc, and the exit step. Returns when the run should end in order; raises
+// the run errors of every step.
 void mainSequence(Run& run, std::string_view commandTail);
 
 }  // namespace keldo

@@ -101,7 +101,8 @@ int endInOrder(Run& run, TerminalModes& terminal) {
 
 std::string fatalReport(ErrorNumber number, RunLocation location) {
     char address[16];
-    std::snprintf(address, sizeof address, "%04X:%04X", location.step, location.pagesFilled);
+    std::snprintf(address, sizeof address, "%04X:%04X", static_cast<unsigned>(location.step),
+                  static_cast<unsigned>(location.pagesFilled));
     std::string report = "\r\n";
     report += errorText(number);
     report += " in module ";
