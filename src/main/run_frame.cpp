@@ -91,6 +91,18 @@ int endAfterRunError(Run& run, ErrorNumber number, TerminalModes& terminal) {
     return 1;
 }
 
+// A request turned down before anything was shown or written: its line on standard error, exit 2.
+int endRefused(Run& run, const Refusal& refusal) {
+    run.console.handBack();
+    try {
+        closeOpenFiles(run);
+    } catch (const RunError&) {
+        // Nothing was written to the log: there is nothing to lose.
+    }
+    writeAll(STDERR_FILENO, "keldo: " + refusal.message + "\n");
+    return 2;
+}
+
 int endInOrder(Run& run, TerminalModes& terminal) {
     try {
         closeOpenFiles(run);
@@ -146,6 +158,8 @@ int runInFrame(TerminalModes& terminal, std::string_view tail) {
         return endInOrder(run, terminal);
     } catch (const RunError& failure) {
         return endAfterRunError(run, failure.number, terminal);
+    } catch (const Refusal& refusal) {
+        return endRefused(run, refusal);
     } catch (const InputExhausted&) {
         return endInOrder(run, terminal);
     } catch (const std::bad_alloc&) {
