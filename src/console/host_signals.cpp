@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "base/deadline.h"
 #include "base/ending_signal.h"
@@ -17,8 +18,15 @@ namespace keldo {
 
 namespace {
 
-// Held back everywhere but in the waits.
-constexpr int deferredSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
+// Held back everywhere but in the waits: the ending signals and those that concern the screen.
+const std::vector<int>& deferredSignals() {
+    static const std::vector<int> signals = [] {
+        std::vector<int> all(endingSignalNumbers().begin(), endingSignalNumbers().end());
+        all.insert(all.end(), {SIGTSTP, SIGCONT, SIGWINCH});
+        return all;
+    }();
+    return signals;
+}
 constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int ignoredSignals[] = {SIGPIPE, SIGXFSZ};
 
@@ -76,7 +84,7 @@ void install(int signal, void (*handler)(int), int flags) {
 sigset_t deferredSet() {
     sigset_t set;
     sigemptyset(&set);
-    for (int signal : deferredSignals) sigaddset(&set, signal);
+    for (int signal : deferredSignals()) sigaddset(&set, signal);
     return set;
 }
 
@@ -106,10 +114,10 @@ void takeOverSignals() {
     if (found.takenOver) return;
     sigset_t deferred = deferredSet();
     ::sigprocmask(SIG_BLOCK, &deferred, &found.mask);
-    for (int signal : deferredSignals) ::sigaction(signal, nullptr, &found.actions[signal]);
+    for (int signal : deferredSignals()) ::sigaction(signal, nullptr, &found.actions[signal]);
     for (int signal : ignoredSignals) ::sigaction(signal, nullptr, &found.actions[signal]);
     for (int signal : crashSignals) ::sigaction(signal, nullptr, &found.actions[signal]);
-    for (int signal : deferredSignals) {
+    for (int signal : deferredSignals()) {
         arrived[signal] = 0;
         install(signal, noteSignal, 0);
     }
@@ -122,7 +130,7 @@ WaitResult waitForInputOrSignal(int fd, int timeoutMs) {
     const Deadline deadline(timeoutMs);
     sigset_t during;
     ::sigprocmask(SIG_SETMASK, nullptr, &during);
-    for (int signal : deferredSignals) sigdelset(&during, signal);
+    for (int signal : deferredSignals()) sigdelset(&during, signal);
     for (;;) {
         WaitResult result = WaitResult::input;
         if (takeArrived(result)) return result;
@@ -219,12 +227,12 @@ void handBackSignals() {
     if (!found.takenOver) return;
     sigset_t pending;
     sigpending(&pending);
-    for (int signal : deferredSignals) {
+    for (int signal : deferredSignals()) {
         if (sigismember(&pending, signal) == 1) install(signal, SIG_IGN, 0);  // drops it
         arrived[signal] = 0;
     }
     ::sigprocmask(SIG_SETMASK, &found.mask, nullptr);
-    for (int signal : deferredSignals) ::sigaction(signal, &found.actions[signal], nullptr);
+    for (int signal : deferredSignals()) ::sigaction(signal, &found.actions[signal], nullptr);
     for (int signal : ignoredSignals) ::sigaction(signal, &found.actions[signal], nullptr);
     for (int signal : crashSignals) ::sigaction(signal, &found.actions[signal], nullptr);
     crash.ready = 0;

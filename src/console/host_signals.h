@@ -10,9 +10,9 @@
 
 namespace keldo {
 
-// Called once at start-up, before the console's first operation: holds back SIGTERM, SIGHUP,
-// SIGQUIT, SIGINT, SIGTSTP, SIGCONT and SIGWINCH until a wait, ignores SIGPIPE and SIGXFSZ so that
-// failing writes come back as errors, and catches the crash signals (SIGSEGV, SIGBUS, SIGFPE,
+// Called once at start-up, before the console's first operation: holds back the ending signals
+// (base/ending_signal.h), SIGTSTP, SIGCONT and SIGWINCH until a wait, ignores SIGPIPE and SIGXFSZ
+// so that failing writes come back as errors, and catches the crash signals (SIGSEGV, SIGBUS, SIGFPE,
 // SIGILL, SIGABRT) to put the terminal back before the process dies of them.
 void takeOverSignals();
 

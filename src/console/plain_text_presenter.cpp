@@ -1,5 +1,6 @@
 #include "console/plain_text_presenter.h"
 
+#include "base/ending_signal.h"
 #include "base/run_error.h"
 #include "base/system_calls.h"
 #include "console/cp437.h"
@@ -67,8 +68,24 @@ void PlainTextPresenter::present(ConsoleModel& model) {
 }
 
 void PlainTextPresenter::send() {
-    const int failure = writeAll(outputFd_, text_);
+    if (readerGone_) {
+        text_.clear();
+        return;
+    }
+    std::string_view left = text_;
+    int failure;
+    try {
+        failure = writeAllGivingWay(outputFd_, left);
+    } catch (const EndingSignal&) {
+        text_.erase(0, text_.size() - left.size());
+        throw;
+    }
     text_.clear();
+    // A pipe whose reader has gone (`keldo | head -1`): the screen text has nowhere to go, but the
+    // run goes on and the aliases sent still reach the output file. The text that finds no room
+    // once the run is ending is dropped.
+    if (failure == EPIPE) readerGone_ = true;
+    if (failure == EPIPE || failure == EAGAIN) return;
     if (failure != 0) fatalError(failure == ENOSPC ? error::diskFull : error::deviceIoError);
 }
 

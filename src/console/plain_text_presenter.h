@@ -43,6 +43,8 @@ private:
     bool utf8Locale_;
     Keyboard keyboard_;
     bool handedBack_ = false;
+    // Standard output is a pipe whose reader has gone: nothing more is sent.
+    bool readerGone_ = false;
     std::string text_;
 };
 

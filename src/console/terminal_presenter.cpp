@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/ending_signal.h"
 #include "base/system_calls.h"
 #include "console/colour_map.h"
 #include "console/cp437.h"
@@ -90,7 +91,7 @@ struct TerminalPresenter::State {
 
     // Straight to the terminal: curses' putp would go through the C library's stdout instead.
     // A terminal that takes no more is left as it is.
-    void writeDirect(std::string_view bytes) const { writeAll(fd, bytes); }
+    void writeDirect(std::string_view bytes) const { writeAllGivingWay(fd, bytes); }
 
     // Takes the size from the terminal itself: curses was told not to handle SIGWINCH.
     void takeSize() {
@@ -290,6 +291,9 @@ void TerminalPresenter::present(ConsoleModel& model) {
         s.drawnValid = true;
     }
     wnoutrefresh(stdscr);
+    // curses writes through a stream of its own, where a terminal that takes no more would hold
+    // the run with the ending signals held back: the update waits for room here instead.
+    awaitRoom(s.fd);
     doupdate();
     if (bells > 0) beep();
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 
+#include "base/ending_signal.h"
 #include "base/system_calls.h"
 #include "console/host_signals.h"
 #include "console/terminal_modes.h"
@@ -42,7 +43,7 @@ void fillClosedStandardDescriptors() {
 }
 
 void writeStandardOutput(std::string_view bytes) {
-    writeAll(STDOUT_FILENO, bytes);  // a failure leaves nowhere to report to
+    writeAllGivingWay(STDOUT_FILENO, bytes);  // a failure leaves nowhere to report to
 }
 
 // Line end, the prompt, a pause, then one key typed after the pause, read without echo.
@@ -52,16 +53,13 @@ void showExitPrompt(TerminalModes& terminal) {
     terminal.setRawKeys(true);
     ::usleep(exitPromptPauseMs * 1000);
     ::tcflush(STDIN_FILENO, TCIFLUSH);
-    try {
-        if (waitForInput(STDIN_FILENO, -1)) {
-            // One key may arrive as several bytes (an arrow key, a UTF-8 character): take them all.
-            char bytes[64];
-            do {
-                if (::read(STDIN_FILENO, bytes, sizeof bytes) < 0 && errno != EINTR) break;
-            } while (waitForInput(STDIN_FILENO, 30));
-        }
-    } catch (const EndingSignal&) {
-        // Told to end while the prompt waits: the run is ending anyway.
+    // An ending signal while the prompt waits ends the run as it does everywhere (endForSignal).
+    if (waitForInput(STDIN_FILENO, -1)) {
+        // One key may arrive as several bytes (an arrow key, a UTF-8 character): take them all.
+        char bytes[64];
+        do {
+            if (::read(STDIN_FILENO, bytes, sizeof bytes) < 0 && errno != EINTR) break;
+        } while (waitForInput(STDIN_FILENO, 30));
     }
     terminal.setRawKeys(false);
     writeStandardOutput("\r\n");
@@ -101,6 +99,23 @@ int endRefused(Run& run, const Refusal& refusal) {
     }
     writeAll(STDERR_FILENO, "keldo: " + refusal.message + "\n");
     return 2;
+}
+
+// An ending signal arrived, in the run or while it was ending: the log written out as far as it
+// can be without waiting, the terminal handed back, exit 128 + n. A failure of the write-out is
+// still reported, but nothing waits any more: neither for room on standard output nor for a key.
+int endForSignal(Run& run, int number) {
+    stopWaiting();
+    run.console.handBack();
+    for (;;) {
+        try {
+            closeOpenFiles(run);
+            break;
+        } catch (const RunError& failure) {
+            writeStandardOutput(fatalReport(failure.number, run.location));
+        }
+    }
+    return 128 + number;
 }
 
 int endInOrder(Run& run, TerminalModes& terminal) {
@@ -153,20 +168,23 @@ int runInFrame(TerminalModes& terminal, std::string_view tail) {
         return 1;
     }
     Run& run = *made;
+    // The ends wait too (a report to a full pipe, the exit prompt): an ending signal there ends
+    // the end as it would have ended the run.
     try {
-        mainSequence(run, tail);
-        return endInOrder(run, terminal);
-    } catch (const RunError& failure) {
-        return endAfterRunError(run, failure.number, terminal);
-    } catch (const Refusal& refusal) {
-        return endRefused(run, refusal);
-    } catch (const InputExhausted&) {
-        return endInOrder(run, terminal);
-    } catch (const std::bad_alloc&) {
-        return endAfterRunError(run, error::outOfMemory, terminal);
+        try {
+            mainSequence(run, tail);
+            return endInOrder(run, terminal);
+        } catch (const RunError& failure) {
+            return endAfterRunError(run, failure.number, terminal);
+        } catch (const Refusal& refusal) {
+            return endRefused(run, refusal);
+        } catch (const InputExhausted&) {
+            return endInOrder(run, terminal);
+        } catch (const std::bad_alloc&) {
+            return endAfterRunError(run, error::outOfMemory, terminal);
+        }
     } catch (const EndingSignal& ending) {
-        int code = endInOrder(run, terminal);
-        return code == 0 ? 128 + ending.number : code;
+        return endForSignal(run, ending.number);
     }
 }
 

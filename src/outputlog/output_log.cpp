@@ -11,6 +11,7 @@
 
 #include "base/ascii.h"
 #include "base/name_lookup.h"
+#include "base/ending_signal.h"
 #include "base/run_error.h"
 #include "base/system_calls.h"
 
@@ -197,7 +198,22 @@ void OutputLog::writeOut() {
         }
         cutPending_ = false;
     }
-    if (const int cause = writeAll(fd, std::string_view(buffer_.data(), held_)); cause != 0) {
+    std::string_view left(buffer_.data(), held_);
+    int cause;
+    try {
+        cause = writeAllGivingWay(fd, left);
+    } catch (const EndingSignal&) {
+        // What went is gone from the buffer; the rest is written out at the end, if it can be.
+        std::memmove(buffer_.data(), left.data(), left.size());
+        held_ = left.size();
+        throw;
+    }
+    // The run is ending and a pipe or device takes no more without waiting: the rest is dropped.
+    if (cause == EAGAIN) {
+        discard();
+        return;
+    }
+    if (cause != 0) {
         const bool device = unbuffered_;
         discard();
         fatalError(device ? error::deviceIoError : writeOutFailure(cause));
@@ -268,7 +284,8 @@ std::string openOutputLog(OutputLog& log, std::string_view commandTail, const Op
     struct stat status {};
     const bool existed = ::stat(path.c_str(), &status) == 0;
     if (existed) refuseTheFile(status, false, wordListFile, shownAs);
-    const int fd = retryOnInterrupt([&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666); });
+    // A FIFO waits here for its reader, giving way to an ending signal.
+    const int fd = openGivingWay(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) {
         const int cause = errno;
         fatalError(openFailure(cause), std::string(shownAs) + ": " + systemReason(cause));

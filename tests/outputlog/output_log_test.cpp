@@ -775,7 +775,9 @@ TEST_F(OutputLogTest, InterruptedWritesAreRetried) {
         std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
         std::string pidField, command, state;
         stat >> pidField >> command >> state;
-        if (queued >= capacity && state == "S") break;
+        // The writer waits for room in poll(2), which finds a pipe full once its last page is
+        // taken, though that page may still have room for a few records.
+        if (queued > capacity - PIPE_BUF && state == "S") break;
         int status = 0;
         if (::waitpid(pid, &status, WNOHANG) == pid) {
             childGone = true;
