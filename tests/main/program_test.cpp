@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -196,6 +198,80 @@ TEST(ProgramEnds, ClosedStandardDescriptorsAreNotTakenForTheOutputFile) {
         EXPECT_EQ(lines, 2 + 16 * sendAlls) << "the header and the aliases sent, nothing else";
         EXPECT_EQ(written.find("PRESS"), std::string::npos) << "the screen's text in the output file";
     }
+}
+
+// Starts keldo in `directory` with the file KEYS as standard input and `output` as standard
+// output.
+pid_t startWithOutput(const std::filesystem::path& directory, int output) {
+    const std::string program = test::keldoProgram().string();
+    const std::string keys = (directory / "KEYS").string();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int keysFd = ::open(keys.c_str(), O_RDONLY);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (keysFd < 0 || null < 0 || ::chdir(directory.c_str()) != 0) ::_exit(126);
+        ::dup2(keysFd, 0);
+        ::dup2(output, 1);
+        ::dup2(null, 2);
+        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return child;
+}
+
+// A standard output whose reader has gone (`keldo | head -1`) takes no screen text, but the run
+// goes on to its orderly end and every alias sent reaches the output file.
+TEST(ProgramEnds, AStandardOutputWhoseReaderHasGoneDoesNotEndTheRun) {
+    test::ScratchDir dir;
+    dir.write("KELDO.DAT", tenWordList);
+    dir.write("KEYS", "zqa");
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
+    const pid_t child = startWithOutput(dir.path(), ends[1]);
+    ::close(ends[1]);
+    const std::optional<int> status = waitForExit(child, 30);
+    ASSERT_TRUE(status.has_value()) << "did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
+    const std::string written = dir.read("NAMES.TXT");
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = written.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+    EXPECT_EQ(lines, 2u + 16u + 1u) << written;
+}
+
+// A standard output that is a pipe nobody reads fills, and the run waits to write its screen
+// text; an ending signal ends that wait and the run, with the alias sent in the output file.
+TEST(ProgramEnds, AnEndingSignalEndsTheWaitForAStalledStandardOutput) {
+    test::ScratchDir dir;
+    dir.write("KELDO.DAT", tenWordList);
+    // Slot A, then pages enough to fill any pipe with their text.
+    dir.write("KEYS", "a" + std::string(400, 'q'));
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const pid_t child = startWithOutput(dir.path(), ends[1]);
+    ::close(ends[1]);
+    // Reading its keys from a file and writing to a pipe with room, the program never sleeps:
+    // asleep with text in the pipe, it waits for room.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int queued = 0;
+    bool waiting = false;
+    while (!waiting && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+        std::string pidField, command, state;
+        stat >> pidField >> command >> state;
+        waiting = state == "S" && ::ioctl(ends[0], FIONREAD, &queued) == 0 && queued >= 16384;
+    }
+    ASSERT_TRUE(waiting) << "the pipe never filled";
+    ::kill(child, SIGTERM);
+    const std::optional<int> status = waitForExit(child, 30);
+    ::close(ends[0]);
+    ASSERT_TRUE(status.has_value()) << "the wait went on after the signal";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGTERM) << "status " << *status;
+    std::size_t lines = 0;
+    const std::string written = dir.read("NAMES.TXT");
+    for (std::size_t at = 0; (at = written.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+    EXPECT_EQ(lines, 3u) << "the header and slot A: " << written;
 }
 
 // Whether `pid` holds the file `path` open.

@@ -3,8 +3,12 @@
 // run handing the terminal back as it was.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -321,7 +325,10 @@ TEST_F(TerminalRun, OnATerminalCursesCannotDriveNoControlByteOfAWordGoesOut) {
 
 TEST_F(TerminalRun, EndingSignalsWriteOutTheAliasesSentAndHandTheTerminalBack) {
     const std::vector<std::string> aliases = pagesAt123456(1);
-    for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    // Every signal whose default would end the process ends the run in order, the ones that no
+    // terminal key sends as well.
+    for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGPROF, SIGVTALRM,
+                       SIGPWR, SIGSTKFLT, SIGIO, SIGRTMIN, SIGRTMAX}) {
         SCOPED_TRACE(strsignal(signal));
         test::PtyTerminal terminal(options({}));
         ASSERT_TRUE(terminal.waitUntil(showsFirstPage)) << terminal.screenText();
@@ -379,6 +386,59 @@ TEST_F(TerminalRun, BytesBeyondAsciiThatMakeNoCharacterGiveANewPage) {
     type(terminal, "\x1b");
     expectExit(terminal, 0);
     EXPECT_EQ(dir_.read("NAMES.TXT"), header + secondPageA);
+}
+
+// Whether the process `pid` has the file `path` open.
+bool holdsOpen(pid_t pid, const std::filesystem::path& path) {
+    std::error_code failed;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", failed)) {
+        if (std::filesystem::read_symlink(entry.path(), failed) == path) return true;
+    }
+    return false;
+}
+
+// An output file that is a FIFO without a reader holds the run in its open; one whose reader
+// reads nothing holds it in a write of the log. An ending signal ends the run from either wait,
+// with the terminal handed back.
+TEST_F(TerminalRun, AnEndingSignalEndsTheWaitsForAFifo) {
+    ASSERT_EQ(::mkfifo((dir_ / "FIFO").c_str(), 0600), 0);
+    {
+        SCOPED_TRACE("no reader: the open waits");
+        test::PtyTerminal terminal(options({"fifo"}));
+        // The word list stays open once it is loaded, just before the output file is opened.
+        ASSERT_TRUE(terminal.waitUntil([&](const test::PtyTerminal& t) { return holdsOpen(t.pid(), dir_ / "KELDO.DAT"); }));
+        terminal.kill(SIGTERM);
+        expectExit(terminal, 128 + SIGTERM);
+        expectHandedBack(terminal);
+    }
+    {
+        SCOPED_TRACE("a reader that reads nothing: the log's writes wait");
+        // Aliases of about 2 KB each: a few pages sent fill the FIFO.
+        std::string longWords;
+        for (const char* word : {"Amber", "Captain*", "Silent.", "Night", "Doctor*", "Wolf."}) {
+            longWords += std::string(word) + std::string(1000, 'e') + "\r\n";
+        }
+        dir_.write("KELDO.DAT", longWords);
+        const int reader = ::open((dir_ / "FIFO").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        test::PtyTerminal terminal(options({"fifo"}));
+        ASSERT_TRUE(terminal.waitUntil([](const test::PtyTerminal& t) {
+            return t.rowText(24).find("<Esc> to exit") != std::string::npos;
+        })) << terminal.screenText();
+        for (int page = 0; page < 4; ++page) {
+            type(terminal, "z");
+            type(terminal, "q");
+        }
+        // Sent and not read: the FIFO is full and the run waits to write the rest.
+        ASSERT_TRUE(terminal.waitUntil([&](const test::PtyTerminal&) {
+            int queued = 0;
+            return ::ioctl(reader, FIONREAD, &queued) == 0 && queued > 60000;
+        })) << "the FIFO never filled";
+        terminal.kill(SIGTERM);
+        expectExit(terminal, 128 + SIGTERM);
+        expectHandedBack(terminal);
+        ::close(reader);
+    }
 }
 
 // A sequence too long to be any key, read in pieces, gives nothing at all: its final 'A' is not
