@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -159,12 +160,25 @@ struct TerminalPresenter::State {
         mvwadd_wchnstr(stdscr, row, column, &styled, 1);
     }
 
+    // The notice, its words wrapped to the terminal's width (a word wider than that is cut), on
+    // as many rows as it takes and the terminal has.
     void showSizeNotice() {
         char notice[96];
         std::snprintf(notice, sizeof notice, "KELDO needs an 80x25 terminal, this one is %dx%d", COLS, LINES);
         wattrset(stdscr, A_NORMAL);
         werase(stdscr);
-        mvwaddnstr(stdscr, 0, 0, notice, COLS);
+        const std::size_t width = static_cast<std::size_t>(std::max(COLS, 1));
+        std::string_view rest = notice;
+        for (int row = 0; row < LINES && !rest.empty(); ++row) {
+            std::size_t length = std::min(rest.size(), width);
+            if (length < rest.size()) {
+                const std::size_t blank = rest.substr(0, width + 1).rfind(' ');
+                if (blank != std::string_view::npos && blank > 0) length = blank;
+            }
+            mvwaddnstr(stdscr, row, 0, rest.data(), static_cast<int>(length));
+            rest.remove_prefix(length);
+            while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+        }
         noticeShown = true;
         drawnValid = false;
     }
@@ -266,7 +280,18 @@ std::unique_ptr<TerminalPresenter> TerminalPresenter::takeOver(bool keysFromTerm
     return std::unique_ptr<TerminalPresenter>(new TerminalPresenter(std::move(state), keysFromTerminal));
 }
 
-std::string TerminalPresenter::readKey(ConsoleModel& model) { return waitForKey(keyboard_, *this, model); }
+std::string TerminalPresenter::readKey(ConsoleModel& model) {
+    for (;;) {
+        std::string key = waitForKey(keyboard_, *this, model);
+        // While the notice that the terminal is too small stands in place of the screen, the user
+        // cannot see what a key would do: only Esc acts (the run leaves in order), every other
+        // key is dropped with the bell.
+        if (handedBack_ || !state_->active || !state_->tooSmall || key == "\x1b") return key;
+        set_term(state_->screen);
+        awaitRoom(state_->fd);
+        beep();
+    }
+}
 
 void TerminalPresenter::present(ConsoleModel& model) {
     State& s = *state_;

@@ -388,6 +388,45 @@ TEST_F(TerminalRun, BytesBeyondAsciiThatMakeNoCharacterGiveANewPage) {
     EXPECT_EQ(dir_.read("NAMES.TXT"), header + secondPageA);
 }
 
+// While the terminal is too small for the screen, the notice stands in its place, its words
+// wrapped to the width; keys cannot be seen to act, so only Esc does (in order), every other key
+// is dropped with the bell.
+TEST_F(TerminalRun, WhileTheTerminalIsTooSmallOnlyEscActs) {
+    struct Case {
+        int rows, columns;
+        std::vector<std::string> notice;
+    };
+    const Case cases[] = {
+        {10, 40, {"KELDO needs an 80x25 terminal, this one", "is 40x10"}},
+        {5, 20, {"KELDO needs an 80x25", "terminal, this one", "is 20x5"}},
+        {24, 80, {"KELDO needs an 80x25 terminal, this one is 80x24"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+        test::PtyOptions small = options({});
+        small.rows = c.rows;
+        small.columns = c.columns;
+        test::PtyTerminal terminal(small);
+        ASSERT_TRUE(terminal.waitUntil([&](const test::PtyTerminal& t) {
+            return t.rowText(static_cast<int>(c.notice.size())).rfind(c.notice.back(), 0) == 0;
+        })) << terminal.screenText();
+        for (std::size_t row = 0; row < c.notice.size(); ++row) {
+            std::string expected = c.notice[row];
+            expected.resize(static_cast<std::size_t>(c.columns), ' ');
+            EXPECT_EQ(terminal.rowText(static_cast<int>(row) + 1), expected);
+        }
+        const int bellsBefore = terminal.bells();
+        for (const char* key : {"z", "q", "z", "a", "\x1b[A"}) type(terminal, key);
+        ASSERT_TRUE(terminal.waitUntil([&](const test::PtyTerminal& t) { return t.bells() >= bellsBefore + 5; }))
+            << "bells: " << terminal.bells() - bellsBefore;
+        EXPECT_FALSE(terminal.waitExit(50));
+        type(terminal, "\x1b");
+        expectExit(terminal, 0);
+        expectHandedBack(terminal);
+        EXPECT_EQ(dir_.read("NAMES.TXT"), header) << "keys acted while the screen could not be seen";
+    }
+}
+
 // Whether the process `pid` has the file `path` open.
 bool holdsOpen(pid_t pid, const std::filesystem::path& path) {
     std::error_code failed;
