@@ -224,7 +224,8 @@ pid_t startWithOutput(const std::filesystem::path& directory, int output) {
 TEST(ProgramEnds, AStandardOutputWhoseReaderHasGoneDoesNotEndTheRun) {
     test::ScratchDir dir;
     dir.write("KELDO.DAT", tenWordList);
-    dir.write("KEYS", "zqa");
+    // Pages enough for their text to be sent on before the end.
+    dir.write("KEYS", "z" + std::string(10, 'q') + "a");
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
     ::close(ends[0]);
