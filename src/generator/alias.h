@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "generator/random_source.h"
 #include "wordlist/word_list.h"
@@ -20,7 +21,8 @@ struct Alias {
 // a row fail: from there on the generator's attempts only repeat.
 Alias composeAlias(const WordList& words, RandomSource& random);
 
-// Raises noAliasCanBeFormed when the list's usable words can never form a pair.
-void requirePairableWords(const WordList& words);
+// Raises noAliasCanBeFormed when the list's usable words can never form a pair; its detail names
+// the list as `listName` and the kinds of words it lacks.
+void requirePairableWords(const WordList& words, std::string_view listName = "KELDO.DAT");
 
 }  // namespace keldo

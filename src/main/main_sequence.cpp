@@ -5,20 +5,22 @@
 
 namespace keldo {
 
-void mainSequence(Run& run, std::string_view commandTail) {
+void mainSequence(Run& run, const Options& options) {
     run.location.step = 2;
-    run.words = loadWordList(run.wordListFile);
-    requirePairableWords(run.words);
+    const ListSource source{.directory = ".", .file = options.listFile, .rules = {.lfEndsItems = options.lfEndsItems}};
+    run.words = loadWordList(run.wordListFile, source);
+    requirePairableWords(run.words, listShownAs(options));
 
     run.location.step = 3;
     const std::string outputFileName =
-        openOutputLog(run.log, commandTail, run.wordListFile, run.consoleLines);
+        openOutputLog(run.log, options.commandTail, run.wordListFile, run.consoleLines, TextEncoding::cp437, options.append);
 
     run.location.step = 4;
-    paintTitleScreen(run.console, run.words.count(), outputFileName);
+    paintTitleScreen(run.console, run.words.count(), outputFileName, listTitleName(options));
 
     run.location.step = 5;
-    seedFromClock(run.random);
+    run.seededAt = options.at.value_or(readTimeOfDay());
+    seedFromClock(run.random, run.seededAt);
 
     for (;;) {
         run.location.step = 6;
@@ -30,9 +32,21 @@ void mainSequence(Run& run, std::string_view commandTail) {
     }
 
     run.location.step = 8;
+    run.outputFileName = outputFileName;
     closeOutputLog(run.log);
     run.console.setColours(15, 0);
     run.console.clearScreen();
+    run.leftByEsc = true;
+}
+
+std::string listShownAs(const Options& options) {
+    return options.listFile.empty() ? std::string(defaultListName) : options.listFile;
+}
+
+std::string listTitleName(const Options& options) {
+    if (options.listFile.empty()) return defaultListName;
+    const std::size_t slash = options.listFile.find_last_of('/');
+    return slash == std::string::npos ? options.listFile : options.listFile.substr(slash + 1);
 }
 
 }  // namespace keldo

@@ -66,14 +66,16 @@ struct HeldSignals {
     ~HeldSignals() { releaseSignals(); }
 };
 
-void writeStandardOutput(std::string_view bytes) {
+void writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
-        ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) return;  // nowhere left to report to
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
 }
+
+void writeStandardOutput(std::string_view bytes) { writeAll(STDOUT_FILENO, bytes); }
 
 // Line end, the prompt, a pause, then one key typed after the pause, read without echo.
 void showExitPrompt() {
@@ -105,31 +107,52 @@ void closeOpenFiles(Run& run) {
     run.wordListFile.close();
 }
 
-// Reports `number` and every further error met while closing the files, then prompts.
-int endAfterRunError(Run& run, ErrorNumber number, ConsoleStreams streams) {
+// Reports `failure` and every further error met while closing the files, each report on standard
+// output followed by its line on standard error, then prompts.
+int endAfterRunError(Run& run, RunError failure, ConsoleStreams streams) {
     // The report belongs on the normal screen, where it stays readable after the run.
     run.console.handBack();
     for (;;) {
-        writeStandardOutput(fatalReport(number, run.location));
+        writeStandardOutput(fatalReport(failure.number, run.location));
+        writeAll(STDERR_FILENO, errorLine(failure));
         try {
             closeOpenFiles(run);
             break;
         } catch (const RunError& next) {
-            number = next.number;
+            failure = next;
         }
     }
     if (streams.input && streams.output) showExitPrompt();
     return 1;
 }
 
-int endInOrder(Run& run, ConsoleStreams streams) {
+int endInOrder(Run& run, const Options& options, ConsoleStreams streams) {
     try {
         closeOpenFiles(run);
     } catch (const RunError& failure) {
-        return endAfterRunError(run, failure.number, streams);
+        return endAfterRunError(run, failure, streams);
     }
     run.console.handBack();
+    if (run.leftByEsc && ::isatty(STDERR_FILENO) == 1) {
+        writeAll(STDERR_FILENO, endOfRunLine(run.log.recordsTaken(), run.outputFileName, run.seededAt, options));
+    }
     return 0;
+}
+
+// The text a shell reads back as the one word `text`.
+std::string shellWord(std::string_view text) {
+    const bool plain = !text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                               "0123456789_-+=./,:@%^") == std::string_view::npos;
+    if (plain) return std::string(text);
+    std::string word = "'";
+    for (const char c : text) {
+        if (c == '\'') {
+            word += "'\\''";
+        } else {
+            word += c;
+        }
+    }
+    return word + "'";
 }
 
 }  // namespace
@@ -158,7 +181,31 @@ std::string commandTail(int argc, char** argv) {
     return tail;
 }
 
-int runKeldo(std::string_view tail) {
+std::string errorLine(const RunError& failure) {
+    return "keldo: " + (failure.detail.empty() ? std::string(errorText(failure.number)) : failure.detail) + "\n";
+}
+
+std::string endOfRunLine(std::uint64_t records, std::string_view outputFileName, TimeOfDay seededAt,
+                         const Options& options) {
+    std::string line = "keldo: " + std::to_string(records) + (records == 1 ? " alias" : " aliases") + " written to " +
+                       std::string(outputFileName) + "; keldo --at " + atOptionValue(seededAt);
+    if (!options.listFile.empty()) line += " --list " + shellWord(options.listFile);
+    if (options.lfEndsItems) line += " --lf";
+    return line + " shows these pages again\n";
+}
+
+std::string atOptionValue(TimeOfDay time) {
+    const float seed = seedValue(time);
+    // Just before midnight the clock rounds to 24:00:00, which --at does not take: the same seed
+    // comes from the last half second of the day.
+    if (seed >= 240000.0f) return "23:59:59.50";
+    const int value = static_cast<int>(seed);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", value / 10000, value / 100 % 100, value % 100);
+    return text;
+}
+
+int runKeldo(const Options& options) {
     std::setlocale(LC_CTYPE, "");
     const ConsoleStreams streams{::isatty(STDIN_FILENO) == 1, ::isatty(STDOUT_FILENO) == 1};
     BreakSetting breakSetting;
@@ -172,16 +219,16 @@ int runKeldo(std::string_view tail) {
     }
     Run& run = *made;
     try {
-        mainSequence(run, tail);
-        return endInOrder(run, streams);
+        mainSequence(run, options);
+        return endInOrder(run, options, streams);
     } catch (const RunError& failure) {
-        return endAfterRunError(run, failure.number, streams);
+        return endAfterRunError(run, failure, streams);
     } catch (const InputExhausted&) {
-        return endInOrder(run, streams);
+        return endInOrder(run, options, streams);
     } catch (const std::bad_alloc&) {
-        return endAfterRunError(run, error::outOfMemory, streams);
+        return endAfterRunError(run, RunError{error::outOfMemory, {}}, streams);
     } catch (const EndingSignal& ending) {
-        int code = endInOrder(run, streams);
+        int code = endInOrder(run, options, streams);
         return code == 0 ? 128 + ending.number : code;
     }
 }

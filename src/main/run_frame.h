@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/run_error.h"
+#include "generator/random_source.h"
 
 namespace keldo {
 
@@ -27,8 +28,22 @@ std::string startUpFailureReport(std::string_view text);
 // The command tail as this platform hands it over: the arguments joined by single blanks.
 std::string commandTail(int argc, char** argv);
 
-// Runs the whole program and gives its exit code: 0 for the orderly ends, 1 after a run error or
-// a start-up failure, 128 + the signal number for an ending signal.
-int runKeldo(std::string_view commandTail);
+struct Options;
+
+// The line on standard error that says what `failure` was: "keldo: " and its detail, or its
+// error text when it has none; with its line end.
+std::string errorLine(const RunError& failure);
+
+// The line after a run left by Esc: how many aliases went to which file, and the command that
+// shows the same pages again (the --at value, and the list options that were given).
+std::string endOfRunLine(std::uint64_t records, std::string_view outputFileName, TimeOfDay seededAt,
+                         const Options& options);
+
+// The --at value that seeds as `time` does.
+std::string atOptionValue(TimeOfDay time);
+
+// Runs the full-screen program and gives its exit code: 0 for the orderly ends, 1 after a run
+// error or a start-up failure, 128 + the signal number for an ending signal.
+int runKeldo(const Options& options);
 
 }  // namespace keldo

@@ -209,8 +209,9 @@ std::string formOutputFileName(std::string_view commandTail) {
 }
 
 std::string openOutputLog(OutputLog& log, std::string_view commandTail, const OpenFile& wordListFile,
-                          LineSink& screen, TextEncoding encoding) {
+                          LineSink& screen, TextEncoding encoding, bool append) {
     std::string name = formOutputFileName(commandTail);
+    log.records_ = 0;
     switch (deviceNamed(name)) {
         case Device::screen:
             log.shut();
@@ -241,7 +242,7 @@ std::string openOutputLog(OutputLog& log, std::string_view commandTail, const Op
     const bool existed = ::stat(path.c_str(), &status) == 0;
     if (existed) refuseTheFile(status, false, wordListFile, shownAs);
     int fd;
-    do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | (append ? O_APPEND : 0), 0666);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         const int cause = errno;
@@ -255,8 +256,10 @@ std::string openOutputLog(OutputLog& log, std::string_view commandTail, const Op
     log.file_ = std::move(file);
     log.open_ = true;
     // Only an ordinary file can be cut; a pipe or device receives the bytes as they come.
-    log.cutPending_ = S_ISREG(status.st_mode);
+    log.cutPending_ = S_ISREG(status.st_mode) && !append;
     log.unbuffered_ = S_ISCHR(status.st_mode);
+    // A file appended to has its header already, unless it is empty.
+    if (append && S_ISREG(status.st_mode) && status.st_size > 0) return name;
     std::string header(headerText);
     header += lineEnd;
     header += ruleText(encoding);
@@ -267,6 +270,7 @@ std::string openOutputLog(OutputLog& log, std::string_view commandTail, const Op
 
 void appendAlias(OutputLog& log, std::string_view aliasText) {
     if (!log.open_) fatalError(error::illegalFunctionCall);
+    ++log.records_;
     if (log.screen_ != nullptr) {
         log.screen_->writeLine(aliasText);
         return;

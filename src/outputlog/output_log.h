@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -34,9 +35,11 @@ public:
     ~OutputLog();
 
     bool isOpen() const;
+    // How many records appendAlias has taken since the log was last opened; kept after it closes.
+    std::uint64_t recordsTaken() const { return records_; }
 
 private:
-    friend std::string openOutputLog(OutputLog&, std::string_view, const OpenFile&, LineSink&, TextEncoding);
+    friend std::string openOutputLog(OutputLog&, std::string_view, const OpenFile&, LineSink&, TextEncoding, bool);
     friend void appendAlias(OutputLog&, std::string_view);
     friend void closeOutputLog(OutputLog&);
 
@@ -56,6 +59,7 @@ private:
     bool unbuffered_ = false;        // a character device: every record goes out at once
     std::array<char, outputBufferSize> buffer_{};
     std::size_t held_ = 0;
+    std::uint64_t records_ = 0;
 };
 
 // The output file name formed from the command tail: taken up to a CR or NUL, leading blanks
@@ -74,8 +78,11 @@ std::string ruleText(TextEncoding encoding);
 // whatever spelling or link it is named) and a file whose owner has no write permission, whoever
 // runs the program. An existing file keeps its content until the first write-out. The SCRN: and
 // CONS: devices write to `screen`; a character device is written unbuffered and never cut.
+//
+// With `append` the file is never cut: the records go after what it holds, and the header and the
+// rule line are written only to a file that is new or empty.
 std::string openOutputLog(OutputLog& log, std::string_view commandTail, const OpenFile& wordListFile,
-                          LineSink& screen, TextEncoding encoding = TextEncoding::cp437);
+                          LineSink& screen, TextEncoding encoding = TextEncoding::cp437, bool append = false);
 
 // Appends one alias text and CR LF. Valid only while the log is open: raises 5 "Illegal function
 // call" otherwise, rather than write into a closed file.

@@ -11,13 +11,20 @@
 
 namespace keldo {
 
+// How the reader takes the bytes it may read two ways.
+struct ItemRules {
+    // A line end of LF alone ends an item as CR LF does, for lists written on Linux. Otherwise an
+    // LF outside quotes is dropped and lines that end in LF alone join into one item.
+    bool lfEndsItems = false;
+};
+
 class ItemReader {
 public:
     static constexpr std::size_t defaultBufferSize = 128 * 1024;
 
     // Reads from `fd`, which stays owned by the caller. Raises 7 when the file buffer does not
     // fit in memory, 14 when the item buffer does not.
-    explicit ItemReader(int fd, std::size_t bufferSize = defaultBufferSize);
+    explicit ItemReader(int fd, std::size_t bufferSize = defaultBufferSize, ItemRules rules = {});
 
     // Reads from `fd` from its start, as a new reader would, with the buffers of this one.
     void startOver(int fd);
@@ -28,7 +35,8 @@ public:
 
     // Reads one item and what ends it (its comma or line end), and gives its word: valid until the
     // next call. Raises 62 when the file ends before an item begins, 5 when the item gathers more
-    // than 32 766 characters, 75 when a read fails.
+    // than 32 766 characters, 75 when a read fails. The details of these errors say what happened
+    // without naming the file, which the reader does not know.
     std::string_view readItem();
 
     // Reads items as readItem does into `words` (not empty), as many as are at hand: at least one
@@ -64,6 +72,7 @@ private:
 
     int fd_;
     std::size_t bufferSize_;
+    ItemRules rules_;
     // bufferSize_ bytes and a tail that always holds zero bytes right after the unread ones, so
     // that a search for stop bytes ends at limit_ without counting and may look a few bytes
     // ahead of it.
@@ -78,6 +87,8 @@ private:
     std::size_t itemLength_ = 0;
     // False while an item is skipped: its characters are counted, not stored.
     bool keeping_ = true;
+    // The item under way has joined lines at an LF: what a too long item most likely means.
+    bool joinedLines_ = false;
 };
 
 }  // namespace keldo

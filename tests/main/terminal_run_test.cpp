@@ -53,6 +53,17 @@ std::string padded(std::string text) {
     return text;
 }
 
+// The rows of the emulator's screen text that a line of `text` fills, wrapped at the last column.
+std::string paddedRows(std::string_view text) {
+    std::string rows;
+    do {
+        if (!rows.empty()) rows += '\n';
+        rows += padded(std::string(text.substr(0, screenColumns)));
+        text.remove_prefix(std::min<std::size_t>(text.size(), screenColumns));
+    } while (!text.empty());
+    return rows;
+}
+
 // The screen the run should show: the title and the first page, drawn in a headless console.
 ConsoleModel expectedFirstScreen(std::string_view outputFileName) {
     TextConsole console{HeadlessConsole{}};
@@ -256,12 +267,17 @@ TEST_F(TerminalRun, RunErrorsAreReportedOnTheNormalScreenWithThePrompt) {
         std::string list;               // empty: no KELDO.DAT at all
         std::vector<std::string> arguments;
         std::string report;
+        std::string errorLine;          // on standard error, which is the terminal too
     };
     const std::string longWords = std::string(20000, 'A') + "\r\n" + std::string(20000, 'B') + "\r\n";
     const Case cases[] = {
-        {"before the title", "", {}, "File not found in module KELDO    at address 0002:0000"},
-        {"at the output file", tenWordList, {"keldo.dat"}, "File already open in module KELDO    at address 0003:0000"},
-        {"while a page is filled", longWords, {}, "Illegal function call in module KELDO    at address 0006:0000"},
+        {"before the title", "", {}, "File not found in module KELDO    at address 0002:0000",
+         "keldo: KELDO.DAT: no word list in " + std::filesystem::canonical(dir_.path()).string() + "; copy the sample list " +
+             KELDO_SAMPLE_LIST + " here, or run keldo --list " + KELDO_SAMPLE_LIST},
+        {"at the output file", tenWordList, {"keldo.dat"}, "File already open in module KELDO    at address 0003:0000",
+         "keldo: keldo.dat: is the word list being read"},
+        {"while a page is filled", longWords, {}, "Illegal function call in module KELDO    at address 0006:0000",
+         "keldo: two words of the list are too long to stand together: an alias of more than 32 767 bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -271,9 +287,10 @@ TEST_F(TerminalRun, RunErrorsAreReportedOnTheNormalScreenWithThePrompt) {
         ASSERT_TRUE(terminal.waitUntil([](const test::PtyTerminal& t) {
             return t.screenText().find("Hit any key to return to system") != std::string::npos;
         })) << terminal.screenText();
-        // The report on its own line, then an empty line and the prompt.
-        EXPECT_NE(terminal.screenText().find(padded(c.report) + "\n" + padded("") + "\n" +
-                                             padded("Hit any key to return to system")),
+        // The report on its own line, the line that says what happened, an empty line and the
+        // prompt.
+        EXPECT_NE(terminal.screenText().find(padded(c.report) + "\n" + paddedRows(c.errorLine) + "\n" + padded("") +
+                                             "\n" + padded("Hit any key to return to system")),
                   std::string::npos)
             << terminal.screenText();
         EXPECT_FALSE(terminal.altScreen());

@@ -1,0 +1,53 @@
+#include "main/command_line.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "main/batch_modes.h"
+#include "main/options.h"
+#include "main/run_frame.h"
+
+namespace keldo {
+
+namespace {
+
+// Writes all of `bytes` to `fd`; false when it could not.
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// --help and --version: their text, and exit code 1 when it could not be written.
+int writeText(const std::string& text) { return writeAll(STDOUT_FILENO, text) ? 0 : 1; }
+
+}  // namespace
+
+int keldoMain(int argc, char** argv) {
+    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const std::variant<Options, UsageError> parsed = parseOptions(arguments);
+    if (const UsageError* refusal = std::get_if<UsageError>(&parsed)) {
+        writeAll(STDERR_FILENO, "keldo: " + refusal->message + "\nTry 'keldo --help' for more information.\n");
+        return 2;
+    }
+    const Options& options = std::get<Options>(parsed);
+    switch (options.mode) {
+    case Mode::help: return writeText(usageText());
+    case Mode::version: return writeText(versionText());
+    case Mode::count: return runCount(options);
+    case Mode::stats: return runStats(options);
+    case Mode::screen: break;
+    }
+    return runKeldo(options);
+}
+
+}  // namespace keldo
