@@ -172,15 +172,6 @@ std::string fatalReport(ErrorNumber number, RunLocation location) {
 
 std::string startUpFailureReport(std::string_view text) { return "\r\n" + std::string(text) + "\r\n"; }
 
-std::string commandTail(int argc, char** argv) {
-    std::string tail;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) tail += ' ';
-        tail += argv[i];
-    }
-    return tail;
-}
-
 std::string errorLine(const RunError& failure) {
     return "keldo: " + (failure.detail.empty() ? std::string(errorText(failure.number)) : failure.detail) + "\n";
 }

@@ -25,9 +25,6 @@ std::string fatalReport(ErrorNumber number, RunLocation location);
 // The report of a start-up failure: its text between two line ends, no location.
 std::string startUpFailureReport(std::string_view text);
 
-// The command tail as this platform hands it over: the arguments joined by single blanks.
-std::string commandTail(int argc, char** argv);
-
 struct Options;
 
 // The line on standard error that says what `failure` was: "keldo: " and its detail, or its
