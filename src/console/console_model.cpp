@@ -4,6 +4,8 @@
 #include <string>
 
 #include "base/run_error.h"
+#include "console/cp437.h"
+#include "console/utf8_text.h"
 
 namespace keldo {
 
@@ -117,10 +119,28 @@ void ConsoleModel::blankRows(int first, int last) {
 
 void ConsoleModel::printItem(std::string_view text) {
     // The fit rule: an item that no longer fits on the row starts on a fresh one, unless it would
-    // not fit on any row anyway because it already starts in column 1.
+    // not fit on any row anyway because it already starts in column 1. Its length is the cells it
+    // takes.
+    const bool utf8 = encoding_ == TextEncoding::utf8;
+    const std::size_t length = utf8 ? cellCount(text) : text.size();
     const auto room = static_cast<std::size_t>(rowFullColumn - column_);
-    if (column_ != 1 && text.size() > room) lineEnd();
-    for (char character : text) putCharacter(static_cast<std::uint8_t>(character));
+    if (column_ != 1 && length > room) lineEnd();
+    lastCharacterCell_ = -1;
+    if (!utf8) {
+        for (char character : text) putCharacter(static_cast<std::uint8_t>(character));
+        return;
+    }
+    while (!text.empty()) {
+        const Utf8Step step = nextUtf8Step(text);
+        text.remove_prefix(step.length);
+        if (step.kind == Utf8Step::Kind::byte) {
+            putCharacter(step.byte);
+        } else if (step.width == 0) {
+            joinMark(step.character);
+        } else {
+            putCharacter(step.character, step.width);
+        }
+    }
 }
 
 void ConsoleModel::putCharacter(std::uint8_t code) {
@@ -179,25 +199,71 @@ void ConsoleModel::putCharacter(std::uint8_t code) {
 
 void ConsoleModel::putGlyph(std::uint8_t code) {
     if (column_ == rowFullColumn) lineEnd();
-    cellAt(row_, column_) = Cell{code, colour_};
+    store(Cell{code, colour_});
     ++column_;
-    if (transcript_ != nullptr) {
-        // Plain text keeps the word's bytes, but never a control byte that a terminal downstream
-        // would act on: those glyphs become '?'.
-        const bool controlByte = code < 32 || code == 127;
-        transcript_->push_back(controlByte ? '?' : static_cast<char>(code));
+    if (encoding_ == TextEncoding::utf8) {
+        appendUtf8(printed_, cp437Glyph(code));
+    } else {
+        printed_.push_back(static_cast<char>(code));
     }
+}
+
+void ConsoleModel::putCharacter(char32_t character, int width) {
+    // A wide character never straddles two rows: from column 80 it goes to the next one.
+    if (column_ == rowFullColumn || (width == 2 && column_ == screenColumns)) lineEnd();
+    Cell cell{' ', colour_};
+    cell.character = character;
+    cell.width = static_cast<std::uint8_t>(width);
+    store(cell);
+    ++column_;
+    if (width == 2) {
+        Cell rightHalf{' ', colour_};
+        rightHalf.width = 0;
+        const int left = lastCharacterCell_;
+        store(rightHalf);
+        lastCharacterCell_ = left;
+        ++column_;
+    }
+    appendUtf8(printed_, character);
+}
+
+void ConsoleModel::joinMark(char32_t mark) {
+    // A mark with nothing of its item before it to join is not shown.
+    if (lastCharacterCell_ < 0) return;
+    Cell& base = cells_[static_cast<std::size_t>(lastCharacterCell_)];
+    for (char32_t& slot : base.marks) {
+        if (slot != 0) continue;
+        slot = mark;
+        appendUtf8(printed_, mark);
+        return;
+    }
+}
+
+void ConsoleModel::store(const Cell& cell) {
+    const int at = (row_ - 1) * screenColumns + (column_ - 1);
+    Cell& target = cells_[static_cast<std::size_t>(at)];
+    // What is left of a wide character this cell overwrites half of becomes a blank in its colours.
+    if (target.width == 0 && column_ > 1) {
+        Cell& left = cells_[static_cast<std::size_t>(at - 1)];
+        left = Cell{' ', left.colour};
+    } else if (target.width == 2 && column_ < screenColumns) {
+        Cell& right = cells_[static_cast<std::size_t>(at + 1)];
+        right = Cell{' ', right.colour};
+    }
+    target = cell;
+    lastCharacterCell_ = at;
 }
 
 void ConsoleModel::lineEnd() {
     column_ = 1;
+    lastCharacterCell_ = -1;
     if (row_ == screenRows && bottom_ < screenRows) row_ = bottom_;
     if (row_ == bottom_) {
         scroll();
     } else if (row_ < screenRows) {
         ++row_;
     }
-    if (transcript_ != nullptr) *transcript_ += "\r\n";
+    printed_.push_back(printedLineEnd);
 }
 
 void ConsoleModel::scroll() {

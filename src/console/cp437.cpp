@@ -72,4 +72,10 @@ NarrowGlyph cp437NarrowGlyph(std::uint8_t code) {
     return {'?', L::none};
 }
 
+char plainTextByte(std::uint8_t code, bool toTerminal) {
+    const bool c0 = code < 32 || code == 127;
+    const bool c1 = code >= 0x80 && code <= 0x9F;
+    return c0 || (c1 && toTerminal) ? '?' : static_cast<char>(code);
+}
+
 }  // namespace keldo

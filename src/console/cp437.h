@@ -1,5 +1,8 @@
-// Code page 437, the character set of the screen's cells and of the key texts, and how its glyphs
-// are shown on terminals that have Unicode and on those that have only ASCII and line drawing.
+// Code page 437, the character set of the screen's cells and of the key texts, and how each code
+// is shown on each presenter: the one place that decides what becomes of a word's control bytes.
+// A curses terminal shows every code as its glyph (cp437Glyph with Unicode, cp437NarrowGlyph
+// without); plain text keeps the bytes but never one that a terminal downstream would act on
+// (plainTextByte); the headless presenter keeps the cells as they are.
 #pragma once
 
 #include <cstdint>
@@ -45,5 +48,10 @@ struct NarrowGlyph {
     LineGlyph line;
 };
 NarrowGlyph cp437NarrowGlyph(std::uint8_t code);
+
+// The byte that shows glyph `code` in plain text: the code itself, but '?' for the C0 control
+// bytes and DEL, and, when the text goes to a terminal (which may act on them), for the C1
+// control bytes 80h-9Fh as well.
+char plainTextByte(std::uint8_t code, bool toTerminal);
 
 }  // namespace keldo

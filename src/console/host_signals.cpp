@@ -4,19 +4,20 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
-#include "base/run_error.h"
+#include "base/deadline.h"
+#include "base/system_calls.h"
 
 namespace keldo {
 
 namespace {
 
-constexpr int heldSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
+// Held back everywhere but in the waits.
+constexpr int deferredSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
 constexpr int endingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
 constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int ignoredSignals[] = {SIGPIPE, SIGXFSZ};
@@ -24,43 +25,40 @@ constexpr int ignoredSignals[] = {SIGPIPE, SIGXFSZ};
 // Set by the handlers, which run only inside the waits; taken by the waits.
 volatile sig_atomic_t arrived[NSIG];
 
-// The state found by holdSignals, put back by releaseSignals.
+// The state found by takeOverSignals, put back by handBackSignals.
 struct FoundState {
-    bool held = false;
+    bool takenOver = false;
     sigset_t mask;
     struct sigaction actions[NSIG];
 };
 FoundState found;
 
-// Read by the crash handler: filled only while `ready` is clear.
+// A terminal's modes as found at start.
+struct FoundModes {
+    int fd = -1;
+    termios modes;
+};
+
+// Read by the crash handler (and by stopProcess): changed only while `ready` is clear.
 struct CrashRestore {
     volatile sig_atomic_t ready = 0;
     int fd = -1;
     char bytes[512];
     std::size_t length = 0;
-    bool haveModes = false;
-    termios modes;
-    int startFd = -1;
-    termios startModes;
+    FoundModes found[2];
+    std::size_t foundCount = 0;
 };
 CrashRestore crash;
 
 void noteSignal(int signal) { arrived[signal] = 1; }
 
-// Async-signal-safe: write(2), tcsetattr(3) and raise(3) only.
+// Async-signal-safe: writeAll, tcsetattr(3) and raise(3) only.
 void restoreOnCrash(int signal) {
     if (crash.ready) {
-        const char* bytes = crash.bytes;
-        std::size_t left = crash.length;
-        while (left > 0) {
-            ssize_t written = ::write(crash.fd, bytes, left);
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) break;
-            bytes += written;
-            left -= static_cast<std::size_t>(written);
+        if (crash.length > 0) writeAll(crash.fd, std::string_view(crash.bytes, crash.length));
+        for (std::size_t i = 0; i < crash.foundCount; ++i) {
+            ::tcsetattr(crash.found[i].fd, TCSANOW, &crash.found[i].modes);
         }
-        if (crash.haveModes) ::tcsetattr(crash.fd, TCSANOW, &crash.modes);
-        if (crash.startFd >= 0) ::tcsetattr(crash.startFd, TCSANOW, &crash.startModes);
     }
     // The handler was reset to the default on entry; the signal, blocked while it runs, kills the
     // process as soon as the handler returns (a fault also recurs at the faulting instruction).
@@ -75,27 +73,27 @@ void install(int signal, void (*handler)(int), int flags) {
     ::sigaction(signal, &action, nullptr);
 }
 
-sigset_t heldSet() {
+sigset_t deferredSet() {
     sigset_t set;
     sigemptyset(&set);
-    for (int signal : heldSignals) sigaddset(&set, signal);
+    for (int signal : deferredSignals) sigaddset(&set, signal);
     return set;
 }
 
 // The first held signal noted since the last look, most urgent first; an ending one throws.
-bool takeArrived(Wakening& wakening) {
+bool takeArrived(WaitResult& result) {
     for (int signal : endingSignals) {
         if (arrived[signal]) {
             arrived[signal] = 0;
             throw EndingSignal{signal};
         }
     }
-    const std::pair<int, Wakening> screenSignals[] = {
-        {SIGTSTP, Wakening::suspend}, {SIGCONT, Wakening::resume}, {SIGWINCH, Wakening::resize}};
+    const std::pair<int, WaitResult> screenSignals[] = {
+        {SIGTSTP, WaitResult::suspend}, {SIGCONT, WaitResult::resume}, {SIGWINCH, WaitResult::resize}};
     for (auto [signal, meaning] : screenSignals) {
         if (arrived[signal]) {
             arrived[signal] = 0;
-            wakening = meaning;
+            result = meaning;
             return true;
         }
     }
@@ -104,72 +102,62 @@ bool takeArrived(Wakening& wakening) {
 
 }  // namespace
 
-void holdSignals() {
-    if (found.held) return;
-    sigset_t held = heldSet();
-    ::sigprocmask(SIG_BLOCK, &held, &found.mask);
-    for (int signal : heldSignals) ::sigaction(signal, nullptr, &found.actions[signal]);
+void takeOverSignals() {
+    if (found.takenOver) return;
+    sigset_t deferred = deferredSet();
+    ::sigprocmask(SIG_BLOCK, &deferred, &found.mask);
+    for (int signal : deferredSignals) ::sigaction(signal, nullptr, &found.actions[signal]);
     for (int signal : ignoredSignals) ::sigaction(signal, nullptr, &found.actions[signal]);
     for (int signal : crashSignals) ::sigaction(signal, nullptr, &found.actions[signal]);
-    for (int signal : heldSignals) {
+    for (int signal : deferredSignals) {
         arrived[signal] = 0;
         install(signal, noteSignal, 0);
     }
     for (int signal : ignoredSignals) install(signal, SIG_IGN, 0);
     for (int signal : crashSignals) install(signal, restoreOnCrash, SA_RESETHAND);
-    found.held = true;
+    found.takenOver = true;
 }
 
-Wakening waitForWakening(int fd, int timeoutMs) {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+WaitResult waitForInputOrSignal(int fd, int timeoutMs) {
+    const Deadline deadline(timeoutMs);
     sigset_t during;
     ::sigprocmask(SIG_SETMASK, nullptr, &during);
-    for (int signal : heldSignals) sigdelset(&during, signal);
+    for (int signal : deferredSignals) sigdelset(&during, signal);
     for (;;) {
-        Wakening wakening = Wakening::input;
-        if (takeArrived(wakening)) return wakening;
-        timespec limit{};
-        if (timeoutMs >= 0) {
-            auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now()).count();
-            if (left < 0) left = 0;
-            limit.tv_sec = static_cast<time_t>(left / 1000000000);
-            limit.tv_nsec = static_cast<long>(left % 1000000000);
-        }
+        WaitResult result = WaitResult::input;
+        if (takeArrived(result)) return result;
+        const timespec limit = deadline.leftTimespec();
         pollfd input{fd, POLLIN, 0};
-        int ready = ::ppoll(&input, 1, timeoutMs < 0 ? nullptr : &limit, &during);
-        if (takeArrived(wakening)) return wakening;
-        if (ready > 0) return Wakening::input;
-        if (ready == 0) return Wakening::timeout;
+        int ready = ::ppoll(&input, 1, deadline.limited() ? &limit : nullptr, &during);
+        if (takeArrived(result)) return result;
+        if (ready > 0) return WaitResult::input;
+        if (ready == 0) return WaitResult::timeout;
         // A failing poll (a closed descriptor) is left to the read that follows.
-        if (errno != EINTR) return Wakening::input;
+        if (errno != EINTR) return WaitResult::input;
     }
 }
 
 bool waitForInput(int fd, int timeoutMs) {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    const Deadline deadline(timeoutMs);
     for (;;) {
-        int left = -1;
-        if (timeoutMs >= 0) {
-            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            left = ms < 0 ? 0 : static_cast<int>(ms);
-        }
-        switch (waitForWakening(fd, left)) {
-        case Wakening::input: return true;
-        case Wakening::timeout: return false;
-        case Wakening::suspend: stopProcess(); break;
-        case Wakening::resume:
-        case Wakening::resize: break;
+        switch (waitForInputOrSignal(fd, deadline.leftMs())) {
+        case WaitResult::input: return true;
+        case WaitResult::timeout: return false;
+        case WaitResult::suspend: stopProcess(); break;
+        case WaitResult::resume:
+        case WaitResult::resize: break;
         }
     }
 }
 
 void stopProcess() {
-    // The terminal as the user had it while the process is stopped; as it is now afterwards.
-    termios current{};
-    const bool putBack = crash.startFd >= 0 && ::tcgetattr(crash.startFd, &current) == 0;
-    if (putBack) ::tcsetattr(crash.startFd, TCSADRAIN, &crash.startModes);
+    // The terminals as the user had them while the process is stopped; as they are now afterwards.
+    termios current[2]{};
+    bool putBack[2]{};
+    for (std::size_t i = 0; i < crash.foundCount; ++i) {
+        putBack[i] = ::tcgetattr(crash.found[i].fd, &current[i]) == 0;
+        if (putBack[i]) ::tcsetattr(crash.found[i].fd, TCSADRAIN, &crash.found[i].modes);
+    }
 
     struct sigaction stopByDefault {}, handler {};
     stopByDefault.sa_handler = SIG_DFL;
@@ -195,50 +183,54 @@ void stopProcess() {
         }
     }
     arrived[SIGCONT] = 0;
-    if (putBack) ::tcsetattr(crash.startFd, TCSADRAIN, &current);
+    for (std::size_t i = crash.foundCount; i-- > 0;) {
+        if (putBack[i]) ::tcsetattr(crash.found[i].fd, TCSADRAIN, &current[i]);
+    }
 }
 
-void setCrashRestore(int fd, std::string_view bytes, const termios* modes) {
+void setCrashRestoreBytes(int fd, std::string_view bytes) {
     crash.ready = 0;
     crash.fd = fd;
     crash.length = std::min(bytes.size(), sizeof crash.bytes);
     if (crash.length > 0) std::memcpy(crash.bytes, bytes.data(), crash.length);
-    crash.haveModes = modes != nullptr;
-    if (modes != nullptr) crash.modes = *modes;
     crash.ready = 1;
 }
 
-void clearCrashRestore() {
+void clearCrashRestoreBytes() {
     crash.ready = 0;
     crash.length = 0;
-    crash.haveModes = false;
-    if (crash.startFd >= 0) crash.ready = 1;
-}
-
-void keepStartModes(int fd, const termios& modes) {
-    crash.ready = 0;
-    crash.startFd = fd;
-    crash.startModes = modes;
     crash.ready = 1;
 }
 
-void releaseSignals() {
-    if (!found.held) return;
+void keepFoundModes(int fd, const termios& modes) {
+    if (crash.foundCount == std::size(crash.found)) return;
+    crash.ready = 0;
+    crash.found[crash.foundCount++] = {fd, modes};
+    crash.ready = 1;
+}
+
+void forgetFoundModes() {
+    crash.ready = 0;
+    crash.foundCount = 0;
+    crash.ready = 1;
+}
+
+void handBackSignals() {
+    if (!found.takenOver) return;
     sigset_t pending;
     sigpending(&pending);
-    for (int signal : heldSignals) {
+    for (int signal : deferredSignals) {
         if (sigismember(&pending, signal) == 1) install(signal, SIG_IGN, 0);  // drops it
         arrived[signal] = 0;
     }
     ::sigprocmask(SIG_SETMASK, &found.mask, nullptr);
-    for (int signal : heldSignals) ::sigaction(signal, &found.actions[signal], nullptr);
+    for (int signal : deferredSignals) ::sigaction(signal, &found.actions[signal], nullptr);
     for (int signal : ignoredSignals) ::sigaction(signal, &found.actions[signal], nullptr);
     for (int signal : crashSignals) ::sigaction(signal, &found.actions[signal], nullptr);
     crash.ready = 0;
     crash.length = 0;
-    crash.haveModes = false;
-    crash.startFd = -1;
-    found.held = false;
+    crash.foundCount = 0;
+    found.takenOver = false;
 }
 
 }  // namespace keldo

@@ -11,10 +11,10 @@
 namespace keldo {
 
 // Called once at start-up, before the console's first operation: holds back SIGTERM, SIGHUP,
-// SIGQUIT, SIGINT, SIGTSTP, SIGCONT and SIGWINCH, ignores SIGPIPE and SIGXFSZ so that failing
-// writes come back as errors, and catches the crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
-// SIGABRT) to put the terminal back before the process dies of them.
-void holdSignals();
+// SIGQUIT, SIGINT, SIGTSTP, SIGCONT and SIGWINCH until a wait, ignores SIGPIPE and SIGXFSZ so that
+// failing writes come back as errors, and catches the crash signals (SIGSEGV, SIGBUS, SIGFPE,
+// SIGILL, SIGABRT) to put the terminal back before the process dies of them.
+void takeOverSignals();
 
 // Waits until `fd` has input or `timeoutMs` has passed (-1: no limit), with the held signals let
 // through. Returns true when input waits. Throws EndingSignal when an ending signal arrived. A
@@ -22,7 +22,7 @@ void holdSignals();
 bool waitForInput(int fd, int timeoutMs);
 
 // What ended a wait of the console.
-enum class Wakening {
+enum class WaitResult {
     input,    // input waits on the descriptor (or its end, or an error)
     timeout,
     suspend,  // SIGTSTP: hand the terminal back, then call stopProcess
@@ -32,23 +32,25 @@ enum class Wakening {
 
 // Waits as waitForInput does, but reports the signals that concern the screen instead of acting
 // on them. Throws EndingSignal when an ending signal arrived.
-Wakening waitForWakening(int fd, int timeoutMs);
+WaitResult waitForInputOrSignal(int fd, int timeoutMs);
 
 // Stops the process as SIGTSTP does by default; returns once it goes on (SIGCONT).
 void stopProcess();
 
-// What a crash signal puts back before the process dies: `bytes` written to `fd` (the terminal's
-// modes reset by escape sequences) and, when `modes` is given, those terminal modes set on `fd`.
-// The bytes are copied; at most 512 are kept.
-void setCrashRestore(int fd, std::string_view bytes, const termios* modes);
-void clearCrashRestore();
+// What a crash signal writes to `fd` before the process dies, ahead of the found modes: the
+// escape sequences that put a curses screen's settings back. The bytes are copied; at most 512
+// are kept.
+void setCrashRestoreBytes(int fd, std::string_view bytes);
+void clearCrashRestoreBytes();
 
-// The terminal modes found at start, before anything changed them: put back on `fd` when a crash
-// signal ends the process, and while the process is stopped.
-void keepStartModes(int fd, const termios& modes);
+// The terminal modes of `fd` as TerminalModes found them at start: put back when a crash signal
+// ends the process, and while the process is stopped. Two terminals at most (standard input's and
+// standard output's); forgetFoundModes drops them once they are back.
+void keepFoundModes(int fd, const termios& modes);
+void forgetFoundModes();
 
-// Puts the signal mask and handlers back as they were found (the last act of every end). Held
-// signals that arrived after the last wait are dropped: the run is ending in order already.
-void releaseSignals();
+// Puts the signal mask and handlers back as they were found. Held signals that arrived after the
+// last wait are dropped: the run is ending in order already.
+void handBackSignals();
 
 }  // namespace keldo

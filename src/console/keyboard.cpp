@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "base/run_error.h"
+#include "console/host_signals.h"
 
 namespace keldo {
 
@@ -46,26 +47,39 @@ void Keyboard::readAvailable() {
     }
 }
 
-RawTerminalMode::RawTerminalMode(int fd) : fd_(fd) {
-    haveFound_ = ::tcgetattr(fd_, &found_) == 0;
-    apply();
-}
-
-void RawTerminalMode::apply() {
-    if (!haveFound_) return;
-    termios raw = found_;
-    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    ::tcsetattr(fd_, TCSANOW, &raw);
-    applied_ = true;
-}
-
-void RawTerminalMode::restore() {
-    if (!applied_) return;
-    ::tcsetattr(fd_, TCSANOW, &found_);
-    applied_ = false;
+std::string waitForKey(Keyboard& keyboard, Presenter& presenter, ConsoleModel& model) {
+    bool upToDate = false;
+    for (;;) {
+        if (std::string key = keyboard.takeKey(); !key.empty()) return key;
+        const bool sequenceOpen = keyboard.waitingForMore();
+        const int timeoutMs = sequenceOpen ? escapeSilenceMs : upToDate ? -1 : 0;
+        switch (waitForInputOrSignal(keyboard.fd(), timeoutMs)) {
+        case WaitResult::input:
+            keyboard.readAvailable();
+            break;
+        case WaitResult::timeout:
+            if (sequenceOpen) {
+                keyboard.silence();
+            } else {
+                presenter.present(model);
+                upToDate = true;
+            }
+            break;
+        case WaitResult::suspend:
+            presenter.suspend();
+            stopProcess();
+            presenter.resume(model);
+            upToDate = false;
+            break;
+        case WaitResult::resume:
+            presenter.resume(model);
+            upToDate = false;
+            break;
+        case WaitResult::resize:
+            presenter.resize(model);
+            break;
+        }
+    }
 }
 
 }  // namespace keldo

@@ -2,12 +2,12 @@
 // from a redirected standard input (a file or a pipe), each byte a one-character key text.
 #pragma once
 
-#include <termios.h>
-
 #include <cstddef>
 #include <string>
 
+#include "console/console_model.h"
 #include "console/key_decoder.h"
+#include "console/presenter.h"
 #include "console/wait_ends.h"
 
 namespace keldo {
@@ -26,7 +26,7 @@ public:
     void silence() { decoder_.silence(); }
     // Reads what the descriptor holds, once a wait said input waits (reading nothing when it was
     // a false alarm). Throws InputExhausted at the end of a redirected input, EndingSignal (as a
-    // hang-up) when the terminal is gone, and raises 57 "Device I/O error" when a read fails.
+    // hang-up) when the terminal is gone, and raises error::deviceIoError when a read fails.
     void readAvailable();
 
 private:
@@ -37,25 +37,10 @@ private:
     std::size_t next_ = 0;
 };
 
-// The terminal in raw mode (no echo, no line editing, no signal keys, bytes as typed) while no
-// curses screen does it, and put back as found.
-class RawTerminalMode {
-public:
-    explicit RawTerminalMode(int fd);
-    RawTerminalMode(const RawTerminalMode&) = delete;
-    RawTerminalMode& operator=(const RawTerminalMode&) = delete;
-    ~RawTerminalMode() { restore(); }
-
-    // Puts the found modes back (idempotent), and raw mode on again.
-    void restore();
-    void apply();
-    const termios& found() const { return found_; }
-
-private:
-    int fd_;
-    termios found_{};
-    bool haveFound_ = false;
-    bool applied_ = false;
-};
+// Waits for the oldest key of `keyboard` as TextConsole::readKey does: the keys already typed
+// are taken at once, and `model` goes out through `presenter` only once the wait is real. The
+// held signals arrive here: SIGTSTP suspends the presenter and stops, SIGCONT resumes it, SIGWINCH
+// resizes it; an ending one throws EndingSignal.
+std::string waitForKey(Keyboard& keyboard, Presenter& presenter, ConsoleModel& model);
 
 }  // namespace keldo

@@ -2,17 +2,17 @@
 
 #include <curses.h>
 #include <sys/ioctl.h>
+#include <wchar.h>
 #include <term.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "base/system_calls.h"
 #include "console/colour_map.h"
 #include "console/cp437.h"
 #include "console/host_signals.h"
@@ -81,8 +81,6 @@ struct TerminalPresenter::State {
     bool drawnValid = false;
     ScreenCells drawn{};
     std::string restoreBytes;
-    termios foundModes{};
-    bool haveFoundModes = false;
 
     ~State() {
         if (screen != nullptr) delscreen(screen);
@@ -91,18 +89,8 @@ struct TerminalPresenter::State {
     }
 
     // Straight to the terminal: curses' putp would go through the C library's stdout instead.
-    void writeDirect(std::string_view bytes) const {
-        while (!bytes.empty()) {
-            ssize_t written = ::write(fd, bytes.data(), bytes.size());
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) return;
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        }
-    }
-
-    void registerCrashRestore() {
-        setCrashRestore(fd, restoreBytes, haveFoundModes ? &foundModes : nullptr);
-    }
+    // A terminal that takes no more is left as it is.
+    void writeDirect(std::string_view bytes) const { writeAll(fd, bytes); }
 
     // Takes the size from the terminal itself: curses was told not to handle SIGWINCH.
     void takeSize() {
@@ -120,20 +108,54 @@ struct TerminalPresenter::State {
         if (look.bold) attributes |= A_BOLD;
         if (look.blink) attributes |= A_BLINK;
         if (look.reverse) attributes |= A_REVERSE;
+        const auto pair = static_cast<short>(look.pair);
         // The add-string forms copy cells without moving the cursor, so the bottom-right cell is
         // as writable as any, and nothing is taken for a control code.
-        if (utf8) {
-            wchar_t glyph[2] = {static_cast<wchar_t>(cp437Glyph(cell.code)), L'\0'};
-            cchar_t styled;
-            setcchar(&styled, glyph, attributes, static_cast<short>(look.pair), nullptr);
-            mvwadd_wchnstr(stdscr, row, column, &styled, 1);
-        } else {
-            NarrowGlyph glyph = cp437NarrowGlyph(cell.code);
-            chtype styled = glyph.line != LineGlyph::none ? lineGlyph(glyph.line)
-                                                          : static_cast<chtype>(static_cast<unsigned char>(glyph.ascii));
-            styled |= attributes | static_cast<chtype>(COLOR_PAIR(look.pair));
-            mvwaddchnstr(stdscr, row, column, &styled, 1);
+        if (!utf8) {
+            putNarrow(row, column, narrowGlyphOf(cell), attributes, pair);
+            // A wide character shown without Unicode: '?' and a blank, in the cells it covers.
+            if (cell.width == 2) putNarrow(row, column + 1, {' ', LineGlyph::none}, attributes, pair);
+            return;
         }
+        wchar_t glyph[2 + marksPerCell] = {};
+        if (cell.character == 0) {
+            glyph[0] = static_cast<wchar_t>(cp437Glyph(cell.code));
+        } else if (::wcwidth(static_cast<wchar_t>(cell.character)) == cell.width) {
+            glyph[0] = static_cast<wchar_t>(cell.character);
+        } else {
+            // The terminal library would give the character another width than the cell model
+            // did, and so place every later cell of the row elsewhere: U+FFFD in its cells instead.
+            putWide(row, column, L'\uFFFD', attributes, pair);
+            if (cell.width == 2) putWide(row, column + 1, L' ', attributes, pair);
+            return;
+        }
+        std::size_t marks = 1;
+        for (char32_t mark : cell.marks) {
+            if (mark != 0 && ::wcwidth(static_cast<wchar_t>(mark)) == 0) glyph[marks++] = static_cast<wchar_t>(mark);
+        }
+        cchar_t styled;
+        setcchar(&styled, glyph, attributes, pair, nullptr);
+        mvwadd_wchnstr(stdscr, row, column, &styled, 1);
+    }
+
+    static NarrowGlyph narrowGlyphOf(const Cell& cell) {
+        if (cell.character == 0) return cp437NarrowGlyph(cell.code);
+        const int code = cp437CodeOf(cell.character);
+        return code >= 0 ? cp437NarrowGlyph(static_cast<std::uint8_t>(code)) : NarrowGlyph{'?', LineGlyph::none};
+    }
+
+    static void putNarrow(int row, int column, NarrowGlyph glyph, attr_t attributes, short pair) {
+        chtype styled = glyph.line != LineGlyph::none ? lineGlyph(glyph.line)
+                                                      : static_cast<chtype>(static_cast<unsigned char>(glyph.ascii));
+        styled |= attributes | static_cast<chtype>(COLOR_PAIR(pair));
+        mvwaddchnstr(stdscr, row, column, &styled, 1);
+    }
+
+    static void putWide(int row, int column, wchar_t character, attr_t attributes, short pair) {
+        const wchar_t glyph[2] = {character, L'\0'};
+        cchar_t styled;
+        setcchar(&styled, glyph, attributes, pair, nullptr);
+        mvwadd_wchnstr(stdscr, row, column, &styled, 1);
     }
 
     void showSizeNotice() {
@@ -147,7 +169,8 @@ struct TerminalPresenter::State {
     }
 };
 
-TerminalPresenter::TerminalPresenter(std::unique_ptr<State> state) : state_(std::move(state)) {}
+TerminalPresenter::TerminalPresenter(std::unique_ptr<State> state, bool keysFromTerminal)
+    : state_(std::move(state)), keyboard_(STDIN_FILENO, keysFromTerminal, localeIsUtf8()) {}
 
 TerminalPresenter::~TerminalPresenter() { handBack(); }
 
@@ -162,7 +185,6 @@ std::unique_ptr<TerminalPresenter::State> openScreen(int outputFd, bool keysFrom
     auto state = std::make_unique<TerminalPresenter::State>();
     state->fd = outputFd;
     state->keysFromTerminal = keysFromTerminal;
-    state->haveFoundModes = ::tcgetattr(outputFd, &state->foundModes) == 0;
     int outputCopy = ::dup(outputFd);
     int inputCopy = ::dup(outputFd);
     state->output = outputCopy >= 0 ? ::fdopen(outputCopy, "w") : nullptr;
@@ -226,22 +248,24 @@ std::unique_ptr<TerminalPresenter::State> openScreen(int outputFd, bool keysFrom
     if (state->metaMode) state->writeDirect(metaSendsEscapeOn);
 
     // What a crash writes, as the hand-back would: plain attributes, the cursor, the Meta mode,
-    // the normal screen.
+    // the normal screen. The terminal's modes are TerminalModes' to put back.
     state->restoreBytes = capability("sgr0") + capability("op") + capability("cnorm") +
                           (state->metaMode ? metaSendsEscapeBack : "") + capability("rmcup");
     state->active = true;
-    state->registerCrashRestore();
+    setCrashRestoreBytes(outputFd, state->restoreBytes);
     state->takeSize();
     return state;
 }
 
 }  // namespace
 
-std::unique_ptr<TerminalPresenter> TerminalPresenter::takeOver(int outputFd, bool keysFromTerminal) {
-    std::unique_ptr<State> state = openScreen(outputFd, keysFromTerminal);
+std::unique_ptr<TerminalPresenter> TerminalPresenter::takeOver(bool keysFromTerminal) {
+    std::unique_ptr<State> state = openScreen(STDOUT_FILENO, keysFromTerminal);
     if (!state) return nullptr;
-    return std::unique_ptr<TerminalPresenter>(new TerminalPresenter(std::move(state)));
+    return std::unique_ptr<TerminalPresenter>(new TerminalPresenter(std::move(state), keysFromTerminal));
 }
+
+std::string TerminalPresenter::readKey(ConsoleModel& model) { return waitForKey(keyboard_, *this, model); }
 
 void TerminalPresenter::present(ConsoleModel& model) {
     State& s = *state_;
@@ -255,7 +279,10 @@ void TerminalPresenter::present(ConsoleModel& model) {
         for (int row = 0; row < screenRows; ++row) {
             for (int column = 0; column < screenColumns; ++column) {
                 const std::size_t at = static_cast<std::size_t>(row * screenColumns + column);
-                if (s.drawnValid && s.drawn[at] == cells[at]) continue;
+                // The right half of a wide character is drawn with its left half.
+                if (cells[at].width == 0 && column > 0) continue;
+                const bool wide = cells[at].width == 2 && column + 1 < screenColumns;
+                if (s.drawnValid && s.drawn[at] == cells[at] && (!wide || s.drawn[at + 1] == cells[at + 1])) continue;
                 s.putCell(row, column, cells[at]);
             }
         }
@@ -267,17 +294,23 @@ void TerminalPresenter::present(ConsoleModel& model) {
     if (bells > 0) beep();
 }
 
-void TerminalPresenter::handBack() {
+void TerminalPresenter::suspend() {
     State& s = *state_;
     if (!s.active) return;
     set_term(s.screen);
     endwin();
     if (s.metaMode) s.writeDirect(metaSendsEscapeBack);
     s.active = false;
-    clearCrashRestore();
+    clearCrashRestoreBytes();
+}
+
+void TerminalPresenter::handBack() {
+    suspend();
+    handedBack_ = true;
 }
 
 void TerminalPresenter::resume(ConsoleModel& model) {
+    if (handedBack_) return;
     if (!state_->active) {
         // A fresh screen rather than curses' own resumption, which would reset the terminal's
         // palette ("oc") and so undo colours the user set.

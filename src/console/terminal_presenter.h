@@ -4,38 +4,44 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "console/console_model.h"
+#include "console/keyboard.h"
+#include "console/presenter.h"
 
 namespace keldo {
 
-class TerminalPresenter {
+class TerminalPresenter final : public Presenter {
 public:
-    // Takes over the terminal on `outputFd`. `keysFromTerminal`: the keys are read from it too,
-    // so it goes into raw mode; otherwise (keys from a file) only echo and line editing go, and
-    // its signal keys (Ctrl-C) still end the run. Empty when the terminal cannot be set up (TERM
-    // unset or unknown, or one without cursor addressing): the console then stays plain text.
-    static std::unique_ptr<TerminalPresenter> takeOver(int outputFd, bool keysFromTerminal);
-    TerminalPresenter(const TerminalPresenter&) = delete;
-    TerminalPresenter& operator=(const TerminalPresenter&) = delete;
-    ~TerminalPresenter();  // hands back
+    // Takes over the terminal on standard output; the keys come from standard input.
+    // `keysFromTerminal`: standard input is a terminal, so it goes into raw mode; otherwise (keys
+    // from a file) only echo and line editing go, and the terminal's signal keys (Ctrl-C) still
+    // end the run. Empty when the terminal cannot be set up (TERM unset or unknown, or one without
+    // cursor addressing): the console then shows plain text.
+    static std::unique_ptr<TerminalPresenter> takeOver(bool keysFromTerminal);
+    ~TerminalPresenter() override;  // hands back
 
     // Brings the terminal up to date with `model` and rings its bells, then sends the output.
-    void present(ConsoleModel& model);
-    // Puts the terminal back as it was found (idempotent); resume() takes it over again.
-    void handBack();
-    // After a stop or a hand-back: takes the terminal over again and draws everything anew.
-    void resume(ConsoleModel& model);
+    void present(ConsoleModel& model) override;
+    std::string readKey(ConsoleModel& model) override;
+    // Puts the terminal back as it was found; resume() takes it over again.
+    void suspend() override;
+    // After a stop: takes the terminal over again and draws everything anew.
+    void resume(ConsoleModel& model) override;
     // The terminal has a new size: draws everything anew, or the size notice.
-    void resize(ConsoleModel& model);
+    void resize(ConsoleModel& model) override;
+    void handBack() override;
 
     struct State;
 
 private:
-    explicit TerminalPresenter(std::unique_ptr<State> state);
+    TerminalPresenter(std::unique_ptr<State> state, bool keysFromTerminal);
     void drawAll(ConsoleModel& model);
 
     std::unique_ptr<State> state_;
+    Keyboard keyboard_;
+    bool handedBack_ = false;
 };
 
 }  // namespace keldo

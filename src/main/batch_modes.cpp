@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/run_error.h"
+#include "base/system_calls.h"
 #include "generator/alias.h"
 #include "generator/list_figures.h"
 #include "main/main_sequence.h"
@@ -24,13 +25,9 @@ struct ReaderGone {};
 
 // Writes all of `bytes` to standard output; raises deviceIoError when that fails.
 void writeResult(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0 && errno == EPIPE) throw ReaderGone{};
-        if (written <= 0) fatalError(error::deviceIoError, "standard output: " + systemReason(written < 0 ? errno : EIO));
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
+    const int failure = writeAll(STDOUT_FILENO, bytes);
+    if (failure == EPIPE) throw ReaderGone{};
+    if (failure != 0) fatalError(error::deviceIoError, "standard output: " + systemReason(failure));
 }
 
 WordList loadList(OpenFile& listFile, const Options& options) {
@@ -103,12 +100,7 @@ int batchRun(Work work) {
     } catch (const std::bad_alloc&) {
         line = errorLine(RunError{error::outOfMemory, {}});
     }
-    for (std::string_view left = line; !left.empty();) {
-        const ssize_t written = ::write(STDERR_FILENO, left.data(), left.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) break;
-        left.remove_prefix(static_cast<std::size_t>(written));
-    }
+    writeAll(STDERR_FILENO, line);
     return 1;
 }
 

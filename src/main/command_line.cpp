@@ -2,12 +2,12 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "base/system_calls.h"
 #include "main/batch_modes.h"
 #include "main/options.h"
 #include "main/run_frame.h"
@@ -16,19 +16,8 @@ namespace keldo {
 
 namespace {
 
-// Writes all of `bytes` to `fd`; false when it could not.
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 // --help and --version: their text, and exit code 1 when it could not be written.
-int writeText(const std::string& text) { return writeAll(STDOUT_FILENO, text) ? 0 : 1; }
+int writeText(const std::string& text) { return writeAll(STDOUT_FILENO, text) == 0 ? 0 : 1; }
 
 }  // namespace
 

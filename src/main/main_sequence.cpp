@@ -2,6 +2,7 @@
 
 #include "generator/alias.h"
 #include "screens/title_screen.h"
+#include "wordlist/list_encoding.h"
 
 namespace keldo {
 
@@ -10,10 +11,12 @@ void mainSequence(Run& run, const Options& options) {
     const ListSource source{.directory = ".", .file = options.listFile, .rules = {.lfEndsItems = options.lfEndsItems}};
     run.words = loadWordList(run.wordListFile, source);
     requirePairableWords(run.words, listShownAs(options));
+    const TextEncoding encoding = guessEncoding(run.words);
+    run.console.setTextEncoding(encoding);
 
     run.location.step = 3;
     const std::string outputFileName =
-        openOutputLog(run.log, options.commandTail, run.wordListFile, run.consoleLines, TextEncoding::cp437, options.append);
+        openOutputLog(run.log, options.commandTail, run.wordListFile, run.consoleLines, encoding, options.append);
 
     run.location.step = 4;
     paintTitleScreen(run.console, run.words.count(), outputFileName, listTitleName(options));

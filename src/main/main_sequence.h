@@ -16,8 +16,11 @@
 
 namespace keldo {
 
-// Every run-wide object, each owned by its subsystem; they live from start-up to the end.
+// Every run-wide object, each owned by its subsystem; they live from start-up to the end. The
+// terminal's modes are the frame's, made before them and put back after them.
 struct Run {
+    explicit Run(TerminalModes& terminal) : console(terminal) {}
+
     RunLocation location;
     RandomSource random;
     OpenFile wordListFile;

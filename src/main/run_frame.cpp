@@ -9,8 +9,9 @@
 #include <memory>
 #include <new>
 
+#include "base/system_calls.h"
 #include "console/host_signals.h"
-#include "console/keyboard.h"
+#include "console/terminal_modes.h"
 #include "main/error_table.h"
 #include "main/main_sequence.h"
 
@@ -24,79 +25,29 @@ constexpr std::string_view exitPromptText = "Hit any key to return to system";
 // for the answer.
 constexpr int exitPromptPauseMs = 250;
 
-// Whether standard input and standard output are the terminal, fixed once at start-up.
-struct ConsoleStreams {
-    bool input = false;
-    bool output = false;
-};
-
-// The terminal's signal keys (Ctrl-C, Ctrl-\, Ctrl-Z) stay off while the program runs, so that
-// Ctrl-C reaches it as the character 3; the setting found at start is put back at every end.
-class BreakSetting {
-public:
-    BreakSetting() {
-        if (::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &found_) == 0) {
-            saved_ = true;
-            // A crash or a stop puts these back too, not only the orderly ends.
-            keepStartModes(STDIN_FILENO, found_);
-            termios quiet = found_;
-            quiet.c_lflag &= ~static_cast<tcflag_t>(ISIG);
-            ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-        }
-    }
-    BreakSetting(const BreakSetting&) = delete;
-    BreakSetting& operator=(const BreakSetting&) = delete;
-    ~BreakSetting() { restore(); }
-
-    void restore() {
-        if (saved_) ::tcsetattr(STDIN_FILENO, TCSANOW, &found_);
-        saved_ = false;
-    }
-
-private:
-    termios found_{};
-    bool saved_ = false;
-};
-
-// Puts the signal mask and handlers back when the run ends, whichever way it ends.
-struct HeldSignals {
-    HeldSignals() { holdSignals(); }
-    HeldSignals(const HeldSignals&) = delete;
-    HeldSignals& operator=(const HeldSignals&) = delete;
-    ~HeldSignals() { releaseSignals(); }
-};
-
-void writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;  // nowhere left to report to
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
+void writeStandardOutput(std::string_view bytes) {
+    writeAll(STDOUT_FILENO, bytes);  // a failure leaves nowhere to report to
 }
 
-void writeStandardOutput(std::string_view bytes) { writeAll(STDOUT_FILENO, bytes); }
-
 // Line end, the prompt, a pause, then one key typed after the pause, read without echo.
-void showExitPrompt() {
+void showExitPrompt(TerminalModes& terminal) {
     writeStandardOutput("\r\n");
     writeStandardOutput(exitPromptText);
-    {
-        const RawTerminalMode keyAtATime(STDIN_FILENO);
-        ::usleep(exitPromptPauseMs * 1000);
-        ::tcflush(STDIN_FILENO, TCIFLUSH);
-        try {
-            if (waitForInput(STDIN_FILENO, -1)) {
-                // One key may arrive as several bytes (an arrow key, a UTF-8 character): take them all.
-                char bytes[64];
-                do {
-                    if (::read(STDIN_FILENO, bytes, sizeof bytes) < 0 && errno != EINTR) break;
-                } while (waitForInput(STDIN_FILENO, 30));
-            }
-        } catch (const EndingSignal&) {
-            // Told to end while the prompt waits: the run is ending anyway.
+    terminal.setRawKeys(true);
+    ::usleep(exitPromptPauseMs * 1000);
+    ::tcflush(STDIN_FILENO, TCIFLUSH);
+    try {
+        if (waitForInput(STDIN_FILENO, -1)) {
+            // One key may arrive as several bytes (an arrow key, a UTF-8 character): take them all.
+            char bytes[64];
+            do {
+                if (::read(STDIN_FILENO, bytes, sizeof bytes) < 0 && errno != EINTR) break;
+            } while (waitForInput(STDIN_FILENO, 30));
         }
+    } catch (const EndingSignal&) {
+        // Told to end while the prompt waits: the run is ending anyway.
     }
+    terminal.setRawKeys(false);
     writeStandardOutput("\r\n");
 }
 
@@ -109,7 +60,7 @@ void closeOpenFiles(Run& run) {
 
 // Reports `failure` and every further error met while closing the files, each report on standard
 // output followed by its line on standard error, then prompts.
-int endAfterRunError(Run& run, RunError failure, ConsoleStreams streams) {
+int endAfterRunError(Run& run, RunError failure, TerminalModes& terminal) {
     // The report belongs on the normal screen, where it stays readable after the run.
     run.console.handBack();
     for (;;) {
@@ -122,15 +73,15 @@ int endAfterRunError(Run& run, RunError failure, ConsoleStreams streams) {
             failure = next;
         }
     }
-    if (streams.input && streams.output) showExitPrompt();
+    if (terminal.inputIsTerminal() && terminal.outputIsTerminal()) showExitPrompt(terminal);
     return 1;
 }
 
-int endInOrder(Run& run, const Options& options, ConsoleStreams streams) {
+int endInOrder(Run& run, const Options& options, TerminalModes& terminal) {
     try {
         closeOpenFiles(run);
     } catch (const RunError& failure) {
-        return endAfterRunError(run, failure, streams);
+        return endAfterRunError(run, failure, terminal);
     }
     run.console.handBack();
     if (run.leftByEsc && ::isatty(STDERR_FILENO) == 1) {
@@ -196,14 +147,14 @@ std::string atOptionValue(TimeOfDay time) {
     return text;
 }
 
-int runKeldo(const Options& options) {
-    std::setlocale(LC_CTYPE, "");
-    const ConsoleStreams streams{::isatty(STDIN_FILENO) == 1, ::isatty(STDOUT_FILENO) == 1};
-    BreakSetting breakSetting;
-    HeldSignals heldSignals;
+namespace {
+
+// The run from the made run-wide objects to its exit code; the console has handed the terminal
+// back when it returns.
+int runInFrame(TerminalModes& terminal, const Options& options) {
     // The run-wide objects are made once, before the main sequence; without room for them the run
     // cannot start at all.
-    const std::unique_ptr<Run> made(new (std::nothrow) Run);
+    const std::unique_ptr<Run> made(new (std::nothrow) Run(terminal));
     if (!made) {
         writeStandardOutput(startUpFailureReport("Out of memory"));
         return 1;
@@ -211,17 +162,30 @@ int runKeldo(const Options& options) {
     Run& run = *made;
     try {
         mainSequence(run, options);
-        return endInOrder(run, options, streams);
+        return endInOrder(run, options, terminal);
     } catch (const RunError& failure) {
-        return endAfterRunError(run, failure, streams);
+        return endAfterRunError(run, failure, terminal);
     } catch (const InputExhausted&) {
-        return endInOrder(run, options, streams);
+        return endInOrder(run, options, terminal);
     } catch (const std::bad_alloc&) {
-        return endAfterRunError(run, RunError{error::outOfMemory, {}}, streams);
+        return endAfterRunError(run, RunError{error::outOfMemory, {}}, terminal);
     } catch (const EndingSignal& ending) {
-        int code = endInOrder(run, options, streams);
+        int code = endInOrder(run, options, terminal);
         return code == 0 ? 128 + ending.number : code;
     }
+}
+
+}  // namespace
+
+int runKeldo(const Options& options) {
+    std::setlocale(LC_CTYPE, "");
+    TerminalModes terminal;
+    takeOverSignals();
+    const int code = runInFrame(terminal, options);
+    // The last acts of every end, in this order: the signals as found, then the terminal's modes.
+    handBackSignals();
+    terminal.restore();
+    return code;
 }
 
 }  // namespace keldo

@@ -22,6 +22,7 @@
 
 #include "base/run_error.h"
 #include "console/host_signals.h"
+#include "console/terminal_modes.h"
 #include "console/text_console.h"
 
 namespace {
@@ -97,8 +98,8 @@ std::string hex(const std::string& key) {
     return text;
 }
 
-int run(const std::string& mode, const char* keyLog) {
-    TextConsole console;
+int run(keldo::TerminalModes& terminal, const std::string& mode, const char* keyLog) {
+    TextConsole console{terminal};
     std::minstd_rand random(1);
     if (mode == "glyphs") drawGlyphs(console);
     if (mode == "size") drawSizeMarks(console);
@@ -137,10 +138,11 @@ int main(int argc, char** argv) {
     rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
     const std::string mode = argc > 1 ? argv[1] : "keys";
-    keldo::holdSignals();
+    keldo::TerminalModes terminal;
+    keldo::takeOverSignals();
     int code = 0;
     try {
-        code = run(mode, argc > 2 ? argv[2] : nullptr);
+        code = run(terminal, mode, argc > 2 ? argv[2] : nullptr);
     } catch (const keldo::InputExhausted&) {
         code = 0;
     } catch (const keldo::EndingSignal& ending) {
@@ -149,6 +151,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "run error %d\n", failure.number);
         code = 1;
     }
-    keldo::releaseSignals();
+    keldo::handBackSignals();
+    terminal.restore();
     return code;
 }

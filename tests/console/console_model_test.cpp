@@ -1,9 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "base/open_file.h"
 #include "base/run_error.h"
 #include "console/console_model.h"
+#include "console/plain_text_presenter.h"
+#include "console/terminal_modes.h"
+#include "console/text_console.h"
+#include "support/scratch_dir.h"
 
 namespace keldo {
 namespace {
@@ -334,10 +341,8 @@ TEST(ConsoleModel, AnIntegerIsOneItemForTheFitRule) {
     EXPECT_EQ(rowText(model, 3, 1, 6), " 1234 ");
 }
 
-TEST(ConsoleModel, TheTranscriptHoldsPrintedTextAndEveryLineEndAsCrLf) {
+TEST(ConsoleModel, ThePrintedTextHoldsEveryGlyphAndLineEndInOrder) {
     ConsoleModel model;
-    std::string transcript;
-    model.copyPrintedTextTo(&transcript);
     model.printText("  There are");
     model.printInteger(10);
     model.printLine("words");
@@ -346,7 +351,34 @@ TEST(ConsoleModel, TheTranscriptHoldsPrintedTextAndEveryLineEndAsCrLf) {
     model.printText(std::string("\x1b[2J\x01\x7f\t", 7));
     model.clearScreen();
     model.printLine("");
-    EXPECT_EQ(transcript, std::string("  There are 10 words\r\n\r\nabc?[2J??       \r\n"));
+    EXPECT_EQ(model.printedText(), std::string("  There are 10 words\n\nabc\x1b[2J\x01\x7f       \n"));
+    model.clearPrintedText();
+    model.printText("x");
+    EXPECT_EQ(model.printedText(), "x");
+}
+
+// Plain text to a file: the printed text with CR LF line ends, and no control byte that a
+// terminal reading the file later would act on.
+TEST(PlainTextPresenter, SendsThePrintedTextWithCrLfAndNoControlBytes) {
+    test::ScratchDir scratch;
+    const std::filesystem::path file = scratch.path() / "screen.txt";
+    OpenFile output{::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)};
+    ASSERT_TRUE(output.isOpen());
+    TerminalModes terminal;
+    {
+        PlainTextPresenter plain(terminal, output.fd());
+        TextConsole console{plain};
+        console.printText("  There are");
+        console.printInteger(10);
+        console.printLine("words");
+        console.moveCursor(5, 79);
+        console.printText("abc");
+        console.printText(std::string("\x1b[2J\x01\x7f\t\x85\a", 9));
+        console.clearScreen();
+        console.printLine("");
+        console.handBack();
+    }
+    EXPECT_EQ(scratch.read("screen.txt"), std::string("  There are 10 words\r\n\r\nabc?[2J??       \x85\r\n"));
 }
 
 }  // namespace

@@ -119,5 +119,24 @@ TEST(Cp437NarrowGlyphs, AsciiLinesAndBlocksOrAQuestionMark) {
     }
 }
 
+// Plain text keeps a word's bytes, but never one that a terminal downstream acts on: C0 and DEL
+// nowhere, C1 not on a terminal (a file keeps them, as CP437 letters).
+TEST(PlainTextBytes, ControlBytesBecomeQuestionMarks) {
+    struct Case {
+        int code;
+        bool toTerminal;
+        int shown;
+    };
+    const Case cases[] = {
+        {'A', true, 'A'},   {' ', false, ' '},  {0x01, false, '?'}, {0x1b, true, '?'},  {0x1f, false, '?'},
+        {0x7f, false, '?'}, {0x7e, true, 0x7e}, {0x80, false, 0x80}, {0x80, true, '?'}, {0x9f, true, '?'},
+        {0x9f, false, 0x9f}, {0xa0, true, 0xa0}, {0xff, true, 0xff},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code " << c.code << (c.toTerminal ? " to a terminal" : " to a file"));
+        EXPECT_EQ(static_cast<unsigned char>(plainTextByte(static_cast<std::uint8_t>(c.code), c.toTerminal)), c.shown);
+    }
+}
+
 }  // namespace
 }  // namespace keldo

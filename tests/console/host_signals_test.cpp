@@ -17,10 +17,10 @@ class HostSignals : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(::pipe(pipe_), 0);
-        holdSignals();
+        takeOverSignals();
     }
     void TearDown() override {
-        releaseSignals();
+        handBackSignals();
         ::close(pipe_[0]);
         ::close(pipe_[1]);
     }
@@ -47,22 +47,22 @@ TEST_F(HostSignals, AnEndingSignalWaitsForTheNextWaitAndEndsIt) {
 TEST_F(HostSignals, ScreenSignalsWakeTheConsolesWait) {
     struct Case {
         int signal;
-        Wakening wakening;
+        WaitResult result;
     };
-    for (Case c : {Case{SIGWINCH, Wakening::resize}, Case{SIGCONT, Wakening::resume}, Case{SIGTSTP, Wakening::suspend}}) {
+    for (Case c : {Case{SIGWINCH, WaitResult::resize}, Case{SIGCONT, WaitResult::resume}, Case{SIGTSTP, WaitResult::suspend}}) {
         SCOPED_TRACE(strsignal(c.signal));
         ASSERT_EQ(::raise(c.signal), 0);
-        EXPECT_EQ(waitForWakening(reader(), 1000), c.wakening);
-        EXPECT_EQ(waitForWakening(reader(), 0), Wakening::timeout) << "reported twice";
+        EXPECT_EQ(waitForInputOrSignal(reader(), 1000), c.result);
+        EXPECT_EQ(waitForInputOrSignal(reader(), 0), WaitResult::timeout) << "reported twice";
     }
 }
 
 TEST_F(HostSignals, InputAndTimeout) {
     EXPECT_FALSE(waitForInput(reader(), 0));
-    EXPECT_EQ(waitForWakening(reader(), 10), Wakening::timeout);
+    EXPECT_EQ(waitForInputOrSignal(reader(), 10), WaitResult::timeout);
     ASSERT_EQ(::write(writer(), "k", 1), 1);
     EXPECT_TRUE(waitForInput(reader(), -1));
-    EXPECT_EQ(waitForWakening(reader(), -1), Wakening::input);
+    EXPECT_EQ(waitForInputOrSignal(reader(), -1), WaitResult::input);
     // The wait for the prompt's key takes a SIGWINCH and goes on waiting.
     ASSERT_EQ(::raise(SIGWINCH), 0);
     EXPECT_TRUE(waitForInput(reader(), 1000));
@@ -84,9 +84,9 @@ TEST(HostSignalsRelease, PutsTheMaskAndHandlersBackAndDropsWhatArrivedLate) {
     struct sigaction termBefore {};
     ::sigaction(SIGTERM, nullptr, &termBefore);
 
-    holdSignals();
+    takeOverSignals();
     ASSERT_EQ(::raise(SIGTERM), 0);
-    releaseSignals();  // the run ended in order: the late SIGTERM does not kill it now
+    handBackSignals();  // the run ended in order: the late SIGTERM does not kill it now
 
     sigset_t after;
     ::sigprocmask(SIG_SETMASK, nullptr, &after);

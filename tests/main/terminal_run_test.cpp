@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/headless_presenter.h"
 #include "console/text_console.h"
 #include "generator/alias.h"
 #include "screens/selection_page.h"
@@ -66,7 +67,8 @@ std::string paddedRows(std::string_view text) {
 
 // The screen the run should show: the title and the first page, drawn in a headless console.
 ConsoleModel expectedFirstScreen(std::string_view outputFileName) {
-    TextConsole console{HeadlessConsole{}};
+    HeadlessPresenter headless;
+    TextConsole console{headless};
     const WordList words = WordList::fromWords(tenWords);
     RandomSource random;
     SelectionPage page;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/run_error.h"
+#include "console/headless_presenter.h"
 #include "console/text_console.h"
 #include "generator/alias.h"
 #include "outputlog/output_log.h"
@@ -65,7 +66,7 @@ protected:
 
     // Runs the key wait on `keys`, which must end in a command that leaves the page.
     Command waitFor(std::string_view keys) {
-        console_.queueKeys(keys);
+        headless_.queueKeys(keys);
         return waitForCommand(console_, page_, log_);
     }
 
@@ -85,7 +86,8 @@ protected:
     std::filesystem::path previous_;
     WordList words_ = WordList::fromWords(tenWords);
     OpenFile wordListFile_;
-    TextConsole console_{HeadlessConsole{}};
+    HeadlessPresenter headless_;
+    TextConsole console_{headless_};
     ConsoleLines consoleLines_{console_};
     OutputLog log_;
     RandomSource random_;

@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "console/headless_presenter.h"
 #include "console/text_console.h"
 #include "screens/title_screen.h"
 #include "support/screen_dump.h"
@@ -46,7 +47,8 @@ class TitleScreen : public testing::TestWithParam<TitleCase> {};
 
 TEST_P(TitleScreen, MatchesTheFinishedScreenTable) {
     const TitleCase& c = GetParam();
-    TextConsole console{HeadlessConsole{}};
+    HeadlessPresenter headless;
+    TextConsole console{headless};
     paintTitleScreen(console, c.wordCount, c.name);
     const ConsoleModel& model = console.model();
 
@@ -102,13 +104,15 @@ INSTANTIATE_TEST_SUITE_P(
                     TitleCase{10, "OUT.TXT  ", " 10 ", true}));
 
 TEST(TitleScreenGolden, DefaultName) {
-    TextConsole console{HeadlessConsole{}};
+    HeadlessPresenter headless;
+    TextConsole console{headless};
     paintTitleScreen(console, 310, "NAMES.TXT");
     test::expectScreenMatchesGolden(console.model(), "screens/golden/title-default.screen");
 }
 
 TEST(TitleScreenGolden, TwentyCharacterName) {
-    TextConsole console{HeadlessConsole{}};
+    HeadlessPresenter headless;
+    TextConsole console{headless};
     paintTitleScreen(console, 10, "PARTY-ALIASES-20.TXT");
     test::expectScreenMatchesGolden(console.model(), "screens/golden/title-20-characters.screen");
 }

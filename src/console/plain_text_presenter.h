@@ -1,0 +1,49 @@
+// The console as plain text, for a standard output that is not a terminal or is one that curses
+// cannot drive (TERM unset or unknown): the printed text as it is printed, every line end as
+// CR LF, with no screen and no cursor moves. Keys come from standard input, in raw mode when it
+// is a terminal.
+#pragma once
+
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
+
+#include "console/keyboard.h"
+#include "console/presenter.h"
+#include "console/terminal_modes.h"
+
+namespace keldo {
+
+class PlainTextPresenter final : public Presenter {
+public:
+    // Writes to `outputFd` (standard output, unless a test says otherwise); sets raw keys on
+    // `terminal`'s input terminal until the hand-back.
+    explicit PlainTextPresenter(TerminalModes& terminal, int outputFd = STDOUT_FILENO);
+    ~PlainTextPresenter() override { handBack(); }
+
+    // Gathers the text, and sends it on once enough has gathered. UTF-8 text goes as it is, to a
+    // terminal whose locale is not UTF-8 with '?' for each character beyond ASCII.
+    void printed(std::string_view text, TextEncoding encoding) override;
+    // Sends the text gathered, after a bell when one was printed and standard output is a
+    // terminal. Raises error::diskFull or error::deviceIoError when standard output fails.
+    void present(ConsoleModel& model) override;
+    std::string readKey(ConsoleModel& model) override;
+    void suspend() override;
+    void resume(ConsoleModel& model) override;
+    void handBack() override;
+
+private:
+    void printedUtf8(std::string_view text);
+    void send();
+
+    TerminalModes& terminal_;
+    int outputFd_;
+    bool toTerminal_;
+    bool utf8Locale_;
+    Keyboard keyboard_;
+    bool handedBack_ = false;
+    std::string text_;
+};
+
+}  // namespace keldo
