@@ -7,13 +7,12 @@
 #include <optional>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/run_error.h"
 
 namespace keldo {
 
 namespace {
-
-char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -92,7 +91,7 @@ std::vector<Part> partsOf(std::string_view name) {
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (upperAscii(a[i]) != upperAscii(b[i])) return false;
+        if (asciiUpperCase(a[i]) != asciiUpperCase(b[i])) return false;
     }
     return true;
 }

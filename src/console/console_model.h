@@ -16,12 +16,22 @@ constexpr int screenColumns = 80;
 // The cursor column after a character went into column 80: the row is full.
 constexpr int rowFullColumn = 81;
 
+namespace colour {
+// The sixteen colours of the screen by their numbers, as setColours takes them; a foreground
+// plus `blinking` (16-31) blinks. Backgrounds are 0-7 (8-15 show as 0-7).
+enum Colour : int {
+    black, blue, green, cyan, red, magenta, brown, lightGrey,
+    darkGrey, lightBlue, lightGreen, lightCyan, lightRed, lightMagenta, yellow, brightWhite,
+};
+constexpr int blinking = 16;
+}  // namespace colour
+
 // The most combining marks one cell keeps; further ones are not shown (the words keep them).
 constexpr std::size_t marksPerCell = 2;
 
 struct Cell {
     std::uint8_t code = ' ';      // code page 437: shown as its glyph when `character` is 0
-    std::uint8_t colour = 0x07;   // bits 0-3 foreground, 4-6 background, 7 blink
+    std::uint8_t colour = 0x07;   // bits 0-3 foreground, 4-6 background, 7 blink: lightGrey on black
     // 1; 2 for a wide character, whose right half is the next cell; 0 for that right half, which
     // shows nothing of its own.
     std::uint8_t width = 1;
@@ -36,11 +46,12 @@ using ScreenCells = std::array<Cell, screenRows * screenColumns>;
 
 class ConsoleModel {
 public:
-    // Blank screen in 7 on 0, colours 7 on 0, viewport rows 1 to 24, cursor (1, 1).
+    // Blank screen in lightGrey on black, colours lightGrey on black, viewport rows 1 to 24,
+    // cursor (1, 1).
     ConsoleModel();
 
-    // Every operation raises 5 "Illegal function call" for a request outside its range.
-    void setColours(int foreground, int background);  // 0-31, 0-15
+    // Every operation raises error::illegalFunctionCall for a request outside its range.
+    void setColours(int foreground, int background);  // 0-31, 0-15: see colour::Colour
     void clearScreen();
     void clearViewport();
     void setViewport(int top, int bottom);

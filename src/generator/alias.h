@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "generator/random_source.h"
 #include "wordlist/word_list.h"
@@ -13,16 +12,17 @@ namespace keldo {
 struct Alias {
     std::string lead;  // markers removed
     std::string tail;
-    // lead, one blank, tail; nothing trimmed. Raises 5 when it would exceed 32 767 bytes.
+    // lead, one blank, tail; nothing trimmed. Raises error::illegalFunctionCall when it would
+    // exceed 32 767 bytes.
     std::string text() const;
 };
 
-// Draws pairs until one passes the marker rules. Raises noAliasCanBeFormed when 2^23 attempts in
+// Draws pairs until one passes the marker rules. Raises error::noAliasCanBeFormed when 2^23 attempts in
 // a row fail: from there on the generator's attempts only repeat.
 Alias composeAlias(const WordList& words, RandomSource& random);
 
-// Raises noAliasCanBeFormed when the list's usable words can never form a pair; its detail names
-// the list as `listName` and the kinds of words it lacks.
+// Raises error::noAliasCanBeFormed when the list's usable words can never form a pair; its detail
+// names the list as `listName` and the kinds of words it lacks.
 void requirePairableWords(const WordList& words, std::string_view listName = "KELDO.DAT");
 
 }  // namespace keldo

@@ -2,42 +2,43 @@
 
 #include "generator/alias.h"
 #include "screens/title_screen.h"
+#include "wordlist/list_file.h"
 #include "wordlist/list_encoding.h"
 
 namespace keldo {
 
 void mainSequence(Run& run, const Options& options) {
-    run.location.step = 2;
+    run.location.step = Step::loadWordList;
     const ListSource source{.directory = ".", .file = options.listFile, .rules = {.lfEndsItems = options.lfEndsItems}};
     run.words = loadWordList(run.wordListFile, source);
     requirePairableWords(run.words, listShownAs(options));
     const TextEncoding encoding = guessEncoding(run.words);
     run.console.setTextEncoding(encoding);
 
-    run.location.step = 3;
+    run.location.step = Step::openOutputLog;
     const std::string outputFileName =
         openOutputLog(run.log, options.commandTail, run.wordListFile, run.consoleLines, encoding, options.append);
 
-    run.location.step = 4;
+    run.location.step = Step::paintTitleScreen;
     paintTitleScreen(run.console, run.words.count(), outputFileName, listTitleName(options));
 
-    run.location.step = 5;
+    run.location.step = Step::seedFromClock;
     run.seededAt = options.at.value_or(readTimeOfDay());
     seedFromClock(run.random, run.seededAt);
 
     for (;;) {
-        run.location.step = 6;
+        run.location.step = Step::fillPage;
         fillPage(run.console, run.page, run.words, run.random);
         ++run.location.pagesFilled;
 
-        run.location.step = 7;
+        run.location.step = Step::waitForCommand;
         if (waitForCommand(run.console, run.page, run.log) == Command::leave) break;
     }
 
-    run.location.step = 8;
+    run.location.step = Step::exit;
     run.outputFileName = outputFileName;
     closeOutputLog(run.log);
-    run.console.setColours(15, 0);
+    run.console.setColours(colour::brightWhite, colour::black);
     run.console.clearScreen();
     run.leftByEsc = true;
 }

@@ -11,7 +11,6 @@
 #include "outputlog/output_log.h"
 #include "screens/console_lines.h"
 #include "screens/selection_page.h"
-#include "wordlist/list_file.h"
 #include "wordlist/word_list.h"
 
 namespace keldo {
@@ -37,8 +36,9 @@ struct Run {
     bool leftByEsc = false;
 };
 
-// Steps 2 to 8: load, open the log, title, seed, then pages and key waits until Esc, and the exit
-// step. Returns when the run should end in order; raises the run errors of every step.
+// The steps from Step::loadWordList to Step::exit: load, open the log, title, seed, then pages
+// and key waits until Esc, and the exit step. Returns when the run should end in order; raises
+// the run errors of every step.
 void mainSequence(Run& run, const Options& options);
 
 // The word list as the user knows it, for the lines on standard error: FILE of --list as given,

@@ -85,7 +85,7 @@ int endInOrder(Run& run, const Options& options, TerminalModes& terminal) {
     }
     run.console.handBack();
     if (run.leftByEsc && ::isatty(STDERR_FILENO) == 1) {
-        writeAll(STDERR_FILENO, endOfRunLine(run.log.recordsTaken(), run.outputFileName, run.seededAt, options));
+        writeAll(STDERR_FILENO, endOfRunLine(run.log.recordsWritten(), run.outputFileName, run.seededAt, options));
     }
     return 0;
 }
@@ -110,7 +110,8 @@ std::string shellWord(std::string_view text) {
 
 std::string fatalReport(ErrorNumber number, RunLocation location) {
     char address[16];
-    std::snprintf(address, sizeof address, "%04X:%04X", location.step, location.pagesFilled);
+    std::snprintf(address, sizeof address, "%04X:%04X", static_cast<unsigned>(location.step),
+                  static_cast<unsigned>(location.pagesFilled));
     std::string report = "\r\n";
     report += errorText(number);
     report += " in module ";

@@ -10,11 +10,23 @@
 
 namespace keldo {
 
-// Where the run was when a request failed: the main-sequence step under way and the number of
-// pages filled so far. A report shows it as "SSSS:PPPP" (hexadecimal), so "0007:0003" is the key
-// wait of the third page, and "0002:0000" the loading of the word list.
+// The steps of a run, numbered as a report shows them.
+enum class Step : std::uint16_t {
+    startUp = 1,  // before the main sequence
+    loadWordList = 2,
+    openOutputLog = 3,
+    paintTitleScreen = 4,
+    seedFromClock = 5,
+    fillPage = 6,
+    waitForCommand = 7,
+    exit = 8,
+};
+
+// Where the run was when a request failed: the step under way and the number of pages filled so
+// far. A report shows it as "SSSS:PPPP" (hexadecimal), so "0007:0003" is the key wait of the
+// third page, and "0002:0000" the loading of the word list.
 struct RunLocation {
-    std::uint16_t step = 1;
+    Step step = Step::startUp;
     std::uint16_t pagesFilled = 0;
 };
 

@@ -9,8 +9,10 @@
 #include <climits>
 #include <cstring>
 
+#include "base/ascii.h"
 #include "base/name_lookup.h"
 #include "base/run_error.h"
+#include "base/system_calls.h"
 
 namespace keldo {
 
@@ -25,10 +27,6 @@ constexpr std::string_view lineEnd = "\r\n";
 // Besides the control characters; a colon is refused everywhere but after a drive letter.
 constexpr std::string_view refusedCharacters = "*?\"+,:;<=>[]|";
 
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-char upperCased(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 enum class Device { none, screen, keyboard, pipe, printer, serial };
 
 // A device name is four letters in either case and a colon; what follows the colon (a port's
@@ -36,7 +34,7 @@ enum class Device { none, screen, keyboard, pipe, printer, serial };
 Device deviceNamed(std::string_view name) {
     if (name.size() < 5 || name[4] != ':') return Device::none;
     std::string head(name.substr(0, 4));
-    std::transform(head.begin(), head.end(), head.begin(), upperCased);
+    std::transform(head.begin(), head.end(), head.begin(), asciiUpperCase);
     if (head == "SCRN" || head == "CONS") return Device::screen;
     if (head == "KYBD") return Device::keyboard;
     if (head == "PIPE") return Device::pipe;
@@ -137,10 +135,51 @@ OutputLog::~OutputLog() {
             // The safety net for an end that skipped closeOutputLog: nowhere left to report.
         }
     }
-    shut();
+    discard();
 }
 
 bool OutputLog::isOpen() const { return open_; }
+
+void OutputLog::startOnScreen(LineSink& screen) {
+    discard();
+    records_ = 0;
+    screen_ = &screen;
+    open_ = true;
+}
+
+void OutputLog::startOnFile(OpenFile file, bool cutFirst, bool unbuffered) {
+    discard();
+    records_ = 0;
+    file_ = std::move(file);
+    open_ = true;
+    cutPending_ = cutFirst;
+    unbuffered_ = unbuffered;
+}
+
+void OutputLog::writeLines(std::initializer_list<std::string_view> lines) {
+    if (!open_) fatalError(error::illegalFunctionCall);
+    if (screen_ != nullptr) {
+        for (std::string_view line : lines) screen_->writeLine(line);
+        return;
+    }
+    // One piece, so that a character device gets the lines in one write.
+    std::string records;
+    for (std::string_view line : lines) {
+        records += line;
+        records += lineEnd;
+    }
+    put(records);
+}
+
+void OutputLog::writeRecord(std::string_view aliasText) {
+    writeLines({aliasText});
+    ++records_;
+}
+
+void OutputLog::close() {
+    writeOut();
+    discard();
+}
 
 void OutputLog::put(std::string_view bytes) {
     while (!bytes.empty()) {
@@ -157,34 +196,22 @@ void OutputLog::writeOut() {
     if (!open_ || screen_ != nullptr) return;
     const int fd = file_.fd();
     if (cutPending_) {
-        int result;
-        do result = ::ftruncate(fd, 0);
-        while (result != 0 && errno == EINTR);
-        if (result != 0) {
+        if (retryOnInterrupt([fd] { return ::ftruncate(fd, 0); }) != 0) {
             const int cause = errno;
-            shut();
+            discard();
             fatalError(writeOutFailure(cause));
         }
         cutPending_ = false;
     }
-    const char* next = buffer_.data();
-    std::size_t left = held_;
-    while (left > 0) {
-        const ssize_t written = ::write(fd, next, left);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            const int cause = written == 0 ? 0 : errno;
-            const bool device = unbuffered_;
-            shut();
-            fatalError(device ? error::deviceIoError : writeOutFailure(cause));
-        }
-        next += written;
-        left -= static_cast<std::size_t>(written);
+    if (const int cause = writeAll(fd, std::string_view(buffer_.data(), held_)); cause != 0) {
+        const bool device = unbuffered_;
+        discard();
+        fatalError(device ? error::deviceIoError : writeOutFailure(cause));
     }
     held_ = 0;
 }
 
-void OutputLog::shut() noexcept {
+void OutputLog::discard() noexcept {
     file_.close();
     screen_ = nullptr;
     open_ = false;
@@ -204,21 +231,17 @@ std::string ruleText(TextEncoding encoding) {
 
 std::string formOutputFileName(std::string_view commandTail) {
     std::string name(writtenName(commandTail));
-    std::transform(name.begin(), name.end(), name.begin(), upperCased);
+    std::transform(name.begin(), name.end(), name.begin(), asciiUpperCase);
     return name;
 }
 
 std::string openOutputLog(OutputLog& log, std::string_view commandTail, const OpenFile& wordListFile,
                           LineSink& screen, TextEncoding encoding, bool append) {
     std::string name = formOutputFileName(commandTail);
-    log.records_ = 0;
     switch (deviceNamed(name)) {
         case Device::screen:
-            log.shut();
-            log.screen_ = &screen;
-            log.open_ = true;
-            screen.writeLine(headerText);
-            screen.writeLine(ruleText(encoding));
+            log.startOnScreen(screen);
+            log.writeLines({headerText, ruleText(encoding)});
             return name;
         case Device::keyboard:
             fatalError(error::badFileMode);
@@ -241,9 +264,8 @@ std::string openOutputLog(OutputLog& log, std::string_view commandTail, const Op
     struct stat status {};
     const bool existed = ::stat(path.c_str(), &status) == 0;
     if (existed) refuseTheFile(status, false, wordListFile, shownAs);
-    int fd;
-    do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | (append ? O_APPEND : 0), 0666);
-    while (fd < 0 && errno == EINTR);
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | (append ? O_APPEND : 0);
+    const int fd = retryOnInterrupt([&] { return ::open(path.c_str(), flags, 0666); });
     if (fd < 0) {
         const int cause = errno;
         fatalError(openFailure(cause), std::string(shownAs) + ": " + systemReason(cause));
@@ -252,38 +274,16 @@ std::string openOutputLog(OutputLog& log, std::string_view commandTail, const Op
     if (::fstat(fd, &status) != 0) fatalError(error::tooManyFiles);
     refuseTheFile(status, !existed, wordListFile, shownAs);
 
-    log.shut();
-    log.file_ = std::move(file);
-    log.open_ = true;
     // Only an ordinary file can be cut; a pipe or device receives the bytes as they come.
-    log.cutPending_ = S_ISREG(status.st_mode) && !append;
-    log.unbuffered_ = S_ISCHR(status.st_mode);
+    log.startOnFile(std::move(file), S_ISREG(status.st_mode) && !append, S_ISCHR(status.st_mode));
     // A file appended to has its header already, unless it is empty.
     if (append && S_ISREG(status.st_mode) && status.st_size > 0) return name;
-    std::string header(headerText);
-    header += lineEnd;
-    header += ruleText(encoding);
-    header += lineEnd;
-    log.put(header);
+    log.writeLines({headerText, ruleText(encoding)});
     return name;
 }
 
-void appendAlias(OutputLog& log, std::string_view aliasText) {
-    if (!log.open_) fatalError(error::illegalFunctionCall);
-    ++log.records_;
-    if (log.screen_ != nullptr) {
-        log.screen_->writeLine(aliasText);
-        return;
-    }
-    // One piece, so that a character device gets the record in one write.
-    std::string record(aliasText);
-    record += lineEnd;
-    log.put(record);
-}
+void appendAlias(OutputLog& log, std::string_view aliasText) { log.writeRecord(aliasText); }
 
-void closeOutputLog(OutputLog& log) {
-    log.writeOut();
-    log.shut();
-}
+void closeOutputLog(OutputLog& log) { log.close(); }
 
 }  // namespace keldo

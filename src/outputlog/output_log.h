@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -35,22 +36,35 @@ public:
     ~OutputLog();
 
     bool isOpen() const;
-    // How many records appendAlias has taken since the log was last opened; kept after it closes.
-    std::uint64_t recordsTaken() const { return records_; }
+    // How many records writeRecord has written since the log was last started; kept after it
+    // closes.
+    std::uint64_t recordsWritten() const { return records_; }
+
+    // The log's own operations, for openOutputLog, appendAlias and closeOutputLog below (the
+    // operations the rest of the program calls). Each start closes what was open, unwritten.
+    // On the SCRN: and CONS: devices: every line goes to `screen`.
+    void startOnScreen(LineSink& screen);
+    // On `file`; `cutFirst`: the file is cut to nothing before the first write-out (an ordinary
+    // file); `unbuffered`: every write goes out at once (a character device).
+    void startOnFile(OpenFile file, bool cutFirst, bool unbuffered);
+    // Writes `lines`, each with CR LF, in one piece. Raises error::illegalFunctionCall when the
+    // log is not open, rather than write into a closed file.
+    void writeLines(std::initializer_list<std::string_view> lines);
+    // Writes one record, an alias text, as writeLines does, and counts it.
+    void writeRecord(std::string_view aliasText);
+    // Writes out the buffer (cutting the file first if that is still pending) and closes. The log
+    // is closed even when the write-out fails and raises its run error.
+    void close();
 
 private:
-    friend std::string openOutputLog(OutputLog&, std::string_view, const OpenFile&, LineSink&, TextEncoding, bool);
-    friend void appendAlias(OutputLog&, std::string_view);
-    friend void closeOutputLog(OutputLog&);
-
     // Puts `bytes` into the buffer, writing it out whenever a byte no longer fits; a character
     // device gets them at once.
     void put(std::string_view bytes);
     // Writes out what the buffer holds, cutting the file first if that is still pending. On a
     // failure the log is closed at once, the bytes held are dropped, and the run error raised.
     void writeOut();
-    // Closes without writing anything out.
-    void shut() noexcept;
+    // Closes without writing anything out: the bytes held are dropped.
+    void discard() noexcept;
 
     OpenFile file_;
     LineSink* screen_ = nullptr;     // set for the SCRN: and CONS: devices
@@ -84,8 +98,8 @@ std::string ruleText(TextEncoding encoding);
 std::string openOutputLog(OutputLog& log, std::string_view commandTail, const OpenFile& wordListFile,
                           LineSink& screen, TextEncoding encoding = TextEncoding::cp437, bool append = false);
 
-// Appends one alias text and CR LF. Valid only while the log is open: raises 5 "Illegal function
-// call" otherwise, rather than write into a closed file.
+// Appends one alias text and CR LF. Valid only while the log is open: raises error::illegalFunctionCall
+// otherwise, rather than write into a closed file.
 void appendAlias(OutputLog& log, std::string_view aliasText);
 
 // Writes out the buffer (cutting the file first if that is still pending) and closes the log. The

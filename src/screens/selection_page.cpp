@@ -10,8 +10,6 @@ namespace keldo {
 
 namespace {
 
-constexpr int black = 0, blue = 1, red = 4, brightWhite = 15;
-constexpr int firstSlotRow = 6;  // slot k stands on row k + 5
 constexpr std::uint8_t escape = 27;
 
 char slotLetter(int slot) { return static_cast<char>('A' + slot - 1); }
@@ -39,7 +37,7 @@ void sendAll(TextConsole& console, SelectionPage& page, OutputLog& log) {
 }  // namespace
 
 void fillPage(TextConsole& console, SelectionPage& page, const WordList& words, RandomSource& random) {
-    console.setColours(brightWhite, blue);
+    console.setColours(aliasColours.foreground, aliasColours.background);
     console.clearViewport();
     console.printLine("");
     for (int slot = 1; slot <= pageSlots; ++slot) {
@@ -54,8 +52,8 @@ void fillPage(TextConsole& console, SelectionPage& page, const WordList& words, 
         entry.sent = false;
     }
     // The line end after slot P scrolled the empty first row away; the bar goes on the last row.
-    console.setColours(black, red);
-    console.printText(std::string(80, ' '));
+    console.setColours(barColours.foreground, barColours.background);
+    console.printText(std::string(screenColumns, ' '));
 }
 
 Command waitForCommand(TextConsole& console, SelectionPage& page, OutputLog& log) {
@@ -83,8 +81,8 @@ Command waitForCommand(TextConsole& console, SelectionPage& page, OutputLog& log
 }
 
 void markSlot(TextConsole& console, int slot) {
-    console.moveCursor(slot + firstSlotRow - 1, 1);
-    console.setColours(brightWhite, red);
+    console.moveCursor(pageTopRow + slot - 1, 1);
+    console.setColours(markColours.foreground, markColours.background);
     console.printText(std::string(1, slotLetter(slot)));
     console.printText(" ");
 }

@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+#include "console/console_model.h"
+
 namespace keldo {
 
 class OutputLog;
@@ -14,13 +16,25 @@ class WordList;
 
 constexpr int pageSlots = 16;
 
+// The page's place and colours, which the title screen sets up for it: the viewport rows, the
+// aliases bright white on blue, the bars (rows 5 and 22) black on red, a sent slot's letter
+// bright white on red.
+constexpr int pageTopRow = 6, pageBottomRow = 22;
+struct PageColours {
+    colour::Colour foreground;
+    colour::Colour background;
+};
+constexpr PageColours aliasColours{colour::brightWhite, colour::blue};
+constexpr PageColours barColours{colour::black, colour::red};
+constexpr PageColours markColours{colour::brightWhite, colour::red};
+
 struct PageSlot {
     std::string aliasText;
-    bool sent = false;  // the SentFlag: set once the alias is in the output log
+    bool sent = false;  // set once the alias is in the output log
 };
 
 struct SelectionPage {
-    std::array<PageSlot, pageSlots> slots;  // slot k (1-16) is slots[k - 1], on screen row k + 5
+    std::array<PageSlot, pageSlots> slots;  // slot k (1-16) is slots[k - 1], on row k + 5
 };
 
 enum class Command { newPage, leave };
@@ -31,7 +45,7 @@ void fillPage(TextConsole& console, SelectionPage& page, const WordList& words, 
 // Reads keys and carries out send one and send all until a key asks for a new page or Esc.
 Command waitForCommand(TextConsole& console, SelectionPage& page, OutputLog& log);
 
-// Draws slot k's letter and a blank in 15 on 4 at row k + 5.
+// Draws slot k's letter and a blank in markColours at row k + 5.
 void markSlot(TextConsole& console, int slot);
 
 }  // namespace keldo

@@ -4,13 +4,14 @@
 #include <string>
 
 #include "console/text_console.h"
+#include "screens/selection_page.h"
 
 namespace keldo {
 
 namespace {
 
 // Colours of the title screen.
-constexpr int black = 0, blue = 1, cyan = 3, red = 4, yellow = 14, brightWhite = 15;
+using colour::black, colour::cyan, colour::red, colour::yellow;
 
 // The banner: KELDO three rows high, each letter in a band of five columns with a blank column
 // between bands. '#' is a full block, '^' an upper half block, '_' a lower half block.
@@ -80,8 +81,8 @@ void paintTitleScreen(TextConsole& console, std::int16_t wordCount, std::string_
 
     // The red bar under the title: row 5 is left full, cursor in column 81.
     console.moveCursor(5);
-    console.setColours(black, red);
-    console.printText(std::string(80, ' '));
+    console.setColours(barColours.foreground, barColours.background);
+    console.printText(std::string(screenColumns, ' '));
 
     // From the full row, the first line end lands on row 22 and the second on row 23.
     console.moveCursor(21);
@@ -91,8 +92,8 @@ void paintTitleScreen(TextConsole& console, std::int16_t wordCount, std::string_
     console.printLine("   PRESS <A-P> to send selection to file, <Z> to send all selections to file,");
     console.printText("                 <Esc> to exit, or any other key for more selections.");
 
-    console.setViewport(6, 22);
-    console.setColours(brightWhite, blue);
+    console.setViewport(pageTopRow, pageBottomRow);
+    console.setColours(aliasColours.foreground, aliasColours.background);
     console.clearViewport();
 }
 

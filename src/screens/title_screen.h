@@ -1,5 +1,6 @@
 // The title screen, painted once: banner, credit, word count, output file name, red bar and key
-// help. It leaves the viewport at rows 6 to 22, blank in 15 on 1, with the cursor at (6, 1).
+// help. It leaves the viewport at the page's rows (6 to 22), blank in the alias colours (bright
+// white on blue), with the cursor at (6, 1).
 #pragma once
 
 #include <cstdint>

@@ -16,6 +16,7 @@
 #endif
 
 #include "base/run_error.h"
+#include "base/system_calls.h"
 #include "wordlist/block_allocator.h"
 #include "wordlist/word_list.h"
 
@@ -188,10 +189,7 @@ void ItemReader::PageAlignedDelete::operator()(char* block) const noexcept { ::o
 
 bool ItemReader::refill() {
     if (ended_) return false;
-    ssize_t got;
-    do {
-        got = ::read(fd_, buffer_.get(), bufferSize_);
-    } while (got < 0 && errno == EINTR);
+    const ssize_t got = retryOnInterrupt([&] { return ::read(fd_, buffer_.get(), bufferSize_); });
     if (got < 0) fatalError(error::pathFileAccessError);
     if (got == 0) {
         ended_ = true;

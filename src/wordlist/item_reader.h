@@ -22,8 +22,8 @@ class ItemReader {
 public:
     static constexpr std::size_t defaultBufferSize = 128 * 1024;
 
-    // Reads from `fd`, which stays owned by the caller. Raises 7 when the file buffer does not
-    // fit in memory, 14 when the item buffer does not.
+    // Reads from `fd`, which stays owned by the caller. Raises error::outOfMemory when the file
+    // buffer does not fit in memory, error::outOfStringSpace when the item buffer does not.
     explicit ItemReader(int fd, std::size_t bufferSize = defaultBufferSize, ItemRules rules = {});
 
     // Reads from `fd` from its start, as a new reader would, with the buffers of this one.
@@ -34,9 +34,9 @@ public:
     bool atFileEnd();
 
     // Reads one item and what ends it (its comma or line end), and gives its word: valid until the
-    // next call. Raises 62 when the file ends before an item begins, 5 when the item gathers more
-    // than 32 766 characters, 75 when a read fails. The details of these errors say what happened
-    // without naming the file, which the reader does not know.
+    // next call. Raises error::inputPastEndOfFile when the file ends before an item begins,
+    // error::illegalFunctionCall when the item gathers more than 32 766 characters, and
+    // error::pathFileAccessError when a read fails.
     std::string_view readItem();
 
     // Reads items as readItem does into `words` (not empty), as many as are at hand: at least one

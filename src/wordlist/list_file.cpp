@@ -12,6 +12,7 @@
 
 #include "base/name_lookup.h"
 #include "base/run_error.h"
+#include "base/system_calls.h"
 
 namespace keldo {
 
@@ -25,11 +26,7 @@ constexpr std::string_view sampleList = KELDO_SAMPLE_LIST;
 
 int openForReading(const std::string& path) {
     // Non-blocking, so that a FIFO of that name cannot hold the open; it is refused below anyway.
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
+    return retryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); });
 }
 
 ErrorNumber openFailure(int reason) {

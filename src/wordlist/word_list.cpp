@@ -7,6 +7,7 @@
 
 #include "base/run_error.h"
 #include "wordlist/item_reader.h"
+#include "wordlist/word_list_builder.h"
 #include "wordlist/list_file.h"
 
 namespace keldo {

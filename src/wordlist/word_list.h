@@ -1,5 +1,6 @@
-// The words of KELDO.DAT, numbered 1 to n in file order, filled once by loadWordList and never
-// changed afterwards.
+// The words of KELDO.DAT: a count n and the words 1 to n in file order, filled once by
+// loadWordList and never changed afterwards. How the loader fills it is its own affair
+// (word_list_builder.h).
 #pragma once
 
 #include <cstdint>
@@ -31,7 +32,7 @@ public:
     }
 
 private:
-    friend class WordListBuilder;
+    friend class WordListBuilder;  // the loader's second pass
     struct Span {
         std::uint32_t begin;
         std::uint32_t end;
@@ -57,26 +58,5 @@ struct ListSource {
 WordList loadWordList(OpenFile& listFile, const ListSource& source);
 // Loads KELDO.DAT from `directory`.
 WordList loadWordList(OpenFile& listFile, const std::string& directory = ".");
-
-// The table between the loader's passes: made at the size the first pass counted, filled by the
-// second, which may meet fewer items but never stores more.
-class WordListBuilder {
-public:
-    // Makes the table for `items` words and a block of `wordBytes` bytes for them (the words may
-    // take less, or more if the file changed: see ItemReader::Skipped). Raises 9 for 16 384 items
-    // or more, 7 when the table does not fit in memory, 14 when the words do not.
-    WordListBuilder(std::int64_t items, std::uint64_t wordBytes);
-
-    // Stores the items of `reader` until its file ends or every entry is filled.
-    void fill(ItemReader& reader);
-
-    // The list of the words stored, n of them.
-    WordList finish() &&;
-
-private:
-    WordList list_;
-    // The entries not yet filled.
-    std::size_t room_;
-};
 
 }  // namespace keldo

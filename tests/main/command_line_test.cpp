@@ -100,7 +100,9 @@ TEST(CommandLine, EachArgumentVectorAndItsOutcome) {
         SCOPED_TRACE(shown(c.arguments));
         test::ScratchDir dir;
         dir.write("KELDO.DAT", tenWordList);
-        const test::ProgramResult result = test::runKeldo(dir.path(), c.arguments, "\x1b");
+        // Only the screen runs read keys: one that ends at once could leave a key unread in a pipe
+        // it has closed.
+        const test::ProgramResult result = test::runKeldo(dir.path(), c.arguments, c.output ? "" : "\x1b");
         EXPECT_EQ(result.exitCode, c.exitCode);
         if (c.output) {
             EXPECT_EQ(result.output, *c.output);

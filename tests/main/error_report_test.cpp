@@ -33,9 +33,9 @@ TEST(FatalReport, IsTheTextTheModuleAndTheLocationBetweenLineEnds) {
         std::string_view report;
     };
     const Case cases[] = {
-        {53, {2, 0}, "\r\nFile not found in module KELDO    at address 0002:0000\r\n"},
-        {61, {7, 0x2A}, "\r\nDisk full in module KELDO    at address 0007:002A\r\n"},
-        {200, {8, 0xFFFF}, "\r\nUnprintable error in module KELDO    at address 0008:FFFF\r\n"},
+        {53, {Step::loadWordList, 0}, "\r\nFile not found in module KELDO    at address 0002:0000\r\n"},
+        {61, {Step::waitForCommand, 0x2A}, "\r\nDisk full in module KELDO    at address 0007:002A\r\n"},
+        {200, {Step::exit, 0xFFFF}, "\r\nUnprintable error in module KELDO    at address 0008:FFFF\r\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(fatalReport(c.number, c.location), c.report);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -37,11 +38,23 @@ void expectText(const ConsoleModel& model, int row, int first, std::string_view 
 }
 
 struct TitleCase {
+    std::string label;  // the case's name in the test list
     std::int16_t wordCount;
     std::string name;
     std::string countItem;
     bool nameShown;
 };
+
+// A failure (and the test list) shows the case by its fields, not by its bytes; a long name by
+// its start and length.
+void PrintTo(const TitleCase& c, std::ostream* out) {
+    *out << c.wordCount << " words, output ";
+    if (c.name.size() <= 24) {
+        *out << '"' << c.name << '"';
+    } else {
+        *out << '"' << c.name.substr(0, 8) << "...\" (" << c.name.size() << " characters)";
+    }
+}
 
 class TitleScreen : public testing::TestWithParam<TitleCase> {};
 
@@ -94,14 +107,15 @@ TEST_P(TitleScreen, MatchesTheFinishedScreenTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     NamesAndCounts, TitleScreen,
-    testing::Values(TitleCase{1234, "NAMES.TXT", " 1234 ", true},
-                    TitleCase{0, "OUT.TXT", " 0 ", true},
-                    TitleCase{16383, "NAMES.TXT", " 16383 ", true},
-                    TitleCase{-5, "NAMES.TXT", "-5 ", true},
-                    TitleCase{10, "ABCDEFGHIJKLMNOPQRST", " 10 ", true},            // ends in column 80
-                    TitleCase{10, "ABCDEFGHIJKLMNOPQRSTU", " 10 ", false},          // pushed to row 5
-                    TitleCase{10, std::string(100, 'N'), " 10 ", false},            // runs on into row 6
-                    TitleCase{10, "OUT.TXT  ", " 10 ", true}));
+    testing::Values(TitleCase{"FourDigitCount", 1234, "NAMES.TXT", " 1234 ", true},
+                    TitleCase{"NoWords", 0, "OUT.TXT", " 0 ", true},
+                    TitleCase{"MostWords", 16383, "NAMES.TXT", " 16383 ", true},
+                    TitleCase{"NegativeCount", -5, "NAMES.TXT", "-5 ", true},
+                    TitleCase{"NameEndsInColumn80", 10, "ABCDEFGHIJKLMNOPQRST", " 10 ", true},
+                    TitleCase{"NamePushedToRow5", 10, "ABCDEFGHIJKLMNOPQRSTU", " 10 ", false},
+                    TitleCase{"NameRunsOnIntoRow6", 10, std::string(100, 'N'), " 10 ", false},
+                    TitleCase{"NameWithTrailingBlanks", 10, "OUT.TXT  ", " 10 ", true}),
+    [](const testing::TestParamInfo<TitleCase>& info) { return info.param.label; });
 
 TEST(TitleScreenGolden, DefaultName) {
     HeadlessPresenter headless;

@@ -19,6 +19,7 @@
 #include "support/scratch_dir.h"
 #include "wordlist/outcome.h"
 #include "wordlist/word_list.h"
+#include "wordlist/word_list_builder.h"
 
 namespace keldo::test {
 namespace {
