@@ -1,10 +1,14 @@
 // The console as a user meets it, through a pseudo-terminal: what a new page costs in terminal
-// bytes, how soon a key shows on the screen, and what the key wait costs in CPU time.
+// bytes, how soon a key shows on the screen, and what the key wait costs in CPU time; and the page
+// fill alone, in the cell model, for a code page 437 list beside the same list in UTF-8.
 //
 //     build/default/bench/console/console-bench
 //
 // The page benchmarks report bytes_per_page (goal: at most 1 200); the latency ones their time
-// per key; the waiting ones cpu_ms over 5 seconds of waiting for a key.
+// per key; the waiting ones cpu_ms over 5 seconds of waiting for a key. The lists: the sample
+// list; "cp437_accented", its words with a, e, o, u as the code page 437 letters a acute, e acute,
+// o diaeresis, u diaeresis; "utf8_accented", the same words in UTF-8 (the same screens); and
+// "utf8_mixed", those with every eighth word a wide CJK word and every eighth an emoji before it.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -15,9 +19,16 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "console/headless_presenter.h"
+#include "console/text_console.h"
+#include "generator/random_source.h"
+#include "screens/selection_page.h"
 #include "support/pty_terminal.h"
 #include "support/scratch_dir.h"
+#include "wordlist/list_encoding.h"
+#include "wordlist/word_list.h"
 
 namespace keldo::test {
 namespace {
@@ -31,12 +42,66 @@ PtyOptions driver(const char* mode, const char* term) {
     return options;
 }
 
-// The real program on the sample word list, in a folder of its own.
+std::string sampleList() { return readFile(std::filesystem::path(KELDO_SOURCE_DIR) / "data" / "KELDO.DAT"); }
+
+std::vector<std::string> wordsOf(const std::string& list) {
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while (start < list.size()) {
+        std::size_t end = list.find("\r\n", start);
+        if (end == std::string::npos) end = list.size();
+        words.push_back(list.substr(start, end - start));
+        start = end + 2;
+    }
+    return words;
+}
+
+std::string listOf(const std::vector<std::string>& words) {
+    std::string list;
+    for (const std::string& word : words) list += word + "\r\n";
+    return list;
+}
+
+// The sample list's words with some letters accented, as code page 437 or UTF-8 bytes; `mixed`
+// also makes every eighth word a wide CJK word and puts an emoji before every eighth other one.
+std::string accentedList(bool utf8, bool mixed) {
+    std::vector<std::string> words = wordsOf(sampleList());
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        std::string accented;
+        for (char c : words[i]) {
+            switch (c) {
+            case 'a': accented += utf8 ? "\xC3\xA1" : "\xA0"; break;
+            case 'e': accented += utf8 ? "\xC3\xA9" : "\x82"; break;
+            case 'o': accented += utf8 ? "\xC3\xB6" : "\x94"; break;
+            case 'u': accented += utf8 ? "\xC3\xBC" : "\x81"; break;
+            default: accented += c;
+            }
+        }
+        if (mixed && i % 8 == 0) {
+            const char marker = accented.empty() ? ' ' : accented.back();
+            accented = "\xE6\x9D\xB1\xE4\xBA\xAC\xE5\xA4\xA7\xE9\x98\xAA";
+            if (marker == '*' || marker == '.' || marker == '@') accented += marker;
+        } else if (mixed && i % 8 == 4) {
+            accented = "\xF0\x9F\x98\x80" + accented;
+        }
+        words[i] = accented;
+    }
+    return listOf(words);
+}
+
+std::string listNamed(std::string_view name) {
+    if (name == "cp437_accented") return accentedList(false, false);
+    if (name == "utf8_accented") return accentedList(true, false);
+    if (name == "utf8_mixed") return accentedList(true, true);
+    return sampleList();
+}
+
+// The real program on a word list (the sample list unless named), in a folder of its own.
 struct ProgramRun {
     ScratchDir dir;
     PtyOptions options;
-    explicit ProgramRun(const char* term) {
-        dir.write("KELDO.DAT", readFile(std::filesystem::path(KELDO_SOURCE_DIR) / "data" / "KELDO.DAT"));
+    explicit ProgramRun(const char* term, std::string_view list = "sample") {
+        dir.write("KELDO.DAT", listNamed(list));
         options.argv = {KELDO_PROGRAM};
         options.workingDirectory = dir.path();
         options.term = term;
@@ -92,6 +157,37 @@ void BM_ProgramBytesPerNewPage(benchmark::State& state, const char* term) {
 BENCHMARK_CAPTURE(BM_ProgramBytesPerNewPage, xterm_256color, "xterm-256color")->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ProgramBytesPerNewPage, linux, "linux")->Iterations(200)->Unit(benchmark::kMillisecond);
 
+void BM_ProgramBytesPerNewPageOfList(benchmark::State& state, const char* list) {
+    ProgramRun run("xterm-256color", list);
+    PtyTerminal terminal(run.options);
+    if (!terminal.waitUntil(showsPage)) return state.SkipWithError("no first page");
+    measurePages(state, terminal, "q");
+}
+BENCHMARK_CAPTURE(BM_ProgramBytesPerNewPageOfList, cp437_accented, "cp437_accented")->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ProgramBytesPerNewPageOfList, utf8_accented, "utf8_accented")->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ProgramBytesPerNewPageOfList, utf8_mixed, "utf8_mixed")->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// The page fill in the cell model alone: sixteen aliases composed and printed, no terminal.
+void BM_FillPageInTheModel(benchmark::State& state, const char* list) {
+    const std::string bytes = listNamed(list);
+    const WordList words = WordList::fromWords(wordsOf(bytes));
+    HeadlessPresenter headless;
+    TextConsole console{headless};
+    console.setTextEncoding(guessEncoding(words));
+    console.setViewport(6, 22);
+    RandomSource random;
+    seedFromClock(random, TimeOfDay{12, 34, 56, 0});
+    SelectionPage page;
+    for (auto _ : state) {
+        fillPage(console, page, words, random);
+        benchmark::DoNotOptimize(console.model().cells().data());
+    }
+    state.counters["utf8"] = guessEncoding(words) == TextEncoding::utf8 ? 1 : 0;
+}
+BENCHMARK_CAPTURE(BM_FillPageInTheModel, cp437_accented, "cp437_accented")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FillPageInTheModel, utf8_accented, "utf8_accented")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FillPageInTheModel, utf8_mixed, "utf8_mixed")->Unit(benchmark::kMicrosecond);
+
 // From the key typed to the driver's echo of it on the screen.
 void BM_DriverKeyToScreen(benchmark::State& state) {
     PtyTerminal terminal(driver("keys", "xterm-256color"));
@@ -110,8 +206,8 @@ void BM_DriverKeyToScreen(benchmark::State& state) {
 BENCHMARK(BM_DriverKeyToScreen)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 // From the new-page key typed to the new page complete on the screen (its red bar drawn).
-void BM_ProgramKeyToNewPage(benchmark::State& state) {
-    ProgramRun run("xterm-256color");
+void BM_ProgramKeyToNewPage(benchmark::State& state, const char* list) {
+    ProgramRun run("xterm-256color", list);
     PtyTerminal terminal(run.options);
     if (!terminal.waitUntil(showsPage)) return state.SkipWithError("no first page");
     for (auto _ : state) {
@@ -126,7 +222,10 @@ void BM_ProgramKeyToNewPage(benchmark::State& state) {
         terminal.pump(20);
     }
 }
-BENCHMARK(BM_ProgramKeyToNewPage)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ProgramKeyToNewPage, sample, "sample")->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ProgramKeyToNewPage, cp437_accented, "cp437_accented")->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ProgramKeyToNewPage, utf8_accented, "utf8_accented")->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ProgramKeyToNewPage, utf8_mixed, "utf8_mixed")->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 // Five seconds at the key wait: the CPU time the process uses meanwhile.
 void measureWaiting(benchmark::State& state, PtyTerminal& terminal) {

@@ -50,6 +50,17 @@ struct RunError {
 // The same, with the line that says what happened (see RunError::detail).
 [[noreturn]] void fatalError(ErrorNumber number, std::string detail);
 
+// A request the run turns down before it has shown or written anything, as a command line that
+// cannot be carried out is turned down: the frame writes "keldo: " and `message` on standard
+// error, reports nothing on standard output, and ends with exit code 2. Raised where the
+// contradiction is found (the list's bytes against --encoding, a file's rule line against
+// --append).
+struct Refusal {
+    std::string message;
+};
+
+[[noreturn]] void refuse(std::string message);
+
 // The system's own words for the error `errnoValue`, as strerror gives them.
 std::string systemReason(int errnoValue);
 

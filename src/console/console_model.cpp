@@ -131,6 +131,11 @@ void ConsoleModel::printItem(std::string_view text) {
         return;
     }
     while (!text.empty()) {
+        if (static_cast<unsigned char>(text[0]) < 0x80) {
+            putCharacter(static_cast<std::uint8_t>(text[0]));
+            text.remove_prefix(1);
+            continue;
+        }
         const Utf8Step step = nextUtf8Step(text);
         text.remove_prefix(step.length);
         if (step.kind == Utf8Step::Kind::byte) {

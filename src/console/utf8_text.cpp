@@ -137,6 +137,11 @@ Utf8Step nextUtf8Step(std::string_view bytes) {
 std::size_t cellCount(std::string_view item) {
     std::size_t cells = 0;
     while (!item.empty()) {
+        if (static_cast<unsigned char>(item[0]) < 0x80) {
+            ++cells;
+            item.remove_prefix(1);
+            continue;
+        }
         const Utf8Step step = nextUtf8Step(item);
         cells += step.width;
         item.remove_prefix(step.length);

@@ -77,6 +77,18 @@ int endAfterRunError(Run& run, RunError failure, TerminalModes& terminal) {
     return 1;
 }
 
+// A request turned down before anything was shown or written: its line on standard error, exit 2.
+int endRefused(Run& run, const Refusal& refusal) {
+    run.console.handBack();
+    try {
+        closeOpenFiles(run);
+    } catch (const RunError&) {
+        // Nothing was written to the log: there is nothing to lose.
+    }
+    writeAll(STDERR_FILENO, "keldo: " + refusal.message + "\n");
+    return 2;
+}
+
 int endInOrder(Run& run, const Options& options, TerminalModes& terminal) {
     try {
         closeOpenFiles(run);
@@ -166,6 +178,8 @@ int runInFrame(TerminalModes& terminal, const Options& options) {
         return endInOrder(run, options, terminal);
     } catch (const RunError& failure) {
         return endAfterRunError(run, failure, terminal);
+    } catch (const Refusal& refusal) {
+        return endRefused(run, refusal);
     } catch (const InputExhausted&) {
         return endInOrder(run, options, terminal);
     } catch (const std::bad_alloc&) {

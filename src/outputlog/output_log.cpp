@@ -229,6 +229,16 @@ std::string ruleText(TextEncoding encoding) {
     return rule;
 }
 
+std::optional<TextEncoding> ruleLineEncoding(std::string_view start) {
+    const std::size_t firstLineEnd = start.find(lineEnd);
+    if (firstLineEnd == std::string_view::npos) return std::nullopt;
+    const std::string_view rule = start.substr(firstLineEnd + lineEnd.size());
+    for (const TextEncoding encoding : {TextEncoding::cp437, TextEncoding::utf8}) {
+        if (rule.starts_with(ruleText(encoding) + std::string(lineEnd))) return encoding;
+    }
+    return std::nullopt;
+}
+
 std::string formOutputFileName(std::string_view commandTail) {
     std::string name(writtenName(commandTail));
     std::transform(name.begin(), name.end(), name.begin(), asciiUpperCase);

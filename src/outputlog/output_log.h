@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -84,6 +85,11 @@ std::string formOutputFileName(std::string_view commandTail);
 // bytes C4h of code page 437 or as the character U+2500 in UTF-8 (three bytes each), so that the
 // file is all in the encoding of the records under it.
 std::string ruleText(TextEncoding encoding);
+
+// The encoding of the rule line of a file that begins with `start` (its first 300 bytes or all of
+// it, if shorter): the line after the first CR LF, in either form ruleText gives; empty when that
+// line is neither (a file KELDO did not start, or one cut short).
+std::optional<TextEncoding> ruleLineEncoding(std::string_view start);
 
 // Forms the name, opens the file (or device) and writes the header and the rule line of
 // `encoding`; returns the name as formed, which is what the title screen shows. The file is found

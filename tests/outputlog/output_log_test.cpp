@@ -17,6 +17,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -293,6 +294,30 @@ TEST_F(OutputLogTest, Utf8ListGetsItsRuleLineInUtf8) {
     openOutputLog(device, "scrn:", wordList_, screen, TextEncoding::utf8);
     closeOutputLog(device);
     EXPECT_EQ(screen.lines, (std::vector<std::string>{headerLines.substr(0, 55), rule + ' '}));
+}
+
+// Which encoding a file's rule line says its records are in, so that appending keeps to it.
+TEST(OutputLogRuleLine, TellsTheEncodingOfAFileKeldoStarted) {
+    const std::string header = "Output from KELDO v2.0, by Jorv Quembrix & Tobb Dallvek\r\n";
+    struct Case {
+        const char* name;
+        std::string start;
+        std::optional<TextEncoding> encoding;
+    };
+    const Case cases[] = {
+        {"CP437 rule", header + ruleText(TextEncoding::cp437) + "\r\nAnn Lee\r\n", TextEncoding::cp437},
+        {"UTF-8 rule", header + ruleText(TextEncoding::utf8) + "\r\nZo\xC3\xAB Lee\r\n", TextEncoding::utf8},
+        {"UTF-8 rule, nothing after it", header + ruleText(TextEncoding::utf8) + "\r\n", TextEncoding::utf8},
+        {"rule cut short", header + ruleText(TextEncoding::utf8).substr(0, 100), std::nullopt},
+        {"rule without its space", header + std::string(79, '\xC4') + "\r\n", std::nullopt},
+        {"another file", "shopping list\r\nmilk\r\n", std::nullopt},
+        {"one line", "hello", std::nullopt},
+        {"empty", "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ruleLineEncoding(c.start), c.encoding);
+    }
 }
 
 TEST_F(OutputLogTest, RecordLongerThanTheBufferIsWrittenWhole) {
