@@ -22,6 +22,7 @@ int writeText(const std::string& text) { return writeAll(STDOUT_FILENO, text) ==
 }  // namespace
 
 int keldoMain(int argc, char** argv) {
+    fillClosedStandardDescriptors();
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const std::variant<Options, UsageError> parsed = parseOptions(arguments);
     if (const UsageError* refusal = std::get_if<UsageError>(&parsed)) {

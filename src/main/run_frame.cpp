@@ -1,5 +1,6 @@
 #include "main/run_frame.h"
 
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -191,6 +192,21 @@ int runInFrame(TerminalModes& terminal, const Options& options) {
 }
 
 }  // namespace
+
+// A standard descriptor that the parent left closed would be given to the first file the run
+// opens: the output log would become standard output and take the screen's text. Each closed one
+// is opened on /dev/null instead, before anything else is opened.
+void fillClosedStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free descriptor is `fd` itself, those below it being open by now.
+        const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+}
 
 int runKeldo(const Options& options) {
     std::setlocale(LC_CTYPE, "");

@@ -51,6 +51,10 @@ std::string endOfRunLine(std::uint64_t records, std::string_view outputFileName,
 // The --at value that seeds as `time` does.
 std::string atOptionValue(TimeOfDay time);
 
+// Opens /dev/null on each standard descriptor the parent left closed, so that no file the run
+// opens takes its place. The first act of every run, before anything is opened.
+void fillClosedStandardDescriptors();
+
 // Runs the full-screen program and gives its exit code: 0 for the orderly ends, 1 after a run
 // error or a start-up failure, 128 + the signal number for an ending signal.
 int runKeldo(const Options& options);

@@ -196,7 +196,8 @@ void OutputLog::writeOut() {
     if (!open_ || screen_ != nullptr) return;
     const int fd = file_.fd();
     if (cutPending_) {
-        if (retryOnInterrupt([fd] { return ::ftruncate(fd, 0); }) != 0) {
+        // The file starts again at its first byte, wherever earlier writes left the offset.
+        if (retryOnInterrupt([fd] { return ::ftruncate(fd, 0); }) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
             const int cause = errno;
             discard();
             fatalError(writeOutFailure(cause));

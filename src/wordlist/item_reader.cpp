@@ -15,6 +15,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "base/ending_signal.h"
 #include "base/run_error.h"
 #include "base/system_calls.h"
 #include "wordlist/block_allocator.h"
@@ -92,6 +93,25 @@ template <bool quoted>
     }
 }
 #endif
+
+// The end of the run of NUL bytes that starts at `p`, at `limit` at the latest. A file may hold
+// millions of them (a sparse one, a disk image), so they are passed 64 at a time.
+const char* skipZeros(const char* p, const char* limit) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    while (limit - p >= 64) {
+        const __m128i any = _mm_or_si128(
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16))),
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48))));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) != 0xFFFF) break;
+        p += 64;
+    }
+#endif
+    while (p < limit && *p == '\0') ++p;
+    return p;
+}
 
 // The first stop byte at or after `p`, which lies among the unread bytes of the buffer or at the
 // start of its zero tail; or nullptr where that byte is more than `most` bytes on.
@@ -189,6 +209,8 @@ void ItemReader::PageAlignedDelete::operator()(char* block) const noexcept { ::o
 
 bool ItemReader::refill() {
     if (ended_) return false;
+    // A list of gigabytes takes seconds to read: a run told to end meanwhile ends now.
+    giveWayToEndingSignal();
     const ssize_t got = retryOnInterrupt([&] { return ::read(fd_, buffer_.get(), bufferSize_); });
     if (got < 0) fatalError(error::pathFileAccessError);
     if (got == 0) {
@@ -301,7 +323,7 @@ void ItemReader::gatherPlain() {
         if (stop == limit_) continue;
         switch (*stop) {
         case '\0':
-            ++next_;
+            next_ = skipZeros(stop, limit_);
             break;
         case ',':
             ++next_;
@@ -335,7 +357,7 @@ void ItemReader::gatherQuoted() {
         if (stop == limit_) continue;
         switch (*stop) {
         case '\0':
-            ++next_;
+            next_ = skipZeros(stop, limit_);
             break;
         case '"':
             ++next_;

@@ -1,6 +1,7 @@
 // The item reader of KELDO.DAT: reads a word list file as comma- and line-separated items with
 // optional quotes, through a buffer of its own over a file descriptor. Both passes of the loader
-// read through it, so they meet the same items.
+// read through it, so they meet the same items. Before each read of the file it gives way to an
+// ending signal that is waiting (throws EndingSignal), so that a huge list can be left.
 #pragma once
 
 #include <cstddef>

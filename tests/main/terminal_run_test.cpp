@@ -354,5 +354,67 @@ TEST_F(TerminalRun, EndingSignalsWriteOutTheAliasesSentAndHandTheTerminalBack) {
     }
 }
 
+// Bytes beyond ASCII that make no character of code page 437, whole or cut short by a slow
+// line, are a key like any other that is no command: a new page, never Esc. So are such bytes
+// where the locale's character set is not UTF-8.
+TEST_F(TerminalRun, BytesBeyondAsciiThatMakeNoCharacterGiveANewPage) {
+    const std::vector<std::string> aliases = pagesAt123456(2);
+    const std::string secondPageA = aliases[pageSlots] + "\r\n";
+    struct Case {
+        const char* name;
+        std::string locale;
+        std::string key;
+    };
+    const Case cases[] = {
+        {"the first byte of a UTF-8 character alone", "C.UTF-8", "\xc3"},
+        {"a Latin-1 byte on a UTF-8 terminal", "C.UTF-8", "\xe9"},
+        {"three of four bytes of a character", "C.UTF-8", "\xf0\x9f\x98"},
+        {"a character code page 437 lacks", "C.UTF-8", "\xe2\x82\xac"},
+        {"a byte beyond ASCII under LANG=C", "C", "\xe9"},
+        {"a UTF-8 character under LANG=C", "C", "\xc3\xa9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::PtyOptions run = options({});
+        run.locale = c.locale;
+        test::PtyTerminal terminal(run);
+        ASSERT_TRUE(terminal.waitUntil(showsFirstPage)) << terminal.screenText();
+        type(terminal, c.key);
+        // Every byte that makes no character is a key: the last one's page is the one sent from.
+        ASSERT_TRUE(terminal.waitUntil([](const test::PtyTerminal& t) { return !showsFirstPage(t); }))
+            << "no new page: " << terminal.screenText();
+        EXPECT_FALSE(terminal.waitExit(100)) << "the key ended the run";
+        type(terminal, "\x1b");
+        expectExit(terminal, 0);
+        expectHandedBack(terminal);
+    }
+    // The records: one byte that makes no character, then slot A of the second page.
+    test::PtyTerminal terminal(options({}));
+    ASSERT_TRUE(terminal.waitUntil(showsFirstPage)) << terminal.screenText();
+    type(terminal, "\xc3");
+    type(terminal, "a");
+    type(terminal, "\x1b");
+    expectExit(terminal, 0);
+    EXPECT_EQ(dir_.read("NAMES.TXT"), header + secondPageA);
+}
+
+// A sequence too long to be any key, read in pieces, gives nothing at all: its final 'A' is not
+// slot A, and the same bytes read whole are no Up either.
+TEST_F(TerminalRun, ALongSequenceInPiecesSendsNoSlot) {
+    const std::vector<std::string> aliases = pagesAt123456(1);
+    const std::string longSequence = "\x1b[" + std::string(400, '1') + "A";
+    for (const std::size_t piece : {std::size_t{100}, longSequence.size()}) {
+        SCOPED_TRACE("pieces of " + std::to_string(piece));
+        test::PtyTerminal terminal(options({}));
+        ASSERT_TRUE(terminal.waitUntil(showsFirstPage)) << terminal.screenText();
+        terminal.sendInPieces(longSequence, piece, 5);
+        terminal.pump(80);
+        type(terminal, "c");
+        type(terminal, "\x1b");
+        expectExit(terminal, 0);
+        EXPECT_EQ(dir_.read("NAMES.TXT"), header + aliases[2] + "\r\n");
+    }
+}
+
 }  // namespace
 }  // namespace keldo
