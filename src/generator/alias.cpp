@@ -38,7 +38,7 @@ std::string Alias::text() const {
     return text;
 }
 
-Alias composeAlias(const WordList& words, RandomSource& random) {
+AliasWords composeAliasWords(const WordList& words, RandomSource& random) {
     const std::int16_t n = words.count();
     // Most calls pass within an attempt or two. A call that keeps failing is on a list with few
     // usable pairs and may run through a whole cycle, so after a short while it looks the classes
@@ -59,13 +59,18 @@ Alias composeAlias(const WordList& words, RandomSource& random) {
 
         random = local;
         orderPair(r1, r2, c1, c2);
-        Alias alias{std::string(words.word(r1)), std::string(words.word(r2))};
-        if (c1 == WordClass::lead) alias.lead.pop_back();
-        if (c2 == WordClass::tail) alias.tail.pop_back();
+        AliasWords alias{words.word(r1), words.word(r2)};
+        if (c1 == WordClass::lead) alias.lead.remove_suffix(1);
+        if (c2 == WordClass::tail) alias.tail.remove_suffix(1);
         return alias;
     }
     random = local;
     fatalError(error::noAliasCanBeFormed);
+}
+
+Alias composeAlias(const WordList& words, RandomSource& random) {
+    const AliasWords alias = composeAliasWords(words, random);
+    return {std::string(alias.lead), std::string(alias.tail)};
 }
 
 void requirePairableWords(const WordList& words, std::string_view listName) {

@@ -66,9 +66,14 @@ std::uint64_t firstPagesInADay(const WordList& words) {
         random.setState(fold << 8 | (start.state() & 0xFF));
         page.clear();
         for (int slot = 0; slot < 16; ++slot) {
-            const Alias alias = composeAlias(words, random);
+            const AliasWords alias = composeAliasWords(words, random);
             // Lengths first, so that no text runs into the next.
-            page += std::to_string(alias.lead.size()) + ':' + alias.lead + std::to_string(alias.tail.size()) + ':' + alias.tail;
+            page += std::to_string(alias.lead.size());
+            page += ':';
+            page += alias.lead;
+            page += std::to_string(alias.tail.size());
+            page += ':';
+            page += alias.tail;
         }
         pages.insert(page);
     }

@@ -46,9 +46,9 @@ void writeAliases(const Options& options) {
     std::string out;
     out.reserve(flushAt + 2 * 32768);
     for (std::uint64_t i = 0; i < options.count; ++i) {
-        const Alias alias = composeAlias(words, random);
-        // The texts the pages could not show are not written either.
-        if (alias.lead.size() + alias.tail.size() > 32766) alias.text();
+        const AliasWords alias = composeAliasWords(words, random);
+        // The texts the pages could not show are not written either: this raises their error.
+        if (alias.lead.size() + alias.tail.size() > 32766) Alias{std::string(alias.lead), std::string(alias.tail)}.text();
         out += alias.lead;
         out += ' ';
         out += alias.tail;
