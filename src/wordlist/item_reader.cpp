@@ -185,13 +185,13 @@ ItemReader::ItemReader(int fd, std::size_t bufferSize, ItemRules rules)
     try {
         buffer_.reset(static_cast<char*>(::operator new(bufferSize_ + tailSize, pageAlignment)));
     } catch (const std::bad_alloc&) {
-        fatalError(error::outOfMemory);
+        fatalError(error::outOfMemory, "no memory left for the file buffer");
     }
     block::prefault(buffer_.get(), bufferSize_ + tailSize);
     try {
         item_ = std::make_unique_for_overwrite<char[]>(maxItemLength);
     } catch (const std::bad_alloc&) {
-        fatalError(error::outOfStringSpace);
+        fatalError(error::outOfStringSpace, "no memory left for the word being read");
     }
     next_ = limit_ = buffer_.get();
     std::memset(buffer_.get(), 0, tailSize);
@@ -212,7 +212,7 @@ bool ItemReader::refill() {
     // A list of gigabytes takes seconds to read: a run told to end meanwhile ends now.
     giveWayToEndingSignal();
     const ssize_t got = retryOnInterrupt([&] { return ::read(fd_, buffer_.get(), bufferSize_); });
-    if (got < 0) fatalError(error::pathFileAccessError);
+    if (got < 0) fatalError(error::pathFileAccessError, "cannot be read: " + systemReason(errno));
     if (got == 0) {
         ended_ = true;
         return false;

@@ -30,12 +30,12 @@ WordListBuilder::WordListBuilder(std::int64_t items, std::uint64_t wordBytes) : 
     try {
         list_.spans_.reserve(static_cast<std::size_t>(items));
     } catch (const std::bad_alloc&) {
-        fatalError(error::outOfMemory);
+        fatalError(error::outOfMemory, "no memory left for a table of " + std::to_string(items) + " words");
     }
     try {
         list_.bytes_.reserve(wordBytes);
     } catch (const std::bad_alloc&) {
-        fatalError(error::outOfStringSpace);
+        fatalError(error::outOfStringSpace, "no memory left for " + std::to_string(wordBytes) + " bytes of words");
     }
 }
 
@@ -55,7 +55,7 @@ void WordListBuilder::fill(ItemReader& reader) {
             // Grows only when the file changed after the first pass.
             list_.bytes_.append(stretch, stretchLength);
         } catch (const std::bad_alloc&) {
-            fatalError(error::outOfStringSpace);
+            fatalError(error::outOfStringSpace, "no memory left for the words");
         }
         for (const std::string_view word : std::span(words).first(got)) {
             const auto begin = static_cast<std::uint32_t>(copiedAt + static_cast<std::size_t>(word.data() - stretch));
