@@ -1,7 +1,7 @@
 # Thin wrapper over the CMake presets: `make run` and `make test` are the whole set-up.
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test sanitize install clean
+.PHONY: all build run test sanitize fuzz install clean
 
 all: build
 
@@ -28,6 +28,11 @@ sanitize:
 	cmake --preset sanitize
 	cmake --build --preset sanitize --parallel $(JOBS)
 	ctest --preset sanitize --parallel $(JOBS)
+
+# The libFuzzer targets, built with clang, each run for about a minute (FUZZ_SECONDS to change it).
+fuzz:
+	bash .ci/install-packages
+	bash .ci/fuzz
 
 install:
 	cmake --preset program

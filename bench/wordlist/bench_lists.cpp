@@ -55,4 +55,17 @@ void writeDictionaryList(const std::filesystem::path& directory) {
     writeList(directory, content);
 }
 
+void writeZeroRunList(const std::filesystem::path& directory) {
+    // Every 4 MB one word, then NUL bytes to the next: the NULs are dropped and the words are
+    // joined to the ones after them up to the line end.
+    std::string content;
+    content.reserve(std::size_t{64} << 20);
+    for (int run = 0; run < 16; ++run) {
+        content += "Word" + std::to_string(run) + "\r\n";
+        content.append((std::size_t{4} << 20) - content.size() % (std::size_t{4} << 20), '\0');
+    }
+    content += "Amber*\r\nWolf.\r\n";
+    writeList(directory, content);
+}
+
 }  // namespace keldo::bench

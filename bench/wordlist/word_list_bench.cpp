@@ -1,6 +1,6 @@
-// Loading KELDO.DAT: a 60 MB list of long lines and a full dictionary-like list, each beside a
-// plain line count over the same file (read and count LFs, as wc -l does), so that one run shows
-// both. The lists are made in a temporary folder when the benchmark starts.
+// Loading KELDO.DAT: a 60 MB list of long lines, a full dictionary-like list and 64 MB of NUL
+// bytes with a few words, each beside a plain line count over the same file (read and count LFs,
+// as wc -l does), so that one run shows both. The lists are made in a temporary folder when the benchmark starts.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -26,6 +26,7 @@ public:
         root_ = pattern;
         writeLongLineList(root_ / "long");
         writeDictionaryList(root_ / "dictionary");
+        writeZeroRunList(root_ / "zeros");
     }
     ~BenchLists() { std::filesystem::remove_all(root_); }
     std::filesystem::path folder(const char* name) const { return root_ / name; }
@@ -76,6 +77,8 @@ BENCHMARK_CAPTURE(loadList, longLines60MB, "long")->Unit(benchmark::kMillisecond
 BENCHMARK_CAPTURE(countLines, longLines60MB, "long")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(loadList, dictionary16383, "dictionary")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(countLines, dictionary16383, "dictionary")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(loadList, zeroRuns64MB, "zeros")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(countLines, zeroRuns64MB, "zeros")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace keldo::bench

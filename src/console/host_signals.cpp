@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "base/deadline.h"
+#include "base/ending_signal.h"
 #include "base/system_calls.h"
 
 namespace keldo {
@@ -18,7 +19,6 @@ namespace {
 
 // Held back everywhere but in the waits.
 constexpr int deferredSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
-constexpr int endingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
 constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int ignoredSignals[] = {SIGPIPE, SIGXFSZ};
 
@@ -82,7 +82,7 @@ sigset_t deferredSet() {
 
 // The first held signal noted since the last look, most urgent first; an ending one throws.
 bool takeArrived(WaitResult& result) {
-    for (int signal : endingSignals) {
+    for (int signal : endingSignalNumbers()) {
         if (arrived[signal]) {
             arrived[signal] = 0;
             throw EndingSignal{signal};

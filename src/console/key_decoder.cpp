@@ -13,6 +13,8 @@ constexpr char escape = '\x1b';
 // A sequence that runs on longer than this without its final byte is no key: it is dropped.
 constexpr std::size_t longestSequence = 256;
 
+using Rest = KeyDecoder::Rest;
+
 enum Key : std::uint8_t {
     noKey, up, down, left, right, home, end, pageUp, pageDown, insert, del, backTab,
     f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
@@ -83,9 +85,12 @@ std::string altCharacterKey(unsigned char c) {
 struct Step {
     std::size_t length = 0;
     std::string key;
+    // The bytes taken began a sequence too long to be a key whose rest is still to come: how
+    // that rest is to be dropped.
+    KeyDecoder::Rest rest = KeyDecoder::Rest::none;
 };
 
-constexpr Step incomplete{};
+Step incomplete() { return {}; }
 
 unsigned char byteAt(std::string_view bytes, std::size_t at) { return static_cast<unsigned char>(bytes[at]); }
 
@@ -234,10 +239,10 @@ bool isFinalByte(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
 // "ESC [" (or "ESC ESC [", Alt with the key) from `start`, just after the bracket.
 Step decodeCsi(std::string_view bytes, std::size_t start, int modifiers) {
     std::size_t at = start;
-    if (at >= bytes.size()) return incomplete;
+    if (at >= bytes.size()) return incomplete();
     if (bytes[at] == '[') {
         // The Linux console's F1-F5: "ESC [ [ A" to "E".
-        if (at + 1 >= bytes.size()) return incomplete;
+        if (at + 1 >= bytes.size()) return incomplete();
         unsigned char final = byteAt(bytes, at + 1);
         Key key = final >= 'A' && final <= 'E' ? static_cast<Key>(f1 + (final - 'A')) : noKey;
         return {at + 2, keyText(key, modifiers)};
@@ -249,12 +254,15 @@ Step decodeCsi(std::string_view bytes, std::size_t start, int modifiers) {
            !(bytes[at] == '$' && at == parametersEnd)) {
         ++at;
     }
-    if (at >= bytes.size()) return at - start > longestSequence ? Step{bytes.size(), {}} : incomplete;
+    if (at >= bytes.size()) {
+        if (at - start <= longestSequence) return incomplete();
+        return {bytes.size(), {}, at == parametersEnd ? Rest::csiParameters : Rest::csiIntermediates};
+    }
     unsigned char final = byteAt(bytes, at);
     // A byte that cannot end the sequence breaks it off: the sequence gives nothing and the byte
     // is read afresh.
     if (!isFinalByte(final) && final != '$') return {at, {}};
-    if (at != parametersEnd) return {at + 1, {}};
+    if (at != parametersEnd || at - start > longestSequence) return {at + 1, {}};
     return {at + 1, csiKey(bytes.substr(start, parametersEnd - start), final, modifiers)};
 }
 
@@ -262,35 +270,45 @@ Step decodeCsi(std::string_view bytes, std::size_t start, int modifiers) {
 Step decodeSs3(std::string_view bytes, std::size_t start, int modifiers) {
     std::size_t at = start;
     while (at < bytes.size() && ((bytes[at] >= '0' && bytes[at] <= '9') || bytes[at] == ';')) ++at;
-    if (at >= bytes.size()) return at - start > longestSequence ? Step{bytes.size(), {}} : incomplete;
+    if (at >= bytes.size()) {
+        if (at - start <= longestSequence) return incomplete();
+        return {bytes.size(), {}, Rest::ss3Parameters};
+    }
     unsigned char final = byteAt(bytes, at);
     if (!isFinalByte(final)) {
         // "ESC O" and then no sequence: Alt-O was typed (Alt-Shift-O on a PC gives the same).
         if (at == start && modifiers == 0) return {start, altCharacterKey('O')};
         return {at, {}};
     }
+    if (at - start > longestSequence) return {at + 1, {}};
     return {at + 1, ss3Key(bytes.substr(start, at - start), final, modifiers)};
 }
 
-// A character beyond ASCII from `at`: its code page 437 code, or nothing.
+// The key of bytes beyond ASCII that make no character of code page 437: a character it lacks,
+// bytes that are no UTF-8, one cut short, or any such byte where the terminal does not send
+// UTF-8. It is the first of those bytes, a code of 80h or above: a key of its own, never a
+// letter and never Esc.
+std::string foreignKey(unsigned char first) { return std::string(1, static_cast<char>(first)); }
+
+// A character beyond ASCII from `at`: its code page 437 code, or its foreign key.
 Step decodeCharacter(std::string_view bytes, std::size_t at, bool utf8) {
-    if (!utf8) return {at + 1, {}};
+    if (!utf8) return {at + 1, foreignKey(byteAt(bytes, at))};
     Utf8 character = decodeUtf8(bytes, at);
-    if (character.length == 0) return incomplete;
+    if (character.length == 0) return incomplete();
     int code = character.codePoint < 0 ? -1 : cp437CodeOf(static_cast<char32_t>(character.codePoint));
-    if (code < 0) return {at + character.length, {}};
+    if (code < 0) return {at + character.length, foreignKey(byteAt(bytes, at))};
     return {at + character.length, std::string(1, static_cast<char>(code))};
 }
 
 Step decodeEscape(std::string_view bytes, bool utf8) {
-    if (bytes.size() < 2) return incomplete;
+    if (bytes.size() < 2) return incomplete();
     unsigned char next = byteAt(bytes, 1);
     if (next == '[') return decodeCsi(bytes, 2, 0);
     if (next == 'O') return decodeSs3(bytes, 2, 0);
     if (next == escape) {
         // rxvt sends Alt with a cursor or function key as Esc before the sequence; any other
         // byte after two Escs means Esc was typed twice.
-        if (bytes.size() < 3) return incomplete;
+        if (bytes.size() < 3) return incomplete();
         if (bytes[2] == '[') return decodeCsi(bytes, 3, altBit);
         if (bytes[2] == 'O') return decodeSs3(bytes, 3, altBit);
         return {1, std::string(1, escape)};
@@ -298,7 +316,7 @@ Step decodeEscape(std::string_view bytes, bool utf8) {
     if (next >= 0x80) {
         // Alt with a character beyond ASCII: no key text, but the whole character goes.
         Step character = decodeCharacter(bytes, 1, utf8);
-        if (character.length == 0) return incomplete;
+        if (character.length == 0) return incomplete();
         return {character.length, {}};
     }
     return {2, altCharacterKey(next)};
@@ -314,10 +332,52 @@ Step decodeOne(std::string_view bytes, bool utf8) {
 }
 
 // The waiting bytes are all there will be: a start of something longer is taken as it stands.
+// A sequence cut short by the silence gives nothing, and whatever of it comes late is dropped
+// as its rest: a slow line must not turn the final byte of an arrow key into a letter.
 Step decideIncomplete(std::string_view bytes) {
+    if (byteAt(bytes, 0) != escape) return {bytes.size(), foreignKey(byteAt(bytes, 0))};
     if (bytes.size() == 1 || bytes[1] == escape) return {1, std::string(1, escape)};
     if (bytes.size() == 2 && bytes[1] == 'O') return {2, altCharacterKey('O')};
+    if (bytes[1] == '[' && bytes.size() > 2 && bytes[2] == '[') return {bytes.size(), {}, Rest::linuxFinal};
+    if (bytes[1] == '[') {
+        const bool intermediates = bytes.find_first_of(" !\"#$%&'()*+,-./", 2) != std::string_view::npos;
+        return {bytes.size(), {}, intermediates ? Rest::csiIntermediates : Rest::csiParameters};
+    }
+    if (bytes[1] == 'O') return {bytes.size(), {}, Rest::ss3Parameters};
     return {bytes.size(), {}};
+}
+
+// How the byte `c` goes with the rest of a dropped sequence: whether it is part of it, and what
+// is left of the sequence after it.
+struct RestStep {
+    bool taken;
+    KeyDecoder::Rest rest;
+};
+
+RestStep dropRest(KeyDecoder::Rest rest, unsigned char c) {
+    using Rest = KeyDecoder::Rest;
+    const bool parameter = c >= 0x30 && c <= 0x3F;
+    const bool intermediate = c >= 0x20 && c <= 0x2F;
+    switch (rest) {
+    case Rest::csiParameters:
+        if (parameter) return {true, rest};
+        if (c == '$' || isFinalByte(c)) return {true, Rest::none};
+        if (intermediate) return {true, Rest::csiIntermediates};
+        break;
+    case Rest::csiIntermediates:
+        if (intermediate) return {true, rest};
+        if (isFinalByte(c)) return {true, Rest::none};
+        break;
+    case Rest::ss3Parameters:
+        if ((c >= '0' && c <= '9') || c == ';') return {true, rest};
+        if (isFinalByte(c)) return {true, Rest::none};
+        break;
+    case Rest::linuxFinal:
+        return {true, Rest::none};
+    case Rest::none:
+        break;
+    }
+    return {false, Rest::none};
 }
 
 }  // namespace
@@ -339,14 +399,21 @@ std::string KeyDecoder::takeKey() {
 void KeyDecoder::decodePending(bool final) {
     std::size_t used = 0;
     while (used < pending_.size()) {
-        std::string_view rest = std::string_view(pending_).substr(used);
-        Step step = decodeOne(rest, utf8_);
+        if (rest_ != Rest::none) {
+            const RestStep dropped = dropRest(rest_, byteAt(pending_, used));
+            rest_ = dropped.rest;
+            if (dropped.taken) ++used;
+            continue;
+        }
+        std::string_view bytes = std::string_view(pending_).substr(used);
+        Step step = decodeOne(bytes, utf8_);
         if (step.length == 0) {
             if (!final) break;
-            step = decideIncomplete(rest);
+            step = decideIncomplete(bytes);
         }
         if (!step.key.empty()) keys_.push_back(std::move(step.key));
         used += step.length;
+        rest_ = step.rest;
     }
     pending_.erase(0, used);
 }

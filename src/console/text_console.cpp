@@ -10,7 +10,7 @@ TextConsole::TextConsole(TerminalModes& terminal) : terminal_(&terminal) {}
 TextConsole::TextConsole(Presenter& presenter) : presenter_(&presenter) {}
 TextConsole::~TextConsole() { handBack(); }
 
-Presenter& TextConsole::presenter() {
+Presenter& TextConsole::takeOver() {
     if (presenter_ == nullptr) {
         // The one place where the console's output is chosen.
         if (terminal_->outputIsTerminal()) owned_ = TerminalPresenter::takeOver(terminal_->inputIsTerminal());
@@ -21,49 +21,49 @@ Presenter& TextConsole::presenter() {
 }
 
 void TextConsole::setColours(int foreground, int background) {
-    presenter();
+    takeOver();
     model_.setColours(foreground, background);
 }
 
 void TextConsole::clearScreen() {
-    presenter();
+    takeOver();
     model_.clearScreen();
 }
 
 void TextConsole::clearViewport() {
-    presenter();
+    takeOver();
     model_.clearViewport();
 }
 
 void TextConsole::setViewport(int top, int bottom) {
-    presenter();
+    takeOver();
     model_.setViewport(top, bottom);
 }
 
 void TextConsole::moveCursor(int row) {
-    presenter();
+    takeOver();
     model_.moveCursor(row);
 }
 
 void TextConsole::moveCursor(int row, int column) {
-    presenter();
+    takeOver();
     model_.moveCursor(row, column);
 }
 
 void TextConsole::printText(std::string_view text) {
-    presenter();
+    takeOver();
     model_.printText(text);
     afterPrint();
 }
 
 void TextConsole::printLine(std::string_view text) {
-    presenter();
+    takeOver();
     model_.printLine(text);
     afterPrint();
 }
 
 void TextConsole::printInteger(std::int16_t value) {
-    presenter();
+    takeOver();
     model_.printInteger(value);
     afterPrint();
 }
@@ -79,7 +79,7 @@ void TextConsole::afterPrint() {
     presenter_->printed(model_.printedText(), model_.textEncoding());
 }
 
-std::string TextConsole::readKey() { return presenter().readKey(model_); }
+std::string TextConsole::readKey() { return takeOver().readKey(model_); }
 
 void TextConsole::handBack() {
     if (presenter_ == nullptr || handedBack_) return;

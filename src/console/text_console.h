@@ -60,8 +60,8 @@ public:
     const ConsoleModel& model() const { return model_; }
 
 private:
-    // The presenter, chosen at the first call.
-    Presenter& presenter();
+    // Takes the terminal over at the first call, choosing the presenter; gives the presenter.
+    Presenter& takeOver();
     void afterPrint();
 
     ConsoleModel model_;

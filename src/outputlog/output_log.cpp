@@ -142,12 +142,14 @@ bool OutputLog::isOpen() const { return open_; }
 
 void OutputLog::startOnScreen(LineSink& screen) {
     discard();
+    records_ = 0;
     screen_ = &screen;
     open_ = true;
 }
 
 void OutputLog::startOnFile(OpenFile file, bool cutFirst, bool unbuffered) {
     discard();
+    records_ = 0;
     file_ = std::move(file);
     open_ = true;
     cutPending_ = cutFirst;
@@ -167,6 +169,11 @@ void OutputLog::writeLines(std::initializer_list<std::string_view> lines) {
         records += lineEnd;
     }
     put(records);
+}
+
+void OutputLog::writeRecord(std::string_view aliasText) {
+    writeLines({aliasText});
+    ++records_;
 }
 
 void OutputLog::close() {
@@ -189,7 +196,8 @@ void OutputLog::writeOut() {
     if (!open_ || screen_ != nullptr) return;
     const int fd = file_.fd();
     if (cutPending_) {
-        if (retryOnInterrupt([fd] { return ::ftruncate(fd, 0); }) != 0) {
+        // The file starts again at its first byte, wherever earlier writes left the offset.
+        if (retryOnInterrupt([fd] { return ::ftruncate(fd, 0); }) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
             const int cause = errno;
             discard();
             fatalError(writeOutFailure(cause));
@@ -239,7 +247,7 @@ std::string formOutputFileName(std::string_view commandTail) {
 }
 
 std::string openOutputLog(OutputLog& log, std::string_view commandTail, const OpenFile& wordListFile,
-                          LineSink& screen, TextEncoding encoding) {
+                          LineSink& screen, TextEncoding encoding, bool append) {
     std::string name = formOutputFileName(commandTail);
     switch (deviceNamed(name)) {
         case Device::screen:
@@ -267,7 +275,8 @@ std::string openOutputLog(OutputLog& log, std::string_view commandTail, const Op
     struct stat status {};
     const bool existed = ::stat(path.c_str(), &status) == 0;
     if (existed) refuseTheFile(status, false, wordListFile, shownAs);
-    const int fd = retryOnInterrupt([&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666); });
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | (append ? O_APPEND : 0);
+    const int fd = retryOnInterrupt([&] { return ::open(path.c_str(), flags, 0666); });
     if (fd < 0) {
         const int cause = errno;
         fatalError(openFailure(cause), std::string(shownAs) + ": " + systemReason(cause));
@@ -277,12 +286,14 @@ std::string openOutputLog(OutputLog& log, std::string_view commandTail, const Op
     refuseTheFile(status, !existed, wordListFile, shownAs);
 
     // Only an ordinary file can be cut; a pipe or device receives the bytes as they come.
-    log.startOnFile(std::move(file), S_ISREG(status.st_mode), S_ISCHR(status.st_mode));
+    log.startOnFile(std::move(file), S_ISREG(status.st_mode) && !append, S_ISCHR(status.st_mode));
+    // A file appended to has its header already, unless it is empty.
+    if (append && S_ISREG(status.st_mode) && status.st_size > 0) return name;
     log.writeLines({headerText, ruleText(encoding)});
     return name;
 }
 
-void appendAlias(OutputLog& log, std::string_view aliasText) { log.writeLines({aliasText}); }
+void appendAlias(OutputLog& log, std::string_view aliasText) { log.writeRecord(aliasText); }
 
 void closeOutputLog(OutputLog& log) { log.close(); }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -36,6 +37,9 @@ public:
     ~OutputLog();
 
     bool isOpen() const;
+    // How many records writeRecord has written since the log was last started; kept after it
+    // closes.
+    std::uint64_t recordsWritten() const { return records_; }
 
     // The log's own operations, for openOutputLog, appendAlias and closeOutputLog below (the
     // operations the rest of the program calls). Each start closes what was open, unwritten.
@@ -47,6 +51,8 @@ public:
     // Writes `lines`, each with CR LF, in one piece. Raises error::illegalFunctionCall when the
     // log is not open, rather than write into a closed file.
     void writeLines(std::initializer_list<std::string_view> lines);
+    // Writes one record, an alias text, as writeLines does, and counts it.
+    void writeRecord(std::string_view aliasText);
     // Writes out the buffer (cutting the file first if that is still pending) and closes. The log
     // is closed even when the write-out fails and raises its run error.
     void close();
@@ -68,6 +74,7 @@ private:
     bool unbuffered_ = false;        // a character device: every record goes out at once
     std::array<char, outputBufferSize> buffer_{};
     std::size_t held_ = 0;
+    std::uint64_t records_ = 0;
 };
 
 // The output file name formed from the command tail: taken up to a CR or NUL, leading blanks
@@ -91,8 +98,11 @@ std::optional<TextEncoding> ruleLineEncoding(std::string_view start);
 // whatever spelling or link it is named) and a file whose owner has no write permission, whoever
 // runs the program. An existing file keeps its content until the first write-out. The SCRN: and
 // CONS: devices write to `screen`; a character device is written unbuffered and never cut.
+//
+// With `append` the file is never cut: the records go after what it holds, and the header and the
+// rule line are written only to a file that is new or empty.
 std::string openOutputLog(OutputLog& log, std::string_view commandTail, const OpenFile& wordListFile,
-                          LineSink& screen, TextEncoding encoding = TextEncoding::cp437);
+                          LineSink& screen, TextEncoding encoding = TextEncoding::cp437, bool append = false);
 
 // Appends one alias text and CR LF. Valid only while the log is open: raises error::illegalFunctionCall
 // otherwise, rather than write into a closed file.

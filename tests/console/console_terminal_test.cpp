@@ -257,6 +257,30 @@ TEST_F(ConsoleTerminal, RedirectedOutputIsPlainText) {
     EXPECT_TRUE(sameModes(terminal.modes(), terminal.initialModes()));
 }
 
+// With no curses screen up (plain text on a redirected output, or on a terminal that curses does
+// not know), the raw keys are the terminal's only change, and a crash puts them back too.
+TEST_F(ConsoleTerminal, ACrashInPlainTextPutsTheModesBack) {
+    const struct {
+        const char* name;
+        bool redirected;
+        const char* term;
+    } cases[] = {{"redirected output", true, "xterm-256color"}, {"unknown terminal", false, "no-such-terminal"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyOptions options = driver("keys", c.term);
+        if (c.redirected) options.outputFile = scratch / "screen.txt";
+        PtyTerminal terminal(options);
+        ASSERT_TRUE(terminal.waitUntil([](const PtyTerminal& t) { return !(t.modes().c_lflag & ECHO); }));
+        EXPECT_FALSE(terminal.modes().c_lflag & (ICANON | ISIG));
+        terminal.send("S");
+        auto status = terminal.waitExit();
+        ASSERT_TRUE(status && status->signalled);
+        EXPECT_EQ(status->signal, SIGSEGV);
+        EXPECT_TRUE(sameModes(terminal.modes(), terminal.initialModes()));
+        EXPECT_FALSE(terminal.altScreen());
+    }
+}
+
 // Standard input redirected: each byte is a key text of its own, the end of the input ends the
 // run in order, and the wait for more input still takes the ending signals.
 TEST_F(ConsoleTerminal, RedirectedInputGivesOneByteAKey) {

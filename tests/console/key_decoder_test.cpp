@@ -88,20 +88,56 @@ TEST(KeyDecoder, Utf8CharactersGiveTheirCodePageCodes) {
         {"\xc3\x9f", {"\xe1"}},           // ß
         {"\xc2\xa3", {"\x9c"}},           // £
         {"\xe2\x96\x88", {"\xdb"}},       // █
-        {"\xe2\x82\xac", none},           // € is not in code page 437
-        {"\xf0\x9f\x98\x80", none},       // an emoji
-        {"\xe2\x98\xba", none},           // ☺, the picture of a control code
-        {"\xff", none},                   // never UTF-8
-        {"\xc3" "a", {"a"}},              // a broken character, then a
-        {"\xc0\xaf", none},               // overlong
-        {"\xed\xa0\x80", none},           // a surrogate
         {"x\xc3\xa9y", {"x", "\x82", "y"}},
     });
 }
 
-TEST(KeyDecoder, BytesBeyondAsciiGiveNothingWithoutUtf8) {
-    EXPECT_EQ(decode("\xe9" "a", 2, false), (Keys{"a"}));
-    EXPECT_EQ(decode("\033\xe9" "b", 3, false), (Keys{"b"}));
+// A key that code page 437 cannot show is still a key, a new page for the selection page: its
+// text is its first byte, which is never a letter or Esc.
+TEST(KeyDecoder, BytesThatGiveNoCodePageCharacterAreKeysOfTheirOwn) {
+    checkTable({
+        {"\xe2\x82\xac", {"\xe2"}},         // € is not in code page 437
+        {"\xf0\x9f\x98\x80", {"\xf0"}},     // an emoji
+        {"\xe2\x98\xba", {"\xe2"}},         // ☺, the picture of a control code
+        {"\xff", {"\xff"}},                 // never UTF-8
+        {"\xe9", {"\xe9"}},                 // Latin-1 é from a terminal that is not UTF-8
+        {"\xa9", {"\xa9"}},                 // a continuation byte alone
+        {"\xc3" "a", {"\xc3", "a"}},        // a broken character, then a
+        {"\xc3\x1b[A", {"\xc3", scan(72)}}, // a broken character, then Up
+        {"\xc0\xaf", {"\xc0", "\xaf"}},     // overlong
+        {"\xed\xa0\x80", {"\xed"}},         // a surrogate
+    });
+}
+
+TEST(KeyDecoder, ACharacterCutShortByTheSilenceIsAKeyNeverEsc) {
+    for (const std::string bytes : {"\xc3", "\xe2\x96", "\xf0\x9f\x98"}) {
+        SCOPED_TRACE("bytes " + hex(bytes));
+        KeyDecoder decoder(true);
+        decoder.feed(bytes);
+        EXPECT_EQ(decoder.takeKey(), "") << "decided before the silence";
+        EXPECT_TRUE(decoder.waitingForMore());
+        decoder.silence();
+        EXPECT_EQ(decoder.takeKey(), bytes.substr(0, 1));
+        EXPECT_EQ(decoder.takeKey(), "");
+        EXPECT_FALSE(decoder.waitingForMore());
+    }
+    // The rest of a character that came too late is a key of its own too.
+    KeyDecoder decoder(true);
+    decoder.feed("\xc3");
+    decoder.silence();
+    decoder.feed("\xa9");
+    EXPECT_EQ(decoder.takeKey(), "\xc3");
+    EXPECT_EQ(decoder.takeKey(), "\xa9");
+}
+
+TEST(KeyDecoder, BytesBeyondAsciiAreKeysWithoutUtf8) {
+    EXPECT_EQ(decode("\xe9" "a", 2, false), (Keys{"\xe9", "a"}));
+    EXPECT_EQ(decode("\xc3\xa9", 1, false), (Keys{"\xc3", "\xa9"}));
+    EXPECT_EQ(decode("\033\xe9" "b", 3, false), (Keys{"b"}));  // Alt with it gives nothing
+    KeyDecoder decoder(false);
+    decoder.feed("\x80");
+    EXPECT_EQ(decoder.takeKey(), "\x80");
+    EXPECT_FALSE(decoder.waitingForMore());
 }
 
 TEST(KeyDecoder, CsiCursorEditingAndFunctionKeys) {
@@ -237,7 +273,7 @@ TEST(KeyDecoder, SilenceDecidesUnfinishedSequences) {
         {"\033[", none},                  // Alt-[
         {"\033[1;5", none},
         {"\033[[", none},
-        {"\xe2\x96", none},
+        {"\xe2\x96", {"\xe2"}},         // a character cut short
         {"\033\xc3", none},
     };
     for (const Silent& c : cases) {
@@ -260,7 +296,51 @@ TEST(KeyDecoder, UnknownSequencesAreConsumedWhole) {
         {"\033[1\033[A", {scan(72)}},    // broken off by the next sequence
         {"\033O\x03", {scan(24), "\x03"}},
         {"\033[" + std::string(40, '1') + "~x", {"x"}},
+        {"\033[" + std::string(300, '1') + "Ax", {"x"}},   // longer than any key, whole
+        {"\033[" + std::string(300, '1') + " Ax", {"x"}},
+        {"\033[" + std::string(300, '1') + "\x03", {"\x03"}},
+        {"\033[" + std::string(300, '1') + "1 1", {"1"}},  // broken off by a parameter byte
+        {"\033O" + std::string(300, '1') + "Px", {"x"}},
     });
+}
+
+// However the bytes of a sequence too long to be a key are cut into reads, none of them is read
+// as a key of its own: the final 'A' of this one must not send slot A.
+TEST(KeyDecoder, ALongSequenceSplitAcrossReadsIsDroppedWhole) {
+    const std::string longSequence = "\033[" + std::string(300, '1') + ";" + std::string(100, '2') + "A";
+    for (std::size_t piece : {1u, 7u, 255u, 256u, 257u, 258u, 300u, 1000u}) {
+        SCOPED_TRACE("pieces of " + std::to_string(piece));
+        EXPECT_EQ(decode(longSequence + "b\033[A", piece), (Keys{"b", scan(72)}));
+    }
+}
+
+// A sequence that a slow line cuts by a pause longer than the silence gives nothing, and the
+// bytes that come after the pause are its rest, not keys.
+TEST(KeyDecoder, TheRestOfASequenceCutByTheSilenceIsDropped) {
+    struct Cut {
+        std::string before, after;
+        Keys keys;
+    };
+    const Cut cases[] = {
+        {"\033[", "Ab", {"b"}},
+        {"\033[1;", "5Ab", {"b"}},
+        {"\033[1 ", "qb", {"b"}},
+        {"\033[[", "Ab", {"b"}},
+        {"\033O1;", "5Pb", {"b"}},
+        {"\033[1", "\x03", {"\x03"}},   // a byte that cannot go on with it is a key again
+        {"\033", "[A", {"\033", "[", "A"}},  // Esc alone: what follows is typed afresh
+    };
+    for (const Cut& c : cases) {
+        SCOPED_TRACE("bytes " + hex(c.before) + "| " + hex(c.after));
+        KeyDecoder decoder(true);
+        decoder.feed(c.before);
+        decoder.silence();
+        decoder.feed(c.after);
+        decoder.silence();
+        Keys keys;
+        for (std::string key = decoder.takeKey(); !key.empty(); key = decoder.takeKey()) keys.push_back(key);
+        EXPECT_EQ(keys, c.keys) << "got " << describe(keys);
+    }
 }
 
 TEST(KeyDecoder, KeysInOneReadComeOutInOrder) {

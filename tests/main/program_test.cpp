@@ -2,9 +2,20 @@
 // exit codes, and what they leave in the output file.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "generator/alias.h"
 #include "support/program_run.h"
@@ -107,6 +118,131 @@ TEST(ProgramEnds, WithBothStreamsRedirectedTheScreensArePlainTextWithCrLf) {
     EXPECT_EQ(result.exitCode, 0);
     // The title, the first page, then the marks of "c" and "Z" as the items they print.
     EXPECT_EQ(result.output, test::readFile(std::filesystem::path(KELDO_SOURCE_DIR) / "tests/main/golden/plain-session.txt"));
+}
+
+// Starts keldo in `directory` with the standard descriptors `closed` closed, as a parent that
+// closed them would; standard input is the file KEYS of the folder when it exists, the other
+// descriptors /dev/null.
+pid_t startWithClosedDescriptors(const std::filesystem::path& directory, std::initializer_list<int> closed) {
+    const std::string program = test::keldoProgram().string();
+    const std::string keys = (directory / "KEYS").string();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
+        ::close(null);
+        const int keysFd = ::open(keys.c_str(), O_RDONLY);
+        if (keysFd >= 0) {
+            ::dup2(keysFd, 0);
+            ::close(keysFd);
+        }
+        for (int fd : closed) ::close(fd);
+        if (::chdir(directory.c_str()) != 0) ::_exit(126);
+        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return child;
+}
+
+// The exit status of `child`, or nothing when it has not ended within `seconds` (a safety limit:
+// it is then killed).
+std::optional<int> waitForExit(pid_t child, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    for (;;) {
+        const pid_t ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == child) return status;
+        if (ended < 0 && errno != EINTR) return std::nullopt;
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// A standard descriptor left closed by the parent is not given to a file of the run: the output
+// file holds the header and the aliases sent, never the screen's text, and no NUL bytes.
+TEST(ProgramEnds, ClosedStandardDescriptorsAreNotTakenForTheOutputFile) {
+    struct Case {
+        std::initializer_list<int> closed;
+        std::string keys;  // empty: no standard input
+    };
+    const Case cases[] = {
+        {{0, 1}, ""}, {{0, 1, 2}, ""}, {{0}, ""}, {{1}, "zqzqzq"}, {{1, 2}, "zqzqzq"}, {{2}, "zq"},
+    };
+    for (const Case& c : cases) {
+        std::string described;
+        for (int fd : c.closed) described += std::to_string(fd) + " ";
+        SCOPED_TRACE("closed: " + described + "keys: " + c.keys);
+        test::ScratchDir dir;
+        // Words long enough that a page's text is written out before the run ends.
+        std::string longWords;
+        for (const char* word : {"Amber", "Captain*", "Silent.", "Night", "Doctor*", "Wolf."}) {
+            longWords += std::string(word) + std::string(150, 'e') + "\r\n";
+        }
+        dir.write("KELDO.DAT", longWords);
+        if (!c.keys.empty()) dir.write("KEYS", c.keys);
+        const std::optional<int> status = waitForExit(startWithClosedDescriptors(dir.path(), c.closed), 30);
+        ASSERT_TRUE(status.has_value()) << "did not end";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
+        const std::string written = dir.read("NAMES.TXT");
+        EXPECT_EQ(written.substr(0, header.size()), header);
+        EXPECT_EQ(written.find('\0'), std::string::npos) << "NUL bytes in the output file";
+        std::size_t lines = 0;
+        for (std::size_t at = 0; (at = written.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+        const auto sendAlls = static_cast<std::size_t>(std::count(c.keys.begin(), c.keys.end(), 'z'));
+        EXPECT_EQ(lines, 2 + 16 * sendAlls) << "the header and the aliases sent, nothing else";
+        EXPECT_EQ(written.find("PRESS"), std::string::npos) << "the screen's text in the output file";
+    }
+}
+
+// Whether `pid` holds the file `path` open.
+bool holdsOpen(pid_t pid, const std::filesystem::path& path) {
+    std::error_code failed;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", failed)) {
+        if (std::filesystem::read_symlink(entry.path(), failed) == path) return true;
+    }
+    return false;
+}
+
+// A word list of a terabyte of NUL bytes and a few words takes minutes to read even at full
+// speed; an ending signal sent while it is read ends the run at once, before the output file is
+// made.
+TEST(ProgramEnds, AnEndingSignalEndsTheLoadOfAHugeListWithNothingCreated) {
+    test::ScratchDir dir;
+    const std::filesystem::path list = dir / "KELDO.DAT";
+    {
+        const int fd = ::open(list.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        const bool made = ::ftruncate(fd, off_t{1} << 40) == 0;
+        struct stat status {};
+        const bool sparse = made && ::fstat(fd, &status) == 0 && status.st_blocks < 2048;
+        const std::string words = "Amber*\r\nWolf.\r\nIron\r\nStorm\r\n";
+        const bool written = sparse && ::pwrite(fd, words.data(), words.size(), off_t{1} << 40) ==
+                                            static_cast<ssize_t>(words.size());
+        ::close(fd);
+        if (!written) {
+            std::filesystem::remove(list);
+            GTEST_SKIP() << "this file system cannot make a sparse file of a terabyte";
+        }
+    }
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        const pid_t child = startWithClosedDescriptors(dir.path(), {});
+        // The list is open once the signals are held: from then on the signal is the program's.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!holdsOpen(child, list) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_TRUE(holdsOpen(child, list)) << "the list was never opened";
+        ::kill(child, signal);
+        const std::optional<int> status = waitForExit(child, 60);
+        ASSERT_TRUE(status.has_value()) << "the load went on after the signal";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + signal) << "status " << *status;
+        EXPECT_FALSE(std::filesystem::exists(dir / "NAMES.TXT"));
+    }
 }
 
 }  // namespace

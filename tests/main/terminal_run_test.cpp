@@ -54,6 +54,17 @@ std::string padded(std::string text) {
     return text;
 }
 
+// The rows of the emulator's screen text that a line of `text` fills, wrapped at the last column.
+std::string paddedRows(std::string_view text) {
+    std::string rows;
+    do {
+        if (!rows.empty()) rows += '\n';
+        rows += padded(std::string(text.substr(0, screenColumns)));
+        text.remove_prefix(std::min<std::size_t>(text.size(), screenColumns));
+    } while (!text.empty());
+    return rows;
+}
+
 // The screen the run should show: the title and the first page, drawn in a headless console.
 ConsoleModel expectedFirstScreen(std::string_view outputFileName) {
     HeadlessPresenter headless;
@@ -258,12 +269,17 @@ TEST_F(TerminalRun, RunErrorsAreReportedOnTheNormalScreenWithThePrompt) {
         std::string list;               // empty: no KELDO.DAT at all
         std::vector<std::string> arguments;
         std::string report;
+        std::string errorLine;          // on standard error, which is the terminal too
     };
     const std::string longWords = std::string(20000, 'A') + "\r\n" + std::string(20000, 'B') + "\r\n";
     const Case cases[] = {
-        {"before the title", "", {}, "File not found in module KELDO    at address 0002:0000"},
-        {"at the output file", tenWordList, {"keldo.dat"}, "File already open in module KELDO    at address 0003:0000"},
-        {"while a page is filled", longWords, {}, "Illegal function call in module KELDO    at address 0006:0000"},
+        {"before the title", "", {}, "File not found in module KELDO    at address 0002:0000",
+         "keldo: KELDO.DAT: no word list in " + std::filesystem::canonical(dir_.path()).string() + "; copy the sample list " +
+             KELDO_SAMPLE_LIST + " here, or run keldo --list " + KELDO_SAMPLE_LIST},
+        {"at the output file", tenWordList, {"keldo.dat"}, "File already open in module KELDO    at address 0003:0000",
+         "keldo: keldo.dat: is the word list being read"},
+        {"while a page is filled", longWords, {}, "Illegal function call in module KELDO    at address 0006:0000",
+         "keldo: two words of the list are too long to stand together: an alias of more than 32 767 bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -273,9 +289,10 @@ TEST_F(TerminalRun, RunErrorsAreReportedOnTheNormalScreenWithThePrompt) {
         ASSERT_TRUE(terminal.waitUntil([](const test::PtyTerminal& t) {
             return t.screenText().find("Hit any key to return to system") != std::string::npos;
         })) << terminal.screenText();
-        // The report on its own line, then an empty line and the prompt.
-        EXPECT_NE(terminal.screenText().find(padded(c.report) + "\n" + padded("") + "\n" +
-                                             padded("Hit any key to return to system")),
+        // The report on its own line, the line that says what happened, an empty line and the
+        // prompt.
+        EXPECT_NE(terminal.screenText().find(padded(c.report) + "\n" + paddedRows(c.errorLine) + "\n" + padded("") +
+                                             "\n" + padded("Hit any key to return to system")),
                   std::string::npos)
             << terminal.screenText();
         EXPECT_FALSE(terminal.altScreen());
@@ -334,6 +351,68 @@ TEST_F(TerminalRun, EndingSignalsWriteOutTheAliasesSentAndHandTheTerminalBack) {
         expectExit(terminal, 128 + signal);
         EXPECT_EQ(dir_.read("NAMES.TXT"), header + aliases[0] + "\r\n" + aliases[1] + "\r\n");
         expectHandedBack(terminal);
+    }
+}
+
+// Bytes beyond ASCII that make no character of code page 437, whole or cut short by a slow
+// line, are a key like any other that is no command: a new page, never Esc. So are such bytes
+// where the locale's character set is not UTF-8.
+TEST_F(TerminalRun, BytesBeyondAsciiThatMakeNoCharacterGiveANewPage) {
+    const std::vector<std::string> aliases = pagesAt123456(2);
+    const std::string secondPageA = aliases[pageSlots] + "\r\n";
+    struct Case {
+        const char* name;
+        std::string locale;
+        std::string key;
+    };
+    const Case cases[] = {
+        {"the first byte of a UTF-8 character alone", "C.UTF-8", "\xc3"},
+        {"a Latin-1 byte on a UTF-8 terminal", "C.UTF-8", "\xe9"},
+        {"three of four bytes of a character", "C.UTF-8", "\xf0\x9f\x98"},
+        {"a character code page 437 lacks", "C.UTF-8", "\xe2\x82\xac"},
+        {"a byte beyond ASCII under LANG=C", "C", "\xe9"},
+        {"a UTF-8 character under LANG=C", "C", "\xc3\xa9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::PtyOptions run = options({});
+        run.locale = c.locale;
+        test::PtyTerminal terminal(run);
+        ASSERT_TRUE(terminal.waitUntil(showsFirstPage)) << terminal.screenText();
+        type(terminal, c.key);
+        // Every byte that makes no character is a key: the last one's page is the one sent from.
+        ASSERT_TRUE(terminal.waitUntil([](const test::PtyTerminal& t) { return !showsFirstPage(t); }))
+            << "no new page: " << terminal.screenText();
+        EXPECT_FALSE(terminal.waitExit(100)) << "the key ended the run";
+        type(terminal, "\x1b");
+        expectExit(terminal, 0);
+        expectHandedBack(terminal);
+    }
+    // The records: one byte that makes no character, then slot A of the second page.
+    test::PtyTerminal terminal(options({}));
+    ASSERT_TRUE(terminal.waitUntil(showsFirstPage)) << terminal.screenText();
+    type(terminal, "\xc3");
+    type(terminal, "a");
+    type(terminal, "\x1b");
+    expectExit(terminal, 0);
+    EXPECT_EQ(dir_.read("NAMES.TXT"), header + secondPageA);
+}
+
+// A sequence too long to be any key, read in pieces, gives nothing at all: its final 'A' is not
+// slot A, and the same bytes read whole are no Up either.
+TEST_F(TerminalRun, ALongSequenceInPiecesSendsNoSlot) {
+    const std::vector<std::string> aliases = pagesAt123456(1);
+    const std::string longSequence = "\x1b[" + std::string(400, '1') + "A";
+    for (const std::size_t piece : {std::size_t{100}, longSequence.size()}) {
+        SCOPED_TRACE("pieces of " + std::to_string(piece));
+        test::PtyTerminal terminal(options({}));
+        ASSERT_TRUE(terminal.waitUntil(showsFirstPage)) << terminal.screenText();
+        terminal.sendInPieces(longSequence, piece, 5);
+        terminal.pump(80);
+        type(terminal, "c");
+        type(terminal, "\x1b");
+        expectExit(terminal, 0);
+        EXPECT_EQ(dir_.read("NAMES.TXT"), header + aliases[2] + "\r\n");
     }
 }
 

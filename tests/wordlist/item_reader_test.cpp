@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/scratch_dir.h"
+#include "wordlist/reference_reader.h"
 #include "wordlist/outcome.h"
 #include "wordlist/word_list.h"
 #include "wordlist/word_list_builder.h"
@@ -25,93 +26,6 @@ namespace keldo::test {
 namespace {
 
 using namespace std::string_literals;
-
-// The item rules applied to a text in memory, one byte at a time, as plainly as they read: the
-// buffered reader must give the same words for every content and every buffer size.
-class ReferenceReader {
-public:
-    explicit ReferenceReader(std::string_view bytes) : bytes_(bytes.substr(0, bytes.find('\x1A'))) {}
-
-    Outcome readAll() {
-        Outcome outcome;
-        while (at_ < bytes_.size()) {
-            raw_.clear();
-            if (!gatherItem()) return failure(failed_);
-            outcome.words.push_back(trim());
-        }
-        return outcome;
-    }
-
-private:
-    bool atEnd() const { return at_ >= bytes_.size(); }
-    bool next(char c) const { return !atEnd() && bytes_[at_] == c; }
-    bool keep(char c) {
-        if (raw_.size() == 32766) {
-            failed_ = error::illegalFunctionCall;
-            return false;
-        }
-        raw_ += c;
-        return true;
-    }
-
-    bool gatherItem() {
-        while (next(' ')) ++at_;
-        if (atEnd()) {
-            failed_ = error::inputPastEndOfFile;
-            return false;
-        }
-        if (next('"')) {
-            ++at_;
-            if (!keep('"')) return false;
-            while (!atEnd()) {
-                const char c = bytes_[at_++];
-                if (c == '"') break;
-                if (c != '\0' && !keep(c)) return false;
-            }
-            while (next(' ')) ++at_;
-            if (next(',')) {
-                ++at_;
-            } else if (next('\r')) {
-                ++at_;
-                if (next('\n')) ++at_;
-            }
-            return true;
-        }
-        while (!atEnd()) {
-            const char c = bytes_[at_++];
-            if (c == '\0') continue;
-            if (c == ',') return true;
-            if (c == '\r') {
-                if (next('\n')) ++at_;
-                return true;
-            }
-            if (c == '\n') {
-                while (next('\n')) ++at_;
-                if (next('\r')) ++at_;
-                continue;
-            }
-            if (!keep(c)) return false;
-        }
-        return true;
-    }
-
-    std::string trim() const {
-        const std::size_t start = raw_.find_first_not_of(" \t\n");
-        if (start == std::string::npos) return "";
-        if (raw_[start] == '"') {
-            const std::size_t close = raw_.find('"', start + 1);
-            return raw_.substr(start + 1, close == std::string::npos ? std::string::npos : close - start - 1);
-        }
-        std::string word = raw_.substr(start, raw_.find(',', start) - start);
-        word.erase(word.find_last_not_of(' ') + 1);
-        return word;
-    }
-
-    std::string_view bytes_;
-    std::size_t at_ = 0;
-    std::string raw_;
-    ErrorNumber failed_ = 0;
-};
 
 Outcome readItems(int fd, std::size_t bufferSize) {
     try {
@@ -216,6 +130,10 @@ TEST_F(ItemReaderFile, EveryBufferSizeGivesTheWordsOfTheRules) {
         std::string(32766, 'm') + "\r\n" + std::string(32767, 'n'),
         std::string(32766, 'm') + "," + std::string(32766, 'n') + "\r" + std::string(32767, 'o') + "\r\n",
         "\"" + std::string(100, 'q') + "\0\""s + "   ,\r\n",
+        // Runs of NUL bytes, passed in wide steps, cut by the buffer's end anywhere.
+        "A" + std::string(100, '\0') + "B\r\n" + std::string(70, '\0') + "\r\n" + std::string(64, '\0') + "C",
+        std::string(5000, '\0') + "x,\"" + std::string(300, '\0') + "q\"" + std::string(129, '\0'),
+        std::string(1000, '\0'),
     };
     for (const std::string& content : contents) {
         const Outcome expected = ReferenceReader(content).readAll();
