@@ -89,6 +89,15 @@ std::optional<BadUtf8Byte> firstBadUtf8Byte(const WordList& words) {
     return std::nullopt;
 }
 
+bool isAscii(const WordList& words) {
+    for (int i = 1; i <= words.count(); ++i) {
+        for (const char byte : words.word(i)) {
+            if (static_cast<unsigned char>(byte) >= 0x80) return false;
+        }
+    }
+    return true;
+}
+
 TextEncoding chooseEncoding(const WordList& words, EncodingChoice choice, std::string_view listShownAs) {
     switch (choice) {
     case EncodingChoice::cp437:

@@ -48,6 +48,9 @@ struct BadUtf8Byte {
 TextEncoding guessEncoding(const WordList& words);
 std::optional<BadUtf8Byte> firstBadUtf8Byte(const WordList& words);
 
+// Whether every byte of every word is ASCII: such a list reads alike in both encodings.
+bool isAscii(const WordList& words);
+
 // What the user asked for: the guess, or one encoding whatever the bytes.
 enum class EncodingChoice : std::uint8_t { automatic, cp437, utf8 };
 
