@@ -46,8 +46,9 @@ public:
     // On the SCRN: and CONS: devices: every line goes to `screen`.
     void startOnScreen(LineSink& screen);
     // On `file`; `cutFirst`: the file is cut to nothing before the first write-out (an ordinary
-    // file); `unbuffered`: every write goes out at once (a character device).
-    void startOnFile(OpenFile file, bool cutFirst, bool unbuffered);
+    // file); `unbuffered`: every write goes out at once (a character device). `shownAs` names the
+    // file in the details of its write-out errors.
+    void startOnFile(OpenFile file, bool cutFirst, bool unbuffered, std::string shownAs = {});
     // Writes `lines`, each with CR LF, in one piece. Raises error::illegalFunctionCall when the
     // log is not open, rather than write into a closed file.
     void writeLines(std::initializer_list<std::string_view> lines);
@@ -68,6 +69,7 @@ private:
     void discard() noexcept;
 
     OpenFile file_;
+    std::string shownAs_;
     LineSink* screen_ = nullptr;     // set for the SCRN: and CONS: devices
     bool open_ = false;
     bool cutPending_ = false;

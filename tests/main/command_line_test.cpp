@@ -181,3 +181,168 @@ TEST(CommandLine, ACountEndsQuietlyWhenItsReaderGoes) {
 
 }  // namespace
 }  // namespace keldo
+
+namespace keldo {
+namespace {
+
+std::string report(std::string_view text, std::string_view location) {
+    return "\r\n" + std::string(text) + " in module KELDO    at address " + std::string(location) + "\r\n";
+}
+
+// Standard output holds the report exactly as ever; standard error the line that says what
+// happened and what to do.
+TEST(CommandLine, EachRunErrorSaysOnStandardErrorWhatHappened) {
+    struct Case {
+        const char* name;
+        std::string list;  // KELDO.DAT; empty: none
+        std::vector<std::string> arguments;
+        std::string report;
+        std::string errors;  // with FOLDER for the scratch folder's full path
+    };
+    const std::string sample = KELDO_SAMPLE_LIST;
+    std::string tooMany;
+    for (int i = 0; i < 16384; ++i) tooMany += "w\r\n";
+    const Case cases[] = {
+        {"no list", "", {}, report("File not found", "0002:0000"),
+         "keldo: KELDO.DAT: no word list in FOLDER; copy the sample list " + sample + " here, or run keldo --list " + sample + "\n"},
+        {"no list named", "", {"--list", "mine.txt"}, report("File not found", "0002:0000"),
+         "keldo: mine.txt: No such file or directory\n"},
+        {"list a folder", "", {"--list", "."}, report("Path/File access error", "0002:0000"),
+         "keldo: .: is a folder, not a word list\n"},
+        {"lines ending in LF", "A\nB\n" + std::string(40000, 'x'), {}, report("Illegal function call", "0002:0000"),
+         "keldo: KELDO.DAT: a word of more than 32 766 bytes: its lines end in LF alone, which join into one word; "
+         "--lf reads each such line as a word\n"},
+        {"one long word", std::string(40000, 'x') + "\r\n", {}, report("Illegal function call", "0002:0000"),
+         "keldo: KELDO.DAT: a word of more than 32 766 bytes\n"},
+        {"too many words", tooMany, {}, report("Subscript out of range", "0002:0000"),
+         "keldo: KELDO.DAT: 16384 words, more than the 16383 a list may hold\n"},
+        {"blanks at the end", "A\r\n   ", {}, report("Input past end of file", "0002:0000"),
+         "keldo: KELDO.DAT: the file ends in blanks where a word should begin\n"},
+        {"one usable word", "Solo\r\nNo@\r\n", {}, report("No alias can be formed from KELDO.DAT", "0002:0000"),
+         "keldo: KELDO.DAT: no alias can be formed: the list has fewer than two words that do not end in '@' (1 of 2)\n"},
+        {"leads only", "A*\r\nB*\r\nC@\r\n", {}, report("No alias can be formed from KELDO.DAT", "0002:0000"),
+         "keldo: KELDO.DAT: no alias can be formed: the list has only words ending in '*', which all stand first: it "
+         "needs a plain word or one ending in '.'\n"},
+        {"tails only", "A.\r\nB.\r\n", {}, report("No alias can be formed from KELDO.DAT", "0002:0000"),
+         "keldo: KELDO.DAT: no alias can be formed: the list has only words ending in '.', which all stand last: it "
+         "needs a plain word or one ending in '*'\n"},
+        {"the list as output", tenWordList, {"keldo.dat"}, report("File already open", "0003:0000"),
+         "keldo: keldo.dat: is the word list being read\n"},
+        {"the --list file as output", "", {"-l", "mine.dat", "./MINE.DAT"}, report("File already open", "0003:0000"),
+         "keldo: ./MINE.DAT: is the word list being read\n"},
+        {"a missing folder", tenWordList, {"picks/out.txt"}, report("Path not found", "0003:0000"),
+         "keldo: picks/out.txt: no such folder 'picks'\n"},
+        {"a refused character", tenWordList, {"a+b"}, report("Bad file name", "0003:0000"),
+         "keldo: a+b: a file name may not hold '+'\n"},
+        {"a drive", tenWordList, {"c:out"}, report("Device unavailable", "0003:0000"),
+         "keldo: c:out: there are no drive letters here; name a folder instead\n"},
+        {"the keyboard", tenWordList, {"kybd:"}, report("Bad file mode", "0003:0000"),
+         "keldo: kybd:: the keyboard gives input only\n"},
+        {"a printer", tenWordList, {"lpt1:"}, report("Device unavailable", "0003:0000"),
+         "keldo: lpt1:: there is no such device here; name a file instead\n"},
+        {"a full device", tenWordList, {"/dev/full"}, report("Device I/O error", "0003:0000"),
+         "keldo: /dev/full: No space left on device; the aliases not yet written are lost\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScratchDir dir;
+        if (!c.list.empty()) dir.write("KELDO.DAT", c.list);
+        if (c.arguments.size() > 1 && c.arguments[1] == "mine.dat") dir.write("mine.dat", tenWordList);
+        const test::ProgramResult result = test::runKeldo(dir.path(), c.arguments);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.output, c.report);
+        std::string errors = c.errors;
+        if (const std::size_t at = errors.find("FOLDER"); at != std::string::npos) {
+            errors.replace(at, 6, std::filesystem::canonical(dir.path()).string());
+        }
+        EXPECT_EQ(result.errors, errors);
+    }
+}
+
+TEST(CommandLine, ErrorsOfCountAndStatsGoToStandardErrorAlone) {
+    test::ScratchDir dir;
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"-n", "3"}, std::vector<std::string>{"--stats"}}) {
+        SCOPED_TRACE(shown(arguments));
+        const test::ProgramResult result = test::runKeldo(dir.path(), arguments);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(result.errors, "keldo: KELDO.DAT: no word list in " + std::filesystem::canonical(dir.path()).string() +
+                                     "; copy the sample list " KELDO_SAMPLE_LIST " here, or run keldo --list " KELDO_SAMPLE_LIST "\n");
+    }
+}
+
+TEST(CommandLine, StatsOfListsWorkedOutByHand) {
+    struct Case {
+        const char* name;
+        std::string list;
+        std::vector<std::string> arguments;
+        std::string figures;
+    };
+    const Case cases[] = {
+        // (4 plain + 2 lead) firsts times (4 plain + 3 tail) lasts, less the 4 plain words paired
+        // with themselves; the 52 862 pages are those of the different seeds a day gives.
+        {"every class", tenWordList, {},
+         "words: 10\nplain words: 4\nlead words: 2\ntail words: 3\nexcluded words: 1\npairs allowed: 38\n"
+         "pairs reachable: 38\nfirst pages a day: 52862\n"},
+        // One lead and one tail word: one alias, one page all day.
+        {"plain words missing", "Lead*\r\nTail.\r\nGone@\r\n", {},
+         "words: 3\nplain words: 0\nlead words: 1\ntail words: 1\nexcluded words: 1\npairs allowed: 1\n"
+         "pairs reachable: 1\nfirst pages a day: 1\n"},
+        {"no usable pair", "A*\r\nB*\r\nC@\r\n", {},
+         "words: 3\nplain words: 0\nlead words: 2\ntail words: 0\nexcluded words: 1\npairs allowed: 0\n"
+         "pairs reachable: 0\nfirst pages a day: 0\n"},
+        {"LF line ends", "a\nb\nc\n", {"--lf"},
+         "words: 3\nplain words: 3\nlead words: 0\ntail words: 0\nexcluded words: 0\npairs allowed: 6\n"
+         "pairs reachable: 6\nfirst pages a day: 52862\n"},
+        {"LF line ends joined", "a\nb\nc\n", {},
+         "words: 1\nplain words: 1\nlead words: 0\ntail words: 0\nexcluded words: 0\npairs allowed: 0\n"
+         "pairs reachable: 0\nfirst pages a day: 0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScratchDir dir;
+        dir.write("KELDO.DAT", c.list);
+        std::vector<std::string> arguments = c.arguments;
+        arguments.push_back("--stats");
+        const test::ProgramResult result = test::runKeldo(dir.path(), arguments);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.output, c.figures);
+        EXPECT_EQ(result.errors, "");
+        EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"KELDO.DAT"});
+    }
+}
+
+TEST(CommandLine, AppendKeepsWhatTheFileHolds) {
+    const std::string header = "Output from KELDO v2.0, by Jorv Quembrix & Tobb Dallvek\r\n" + std::string(79, '\xC4') + " \r\n";
+    const std::string firstAlias = "Captain Amber\r\n";  // slot A of the page at 12:34:56
+    struct Case {
+        const char* name;
+        std::optional<std::string> before;  // empty: no file
+        std::vector<std::string> options;
+        std::string after;
+    };
+    const std::string old = header + "Old Pick\r\n" + std::string(600, 'o') + "\r\n";
+    const Case cases[] = {
+        {"an existing file", old, {"-a"}, old + firstAlias},
+        {"an existing file without a line end at its end", std::string("no line end"), {"--append"},
+         "no line end" + firstAlias},
+        {"an empty file", std::string(), {"-a"}, header + firstAlias},
+        {"a missing file", std::nullopt, {"-a"}, header + firstAlias},
+        {"an existing file, replaced without --append", old, {}, header + firstAlias},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScratchDir dir;
+        dir.write("KELDO.DAT", tenWordList);
+        if (c.before) dir.write("PICKS.TXT", *c.before);
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"--at", "12:34:56", "picks.txt"});
+        const test::ProgramResult result = test::runKeldo(dir.path(), arguments, "a\x1b");
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.errors, "");
+        EXPECT_EQ(dir.read("PICKS.TXT"), c.after);
+    }
+}
+
+}  // namespace
+}  // namespace keldo

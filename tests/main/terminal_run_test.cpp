@@ -418,3 +418,89 @@ TEST_F(TerminalRun, ALongSequenceInPiecesSendsNoSlot) {
 
 }  // namespace
 }  // namespace keldo
+
+namespace keldo {
+namespace {
+
+class TerminalEnd : public testing::Test {
+protected:
+    TerminalEnd() { dir_.write("KELDO.DAT", tenWordList); }
+
+    test::PtyOptions options(const std::vector<std::string>& arguments) {
+        test::PtyOptions options;
+        options.argv = {test::keldoProgram().string()};
+        options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+        options.workingDirectory = dir_.path();
+        for (const std::string& entry : test::fixedClock("12:34:56")) {
+            const std::size_t equals = entry.find('=');
+            options.environment.emplace_back(entry.substr(0, equals), entry.substr(equals + 1));
+        }
+        return options;
+    }
+
+    // Sends `keys` one at a time, then Esc, and waits for the end.
+    static void work(test::PtyTerminal& terminal, std::string_view keys) {
+        ASSERT_TRUE(terminal.waitForText(24, "<Esc> to exit")) << terminal.screenText();
+        for (const char key : keys) {
+            terminal.send(std::string(1, key));
+            terminal.pump(80);
+        }
+        terminal.send("\x1b");
+        const auto status = terminal.waitExit(10000);
+        ASSERT_TRUE(status && status->exited && status->code == 0) << terminal.screenText();
+    }
+
+    test::ScratchDir dir_;
+};
+
+TEST_F(TerminalEnd, AfterEscOneLineSaysWhatWentWhereAndHowToSeeThePagesAgain) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string keys;
+        std::string line;
+    };
+    dir_.write("my words.txt", tenWordList);
+    const Case cases[] = {
+        {{}, "ac", "keldo: 2 aliases written to NAMES.TXT; keldo --at 12:34:56 shows these pages again"},
+        {{"-t", "1:02:03.50", "--list", "my words.txt", "out.txt"}, "q", 
+         "keldo: 0 aliases written to OUT.TXT; keldo --at 01:02:04 --list 'my words.txt' shows these pages again"},
+        {{"--at=23:59:59.99", "--lf"}, "a", "keldo: 1 alias written to NAMES.TXT; keldo --at 23:59:59.50 --lf shows these pages again"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        test::PtyTerminal terminal(options(c.arguments));
+        work(terminal, c.keys);
+        // The rows side by side, so that a line wrapped at the last column reads as one.
+        std::string rows = terminal.screenText();
+        std::erase(rows, '\n');
+        EXPECT_NE(rows.find(c.line), std::string::npos) << terminal.screenText();
+        expectHandedBack(terminal);
+    }
+}
+
+TEST_F(TerminalEnd, NothingIsSaidWhenStandardErrorIsNotTheTerminal) {
+    test::PtyOptions redirected = options({});
+    redirected.errorFile = dir_ / "errors";
+    test::PtyTerminal terminal(redirected);
+    work(terminal, "a");
+    EXPECT_EQ(terminal.screenText().find("keldo:"), std::string::npos) << terminal.screenText();
+    EXPECT_EQ(dir_.read("errors"), "");
+    EXPECT_EQ(dir_.read("NAMES.TXT"), header + "Captain Amber\r\n");
+}
+
+TEST_F(TerminalEnd, TheTitleNamesTheListOfListCutToItsRow) {
+    dir_.write("a-very-long-list-name.txt", tenWordList);
+    test::PtyTerminal terminal(options({"--list=a-very-long-list-name.txt"}));
+    ASSERT_TRUE(terminal.waitForText(24, "<Esc> to exit")) << terminal.screenText();
+    // The count item " 10 " in columns 43 to 46, then the line with at most 15 characters of the
+    // name, to column 80.
+    const std::string row = terminal.rowText(3);
+    const std::string text = "  There are 10 words in the a-very-long-lis file.";
+    ASSERT_NE(row.find(text), std::string::npos) << row;
+    EXPECT_EQ(row.find_first_not_of(' ', row.find(text) + text.size()), std::string::npos) << row;
+    EXPECT_EQ(terminal.cell(3, 80).character, U'.') << "the line ends in the last column";
+    work(terminal, "");
+}
+
+}  // namespace
+}  // namespace keldo
