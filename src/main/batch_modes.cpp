@@ -13,6 +13,7 @@
 #include "generator/list_figures.h"
 #include "main/main_sequence.h"
 #include "main/run_frame.h"
+#include "wordlist/list_encoding.h"
 #include "wordlist/word_class.h"
 #include "wordlist/word_list.h"
 
@@ -38,6 +39,8 @@ WordList loadList(OpenFile& listFile, const Options& options) {
 void writeAliases(const Options& options) {
     OpenFile listFile;
     const WordList words = loadList(listFile, options);
+    // The words' bytes go out as they are, whatever the encoding; a chosen one is still checked.
+    chooseEncoding(words, options.encoding, listShownAs(options));
     requirePairableWords(words, listShownAs(options));
     RandomSource random;
     seedFromClock(random, options.at.value_or(readTimeOfDay()));
@@ -65,6 +68,7 @@ void writeFigures(const Options& options) {
     OpenFile listFile;
     const WordList words = loadList(listFile, options);
     const ClassCounts classes = countClasses(words);
+    const TextEncoding encoding = chooseEncoding(words, options.encoding, listShownAs(options));
     std::string out;
     const auto figure = [&out](std::string_view name, std::uint64_t value) {
         out += name;
@@ -73,6 +77,9 @@ void writeFigures(const Options& options) {
         out += '\n';
     };
     figure("words", static_cast<std::uint64_t>(words.count()));
+    out += "encoding: ";
+    out += encodingName(encoding);
+    out += '\n';
     figure("plain words", static_cast<std::uint64_t>(classes.plain));
     figure("lead words", static_cast<std::uint64_t>(classes.lead));
     figure("tail words", static_cast<std::uint64_t>(classes.tail));
@@ -95,6 +102,9 @@ int batchRun(Work work) {
         return 0;
     } catch (const ReaderGone&) {
         return 0;
+    } catch (const Refusal& refusal) {
+        writeAll(STDERR_FILENO, "keldo: " + refusal.message + "\n");
+        return 2;
     } catch (const RunError& failure) {
         line = errorLine(failure);
     } catch (const std::bad_alloc&) {

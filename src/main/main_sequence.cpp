@@ -12,12 +12,13 @@ void mainSequence(Run& run, const Options& options) {
     const ListSource source{.directory = ".", .file = options.listFile, .rules = {.lfEndsItems = options.lfEndsItems}};
     run.words = loadWordList(run.wordListFile, source);
     requirePairableWords(run.words, listShownAs(options));
-    const TextEncoding encoding = guessEncoding(run.words);
+    const TextEncoding encoding = chooseEncoding(run.words, options.encoding, listShownAs(options));
     run.console.setTextEncoding(encoding);
 
     run.location.step = Step::openOutputLog;
     const std::string outputFileName =
-        openOutputLog(run.log, options.commandTail, run.wordListFile, run.consoleLines, encoding, options.append);
+        openOutputLog(run.log, options.commandTail, run.wordListFile, run.consoleLines,
+                      RecordEncoding{encoding, isAscii(run.words)}, options.append);
 
     run.location.step = Step::paintTitleScreen;
     paintTitleScreen(run.console, run.words.count(), outputFileName, listTitleName(options));

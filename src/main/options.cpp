@@ -3,11 +3,13 @@
 #include <array>
 #include <charconv>
 
+#include "base/ascii.h"
+
 namespace keldo {
 
 namespace {
 
-enum class Key : std::uint8_t { help, version, at, count, list, lf, stats, append };
+enum class Key : std::uint8_t { help, version, at, count, list, lf, stats, append, encoding };
 
 struct OptionSpec {
     Key key;
@@ -16,7 +18,7 @@ struct OptionSpec {
     bool takesValue;
 };
 
-constexpr std::array<OptionSpec, 8> optionSpecs{{
+constexpr std::array<OptionSpec, 9> optionSpecs{{
     {Key::help, 'h', "help", false},
     {Key::version, 'V', "version", false},
     {Key::at, 't', "at", true},
@@ -25,6 +27,7 @@ constexpr std::array<OptionSpec, 8> optionSpecs{{
     {Key::lf, 0, "lf", false},
     {Key::stats, 0, "stats", false},
     {Key::append, 'a', "append", false},
+    {Key::encoding, 0, "encoding", true},
 }};
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
@@ -96,6 +99,21 @@ std::optional<UsageError> takeValue(Options& options, Key key, std::string_view 
         if (value.empty()) return refused("the --list file name is empty");
         options.listFile = std::string(value);
         return std::nullopt;
+    case Key::encoding: {
+        // Any case: UTF-8 is how the name is usually written.
+        std::string name(value);
+        for (char& c : name) c = asciiUpperCase(c);
+        if (name == "AUTO") {
+            options.encoding = EncodingChoice::automatic;
+        } else if (name == "CP437") {
+            options.encoding = EncodingChoice::cp437;
+        } else if (name == "UTF-8" || name == "UTF8") {
+            options.encoding = EncodingChoice::utf8;
+        } else {
+            return refused("invalid encoding " + quoted(value) + " for --encoding: use auto, cp437 or utf-8");
+        }
+        return std::nullopt;
+    }
     default:
         return std::nullopt;
     }
@@ -153,6 +171,7 @@ std::variant<Options, UsageError> parseOptions(std::span<const std::string_view>
         case Key::lf: options.lfEndsItems = true; break;
         case Key::append: options.append = true; break;
         case Key::list: break;
+        case Key::encoding: break;
         }
         error = takeValue(options, spec.key, value);
         return !error;
@@ -237,6 +256,8 @@ std::string usageText() {
            "      --lf           let a line ending in LF alone end a word, as CR LF does\n"
            "      --stats        print the figures of the word list; no screen, no file\n"
            "  -a, --append       add to the output file instead of replacing it\n"
+           "      --encoding=E   read the word list as E: auto (UTF-8 when it is valid UTF-8 with a\n"
+           "                     letter beyond ASCII, else code page 437), cp437 or utf-8\n"
            "  -h, --help         show this help and exit\n"
            "  -V, --version      show the version and exit\n"
            "\n"

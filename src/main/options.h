@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "generator/random_source.h"
+#include "wordlist/list_encoding.h"
 
 namespace keldo {
 
@@ -34,6 +35,8 @@ struct Options {
     bool lfEndsItems = false;
     // --append: keep what the output file holds.
     bool append = false;
+    // --encoding: the list's bytes as the guess takes them, or as code page 437 or UTF-8.
+    EncodingChoice encoding = EncodingChoice::automatic;
     // The arguments after the options joined by single blanks, as the command tail has always
     // been formed; the output file name is formed from it.
     std::string commandTail;

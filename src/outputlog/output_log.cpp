@@ -136,6 +136,33 @@ std::string_view writtenName(std::string_view commandTail) {
     return first == std::string_view::npos ? defaultName : commandTail.substr(first);
 }
 
+// The start of the file at `path`, as much of it as a header and a rule line take; empty when it
+// cannot be read.
+std::string fileStart(const std::string& path) {
+    std::string start;
+    const int fd = retryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); });
+    if (fd < 0) return start;
+    const OpenFile file{fd};
+    char bytes[320];
+    while (start.size() < sizeof bytes) {
+        const ssize_t got = retryOnInterrupt([&] { return ::read(fd, bytes, sizeof bytes - start.size()); });
+        if (got <= 0) break;
+        start.append(bytes, static_cast<std::size_t>(got));
+    }
+    return start;
+}
+
+// A file appended to stays in the one encoding its rule line says: records of the other are
+// refused before anything is written.
+void refuseOtherEncoding(const std::string& path, TextEncoding encoding, std::string_view shownAs) {
+    const std::optional<TextEncoding> fileEncoding = ruleLineEncoding(fileStart(path));
+    if (!fileEncoding || *fileEncoding == encoding) return;
+    const bool fileIsUtf8 = *fileEncoding == TextEncoding::utf8;
+    refuse(std::string(shownAs) + ": its rule line is " + (fileIsUtf8 ? "UTF-8" : "code page 437") +
+           " and the word list is " + (fileIsUtf8 ? "code page 437" : "UTF-8") +
+           "; --append does not mix the two in one file");
+}
+
 }  // namespace
 
 OutputLog::~OutputLog() {
@@ -259,7 +286,8 @@ std::string formOutputFileName(std::string_view commandTail) {
 }
 
 std::string openOutputLog(OutputLog& log, std::string_view commandTail, const OpenFile& wordListFile,
-                          LineSink& screen, TextEncoding encoding, bool append) {
+                          LineSink& screen, RecordEncoding records, bool append) {
+    const TextEncoding encoding = records.encoding;
     std::string name = formOutputFileName(commandTail);
     switch (deviceNamed(name)) {
         case Device::screen:
@@ -289,6 +317,9 @@ std::string openOutputLog(OutputLog& log, std::string_view commandTail, const Op
     struct stat status {};
     const bool existed = ::stat(path.c_str(), &status) == 0;
     if (existed) refuseTheFile(status, false, wordListFile, shownAs);
+    if (append && !records.ascii && existed && S_ISREG(status.st_mode) && status.st_size > 0) {
+        refuseOtherEncoding(path, records.encoding, shownAs);
+    }
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | (append ? O_APPEND : 0);
     const int fd = retryOnInterrupt([&] { return ::open(path.c_str(), flags, 0666); });
     if (fd < 0) {

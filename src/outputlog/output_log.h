@@ -93,8 +93,17 @@ std::string ruleText(TextEncoding encoding);
 // line is neither (a file KELDO did not start, or one cut short).
 std::optional<TextEncoding> ruleLineEncoding(std::string_view start);
 
+// What the records will be: bytes of `encoding`, and whether every one of them is ASCII (true of a
+// list of ASCII words), which reads alike in both encodings.
+struct RecordEncoding {
+    // Implicit: a plain encoding stands for records that may hold any of its bytes.
+    RecordEncoding(TextEncoding encoding = TextEncoding::cp437, bool ascii = false) : encoding(encoding), ascii(ascii) {}
+    TextEncoding encoding;
+    bool ascii;
+};
+
 // Forms the name, opens the file (or device) and writes the header and the rule line of
-// `encoding`; returns the name as formed, which is what the title screen shows. The file is found
+// `records.encoding`; returns the name as formed, which is what the title screen shows. The file is found
 // as lookUpName finds a name to write: folders and an existing file in any case, a new file named
 // as formed. Refuses, without touching them, the word list file that `wordListFile` holds open (in
 // whatever spelling or link it is named) and a file whose owner has no write permission, whoever
@@ -102,9 +111,10 @@ std::optional<TextEncoding> ruleLineEncoding(std::string_view start);
 // CONS: devices write to `screen`; a character device is written unbuffered and never cut.
 //
 // With `append` the file is never cut: the records go after what it holds, and the header and the
-// rule line are written only to a file that is new or empty.
+// rule line are written only to a file that is new or empty. A file whose rule line is in the
+// other encoding is refused (Refusal) before anything is written, unless the records are ASCII.
 std::string openOutputLog(OutputLog& log, std::string_view commandTail, const OpenFile& wordListFile,
-                          LineSink& screen, TextEncoding encoding = TextEncoding::cp437, bool append = false);
+                          LineSink& screen, RecordEncoding records = {}, bool append = false);
 
 // Appends one alias text and CR LF. Valid only while the log is open: raises error::illegalFunctionCall
 // otherwise, rather than write into a closed file.

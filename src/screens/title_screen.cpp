@@ -66,7 +66,7 @@ void paintTitleScreen(TextConsole& console, std::int16_t wordCount, std::string_
     // "words in the ", the name and " file.", must end by column 80.
     const std::size_t countLength = std::to_string(wordCount).size();
     const std::size_t room = 80 - (43 + countLength + 2) + 1 - (13 + 6);
-    console.printLine("words in the " + std::string(listName.substr(0, room)) + " file.");
+    console.printLine("words in the " + std::string(console.leadingCells(listName, room)) + " file.");
 
     console.setColours(yellow, cyan);
     paintBannerRow(console, bannerRows[2]);

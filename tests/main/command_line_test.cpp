@@ -282,20 +282,20 @@ TEST(CommandLine, StatsOfListsWorkedOutByHand) {
         // (4 plain + 2 lead) firsts times (4 plain + 3 tail) lasts, less the 4 plain words paired
         // with themselves; the 52 862 pages are those of the different seeds a day gives.
         {"every class", tenWordList, {},
-         "words: 10\nplain words: 4\nlead words: 2\ntail words: 3\nexcluded words: 1\npairs allowed: 38\n"
+         "words: 10\nencoding: CP437\nplain words: 4\nlead words: 2\ntail words: 3\nexcluded words: 1\npairs allowed: 38\n"
          "pairs reachable: 38\nfirst pages a day: 52862\n"},
         // One lead and one tail word: one alias, one page all day.
         {"plain words missing", "Lead*\r\nTail.\r\nGone@\r\n", {},
-         "words: 3\nplain words: 0\nlead words: 1\ntail words: 1\nexcluded words: 1\npairs allowed: 1\n"
+         "words: 3\nencoding: CP437\nplain words: 0\nlead words: 1\ntail words: 1\nexcluded words: 1\npairs allowed: 1\n"
          "pairs reachable: 1\nfirst pages a day: 1\n"},
         {"no usable pair", "A*\r\nB*\r\nC@\r\n", {},
-         "words: 3\nplain words: 0\nlead words: 2\ntail words: 0\nexcluded words: 1\npairs allowed: 0\n"
+         "words: 3\nencoding: CP437\nplain words: 0\nlead words: 2\ntail words: 0\nexcluded words: 1\npairs allowed: 0\n"
          "pairs reachable: 0\nfirst pages a day: 0\n"},
         {"LF line ends", "a\nb\nc\n", {"--lf"},
-         "words: 3\nplain words: 3\nlead words: 0\ntail words: 0\nexcluded words: 0\npairs allowed: 6\n"
+         "words: 3\nencoding: CP437\nplain words: 3\nlead words: 0\ntail words: 0\nexcluded words: 0\npairs allowed: 6\n"
          "pairs reachable: 6\nfirst pages a day: 52862\n"},
         {"LF line ends joined", "a\nb\nc\n", {},
-         "words: 1\nplain words: 1\nlead words: 0\ntail words: 0\nexcluded words: 0\npairs allowed: 0\n"
+         "words: 1\nencoding: CP437\nplain words: 1\nlead words: 0\ntail words: 0\nexcluded words: 0\npairs allowed: 0\n"
          "pairs reachable: 0\nfirst pages a day: 0\n"},
     };
     for (const Case& c : cases) {

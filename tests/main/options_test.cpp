@@ -128,3 +128,36 @@ TEST(Options, TimesOfDayAsTheClockReadsThem) {
 
 }  // namespace
 }  // namespace keldo
+
+namespace keldo {
+namespace {
+
+TEST(Options, EncodingTakesAutoCp437OrUtf8) {
+    struct Case {
+        std::vector<std::string_view> arguments;
+        EncodingChoice encoding;
+    };
+    const Case cases[] = {
+        {{}, EncodingChoice::automatic},
+        {{"--encoding=auto"}, EncodingChoice::automatic},
+        {{"--encoding=cp437"}, EncodingChoice::cp437},
+        {{"--encoding", "utf-8"}, EncodingChoice::utf8},
+        {{"--enc=utf8", "out.txt"}, EncodingChoice::utf8},
+        {{"--encoding=UTF-8"}, EncodingChoice::utf8},
+        {{"--encoding=CP437"}, EncodingChoice::cp437},
+        {{"--encoding=utf-8", "--encoding=auto"}, EncodingChoice::automatic},
+        {{"--stats", "--encoding=cp437"}, EncodingChoice::cp437},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = parse(c.arguments);
+        ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << shown(c.arguments);
+        EXPECT_EQ(std::get<Options>(parsed).encoding, c.encoding) << shown(c.arguments);
+    }
+    for (const std::vector<std::string_view>& arguments :
+         {std::vector<std::string_view>{"--encoding=latin1"}, {"--encoding=utf"}, {"--encoding="}, {"--encoding"}}) {
+        EXPECT_TRUE(std::holds_alternative<UsageError>(parse(arguments))) << shown(arguments);
+    }
+}
+
+}  // namespace
+}  // namespace keldo
