@@ -34,10 +34,14 @@ fuzz:
 	bash .ci/install-packages
 	bash .ci/fuzz
 
+# The prefix is fixed when the build is configured: the program and its man page name the
+# installed sample list by it.
+PREFIX ?= /usr/local
+
 install:
-	cmake --preset program
+	cmake --preset program -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	cmake --build --preset program --parallel $(JOBS)
-	cmake --install build/program $(if $(PREFIX),--prefix $(PREFIX))
+	cmake --install build/program
 
 clean:
 	rm -rf build

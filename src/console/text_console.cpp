@@ -3,6 +3,7 @@
 #include "base/run_error.h"
 #include "console/plain_text_presenter.h"
 #include "console/terminal_presenter.h"
+#include "console/utf8_text.h"
 
 namespace keldo {
 
@@ -69,6 +70,11 @@ void TextConsole::printInteger(std::int16_t value) {
 }
 
 void TextConsole::setTextEncoding(TextEncoding encoding) { model_.setTextEncoding(encoding); }
+
+std::string_view TextConsole::leadingCells(std::string_view text, std::size_t cells) const {
+    if (model_.textEncoding() == TextEncoding::utf8) return keldo::leadingCells(text, cells);
+    return text.substr(0, cells);
+}
 
 void TextConsole::afterPrint() {
     // Taken whether or not the presenter manages to send it.

@@ -46,6 +46,10 @@ public:
     // How printed text is read from now on (see ConsoleModel::setTextEncoding); code page 437 at
     // start. Plain text follows it: UTF-8 text goes out as UTF-8, code page 437 text as its bytes.
     void setTextEncoding(TextEncoding encoding);
+    TextEncoding textEncoding() const { return model_.textEncoding(); }
+    // The longest start of `text` that takes at most `cells` cells as printed text is read now:
+    // `cells` bytes of code page 437, or whole UTF-8 characters with their marks.
+    std::string_view leadingCells(std::string_view text, std::size_t cells) const;
 
     // Waits for the oldest key and returns its key text: one character, or a zero byte and a scan
     // code. Brings the screen up to date before it waits (a key already typed is returned at once,

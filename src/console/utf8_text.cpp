@@ -149,6 +149,18 @@ std::size_t cellCount(std::string_view item) {
     return cells;
 }
 
+std::string_view leadingCells(std::string_view item, std::size_t cells) {
+    std::size_t taken = 0;
+    std::size_t used = 0;
+    while (taken < item.size()) {
+        const Utf8Step step = nextUtf8Step(item.substr(taken));
+        if (used + step.width > cells) break;
+        used += step.width;
+        taken += step.length;
+    }
+    return item.substr(0, taken);
+}
+
 void appendUtf8(std::string& text, char32_t character) {
     if (character < 0x80) {
         text += static_cast<char>(character);

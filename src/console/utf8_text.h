@@ -42,6 +42,10 @@ int cellWidth(char32_t character);
 // its width. A mark at the start of an item, with nothing before it to join, takes none.
 std::size_t cellCount(std::string_view item);
 
+// The longest start of `item` that takes at most `cells` cells when read as UTF-8, never cutting a
+// character or parting it from its marks.
+std::string_view leadingCells(std::string_view item, std::size_t cells);
+
 // Appends the UTF-8 form of `character`.
 void appendUtf8(std::string& text, char32_t character);
 

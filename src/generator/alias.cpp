@@ -6,29 +6,11 @@
 #include <vector>
 
 #include "base/run_error.h"
+#include "generator/pair_rules.h"
+#include "wordlist/word_class.h"
 
 namespace keldo {
 namespace {
-
-// What a word's last byte makes of it; an empty word is plain.
-enum class WordClass : std::uint8_t { plain, excluded, lead, tail };
-
-WordClass classOf(std::string_view word) {
-    if (word.empty()) return WordClass::plain;
-    switch (word.back()) {
-    case '@': return WordClass::excluded;
-    case '*': return WordClass::lead;
-    case '.': return WordClass::tail;
-    default: return WordClass::plain;
-    }
-}
-
-// The four rejection tests; r1 == r2 is the first and is tested before the words are looked at.
-bool rejected(WordClass first, WordClass second) {
-    return first == WordClass::excluded || second == WordClass::excluded ||
-           (first == WordClass::lead && second == WordClass::lead) ||
-           (first == WordClass::tail && second == WordClass::tail);
-}
 
 // Every attempt takes two steps, so the attempts of a run start on the states of one orbit of
 // the double step x -> f(f(x)). The step has a single cycle through all 2^24 states, so the double
@@ -44,7 +26,10 @@ constexpr std::uint32_t attemptsPerOrbit = RandomSource::period / 2;
 
 std::string Alias::text() const {
     // The lengths are checked before the text is built: a text holds at most 32 767 bytes.
-    if (lead.size() + tail.size() > 32766) fatalError(error::illegalFunctionCall);
+    if (lead.size() + tail.size() > 32766) {
+        fatalError(error::illegalFunctionCall, "two words of the list are too long to stand together: an alias of "
+                                               "more than 32 767 bytes");
+    }
     std::string text;
     text.reserve(lead.size() + 1 + tail.size());
     text += lead;
@@ -53,7 +38,7 @@ std::string Alias::text() const {
     return text;
 }
 
-Alias composeAlias(const WordList& words, RandomSource& random) {
+AliasWords composeAliasWords(const WordList& words, RandomSource& random) {
     const std::int16_t n = words.count();
     // Most calls pass within an attempt or two. A call that keeps failing is on a list with few
     // usable pairs and may run through a whole cycle, so after a short while it looks the classes
@@ -73,39 +58,38 @@ Alias composeAlias(const WordList& words, RandomSource& random) {
         if (rejected(c1, c2)) continue;
 
         random = local;
-        if (c1 == WordClass::tail) {
-            std::swap(r1, r2);
-            std::swap(c1, c2);
-        }
-        if (c2 == WordClass::lead) {
-            std::swap(r1, r2);
-            std::swap(c1, c2);
-        }
-        Alias alias{std::string(words.word(r1)), std::string(words.word(r2))};
-        if (c1 == WordClass::lead) alias.lead.pop_back();
-        if (c2 == WordClass::tail) alias.tail.pop_back();
+        orderPair(r1, r2, c1, c2);
+        AliasWords alias{words.word(r1), words.word(r2)};
+        if (c1 == WordClass::lead) alias.lead.remove_suffix(1);
+        if (c2 == WordClass::tail) alias.tail.remove_suffix(1);
         return alias;
     }
     random = local;
     fatalError(error::noAliasCanBeFormed);
 }
 
-void requirePairableWords(const WordList& words) {
-    int usable = 0;
-    int lead = 0;
-    int tail = 0;
-    for (int i = 1; i <= words.count(); ++i) {
-        switch (classOf(words.word(i))) {
-        case WordClass::excluded: continue;
-        case WordClass::lead: ++lead; break;
-        case WordClass::tail: ++tail; break;
-        case WordClass::plain: break;
-        }
-        ++usable;
-    }
+Alias composeAlias(const WordList& words, RandomSource& random) {
+    const AliasWords alias = composeAliasWords(words, random);
+    return {std::string(alias.lead), std::string(alias.tail)};
+}
+
+void requirePairableWords(const WordList& words, std::string_view listName) {
+    const ClassCounts counts = countClasses(words);
+    const int usable = counts.plain + counts.lead + counts.tail;
     // Any plain word pairs with any other usable word, and a lead word with a tail word; nothing
     // else passes. So these three are exactly the lists on which no attempt can ever pass.
-    if (usable < 2 || lead == usable || tail == usable) fatalError(error::noAliasCanBeFormed);
+    std::string lacks;
+    if (usable < 2) {
+        lacks = "fewer than two words that do not end in '@' (" + std::to_string(usable) + " of " +
+                std::to_string(words.count()) + ")";
+    } else if (counts.lead == usable) {
+        lacks = "only words ending in '*', which all stand first: it needs a plain word or one ending in '.'";
+    } else if (counts.tail == usable) {
+        lacks = "only words ending in '.', which all stand last: it needs a plain word or one ending in '*'";
+    } else {
+        return;
+    }
+    fatalError(error::noAliasCanBeFormed, std::string(listName) + ": no alias can be formed: the list has " + lacks);
 }
 
 }  // namespace keldo

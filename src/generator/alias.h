@@ -21,7 +21,16 @@ struct Alias {
 // a row fail: from there on the generator's attempts only repeat.
 Alias composeAlias(const WordList& words, RandomSource& random);
 
-// Raises error::noAliasCanBeFormed when the list's usable words can never form a pair.
-void requirePairableWords(const WordList& words);
+// The same composition, its words as views into `words` (valid as long as the list), for callers
+// that only copy them on.
+struct AliasWords {
+    std::string_view lead;
+    std::string_view tail;
+};
+AliasWords composeAliasWords(const WordList& words, RandomSource& random);
+
+// Raises error::noAliasCanBeFormed when the list's usable words can never form a pair; its detail
+// names the list as `listName` and the kinds of words it lacks.
+void requirePairableWords(const WordList& words, std::string_view listName = "KELDO.DAT");
 
 }  // namespace keldo

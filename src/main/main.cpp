@@ -1,3 +1,3 @@
-#include "main/run_frame.h"
+#include "main/command_line.h"
 
-int main(int argc, char** argv) { return keldo::runKeldo(keldo::commandTail(argc, argv)); }
+int main(int argc, char** argv) { return keldo::keldoMain(argc, argv); }

@@ -2,26 +2,30 @@
 
 #include "generator/alias.h"
 #include "screens/title_screen.h"
+#include "wordlist/list_file.h"
 #include "wordlist/list_encoding.h"
 
 namespace keldo {
 
-void mainSequence(Run& run, std::string_view commandTail) {
+void mainSequence(Run& run, const Options& options) {
     run.location.step = Step::loadWordList;
-    run.words = loadWordList(run.wordListFile);
-    requirePairableWords(run.words);
-    const TextEncoding encoding = guessEncoding(run.words);
+    const ListSource source{.directory = ".", .file = options.listFile, .rules = {.lfEndsItems = options.lfEndsItems}};
+    run.words = loadWordList(run.wordListFile, source);
+    requirePairableWords(run.words, listShownAs(options));
+    const TextEncoding encoding = chooseEncoding(run.words, options.encoding, listShownAs(options));
     run.console.setTextEncoding(encoding);
 
     run.location.step = Step::openOutputLog;
     const std::string outputFileName =
-        openOutputLog(run.log, commandTail, run.wordListFile, run.consoleLines, encoding);
+        openOutputLog(run.log, options.commandTail, run.wordListFile, run.consoleLines,
+                      RecordEncoding{encoding, isAscii(run.words)}, options.append);
 
     run.location.step = Step::paintTitleScreen;
-    paintTitleScreen(run.console, run.words.count(), outputFileName);
+    paintTitleScreen(run.console, run.words.count(), outputFileName, listTitleName(options));
 
     run.location.step = Step::seedFromClock;
-    seedFromClock(run.random);
+    run.seededAt = options.at.value_or(readTimeOfDay());
+    seedFromClock(run.random, run.seededAt);
 
     for (;;) {
         run.location.step = Step::fillPage;
@@ -33,9 +37,21 @@ void mainSequence(Run& run, std::string_view commandTail) {
     }
 
     run.location.step = Step::exit;
+    run.outputFileName = outputFileName;
     closeOutputLog(run.log);
     run.console.setColours(colour::brightWhite, colour::black);
     run.console.clearScreen();
+    run.leftByEsc = true;
+}
+
+std::string listShownAs(const Options& options) {
+    return options.listFile.empty() ? std::string(defaultListName) : options.listFile;
+}
+
+std::string listTitleName(const Options& options) {
+    if (options.listFile.empty()) return defaultListName;
+    const std::size_t slash = options.listFile.find_last_of('/');
+    return slash == std::string::npos ? options.listFile : options.listFile.substr(slash + 1);
 }
 
 }  // namespace keldo

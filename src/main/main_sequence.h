@@ -6,6 +6,7 @@
 #include "base/open_file.h"
 #include "console/text_console.h"
 #include "generator/random_source.h"
+#include "main/options.h"
 #include "main/run_frame.h"
 #include "outputlog/output_log.h"
 #include "screens/console_lines.h"
@@ -28,11 +29,23 @@ struct Run {
     // The console as the output log's SCRN: and CONS: devices; the log keeps it until it closes.
     ConsoleLines consoleLines{console};
     SelectionPage page;
+    // The time of day the generator was seeded from, set at the seeding.
+    TimeOfDay seededAt;
+    // Set by the exit step: the output file name as formed, and that the run left by Esc.
+    std::string outputFileName;
+    bool leftByEsc = false;
 };
 
 // The steps from Step::loadWordList to Step::exit: load, open the log, title, seed, then pages
 // and key waits until Esc, and the exit step. Returns when the run should end in order; raises
 // the run errors of every step.
-void mainSequence(Run& run, std::string_view commandTail);
+void mainSequence(Run& run, const Options& options);
+
+// The word list as the user knows it, for the lines on standard error: FILE of --list as given,
+// or KELDO.DAT.
+std::string listShownAs(const Options& options);
+
+// The list's own name for the title screen: the last part of FILE of --list, or KELDO.DAT.
+std::string listTitleName(const Options& options);
 
 }  // namespace keldo

@@ -27,21 +27,6 @@ constexpr std::string_view exitPromptText = "Hit any key to return to system";
 // for the answer.
 constexpr int exitPromptPauseMs = 250;
 
-// A standard descriptor that the parent left closed would be given to the first file the run
-// opens: the output log would become standard output and take the screen's text. Each closed one
-// is opened on /dev/null instead, before anything else is opened.
-void fillClosedStandardDescriptors() {
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        // The lowest free descriptor is `fd` itself, those below it being open by now.
-        const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-        if (opened >= 0 && opened != fd) {
-            ::dup2(opened, fd);
-            ::close(opened);
-        }
-    }
-}
-
 void writeStandardOutput(std::string_view bytes) {
     writeAllGivingWay(STDOUT_FILENO, bytes);  // a failure leaves nowhere to report to
 }
@@ -72,17 +57,19 @@ void closeOpenFiles(Run& run) {
     run.wordListFile.close();
 }
 
-// Reports `number` and every further error met while closing the files, then prompts.
-int endAfterRunError(Run& run, ErrorNumber number, TerminalModes& terminal) {
+// Reports `failure` and every further error met while closing the files, each report on standard
+// output followed by its line on standard error, then prompts.
+int endAfterRunError(Run& run, RunError failure, TerminalModes& terminal) {
     // The report belongs on the normal screen, where it stays readable after the run.
     run.console.handBack();
     for (;;) {
-        writeStandardOutput(fatalReport(number, run.location));
+        writeStandardOutput(fatalReport(failure.number, run.location));
+        writeAll(STDERR_FILENO, errorLine(failure));
         try {
             closeOpenFiles(run);
             break;
         } catch (const RunError& next) {
-            number = next.number;
+            failure = next;
         }
     }
     if (terminal.inputIsTerminal() && terminal.outputIsTerminal()) showExitPrompt(terminal);
@@ -113,19 +100,39 @@ int endForSignal(Run& run, int number) {
             break;
         } catch (const RunError& failure) {
             writeStandardOutput(fatalReport(failure.number, run.location));
+            writeAll(STDERR_FILENO, errorLine(failure));
         }
     }
     return 128 + number;
 }
 
-int endInOrder(Run& run, TerminalModes& terminal) {
+int endInOrder(Run& run, const Options& options, TerminalModes& terminal) {
     try {
         closeOpenFiles(run);
     } catch (const RunError& failure) {
-        return endAfterRunError(run, failure.number, terminal);
+        return endAfterRunError(run, failure, terminal);
     }
     run.console.handBack();
+    if (run.leftByEsc && ::isatty(STDERR_FILENO) == 1) {
+        writeAll(STDERR_FILENO, endOfRunLine(run.log.recordsWritten(), run.outputFileName, run.seededAt, options));
+    }
     return 0;
+}
+
+// The text a shell reads back as the one word `text`.
+std::string shellWord(std::string_view text) {
+    const bool plain = !text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                               "0123456789_-+=./,:@%^") == std::string_view::npos;
+    if (plain) return std::string(text);
+    std::string word = "'";
+    for (const char c : text) {
+        if (c == '\'') {
+            word += "'\\''";
+        } else {
+            word += c;
+        }
+    }
+    return word + "'";
 }
 
 }  // namespace
@@ -146,20 +153,35 @@ std::string fatalReport(ErrorNumber number, RunLocation location) {
 
 std::string startUpFailureReport(std::string_view text) { return "\r\n" + std::string(text) + "\r\n"; }
 
-std::string commandTail(int argc, char** argv) {
-    std::string tail;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) tail += ' ';
-        tail += argv[i];
-    }
-    return tail;
+std::string errorLine(const RunError& failure) {
+    return "keldo: " + (failure.detail.empty() ? std::string(errorText(failure.number)) : failure.detail) + "\n";
+}
+
+std::string endOfRunLine(std::uint64_t records, std::string_view outputFileName, TimeOfDay seededAt,
+                         const Options& options) {
+    std::string line = "keldo: " + std::to_string(records) + (records == 1 ? " alias" : " aliases") + " written to " +
+                       std::string(outputFileName) + "; keldo --at " + atOptionValue(seededAt);
+    if (!options.listFile.empty()) line += " --list " + shellWord(options.listFile);
+    if (options.lfEndsItems) line += " --lf";
+    return line + " shows these pages again\n";
+}
+
+std::string atOptionValue(TimeOfDay time) {
+    const float seed = seedValue(time);
+    // Just before midnight the clock rounds to 24:00:00, which --at does not take: the same seed
+    // comes from the last half second of the day.
+    if (seed >= 240000.0f) return "23:59:59.50";
+    const int value = static_cast<int>(seed);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", value / 10000, value / 100 % 100, value % 100);
+    return text;
 }
 
 namespace {
 
 // The run from the made run-wide objects to its exit code; the console has handed the terminal
 // back when it returns.
-int runInFrame(TerminalModes& terminal, std::string_view tail) {
+int runInFrame(TerminalModes& terminal, const Options& options) {
     // The run-wide objects are made once, before the main sequence; without room for them the run
     // cannot start at all.
     const std::unique_ptr<Run> made(new (std::nothrow) Run(terminal));
@@ -172,16 +194,16 @@ int runInFrame(TerminalModes& terminal, std::string_view tail) {
     // the end as it would have ended the run.
     try {
         try {
-            mainSequence(run, tail);
-            return endInOrder(run, terminal);
+            mainSequence(run, options);
+            return endInOrder(run, options, terminal);
         } catch (const RunError& failure) {
-            return endAfterRunError(run, failure.number, terminal);
+            return endAfterRunError(run, failure, terminal);
         } catch (const Refusal& refusal) {
             return endRefused(run, refusal);
         } catch (const InputExhausted&) {
-            return endInOrder(run, terminal);
+            return endInOrder(run, options, terminal);
         } catch (const std::bad_alloc&) {
-            return endAfterRunError(run, error::outOfMemory, terminal);
+            return endAfterRunError(run, RunError{error::outOfMemory, {}}, terminal);
         }
     } catch (const EndingSignal& ending) {
         return endForSignal(run, ending.number);
@@ -190,12 +212,26 @@ int runInFrame(TerminalModes& terminal, std::string_view tail) {
 
 }  // namespace
 
-int runKeldo(std::string_view tail) {
-    fillClosedStandardDescriptors();
+// A standard descriptor that the parent left closed would be given to the first file the run
+// opens: the output log would become standard output and take the screen's text. Each closed one
+// is opened on /dev/null instead, before anything else is opened.
+void fillClosedStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free descriptor is `fd` itself, those below it being open by now.
+        const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+}
+
+int runKeldo(const Options& options) {
     std::setlocale(LC_CTYPE, "");
     TerminalModes terminal;
     takeOverSignals();
-    const int code = runInFrame(terminal, tail);
+    const int code = runInFrame(terminal, options);
     // The last acts of every end, in this order: the signals as found, then the terminal's modes.
     handBackSignals();
     terminal.restore();

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/run_error.h"
+#include "generator/random_source.h"
 
 namespace keldo {
 
@@ -36,11 +37,26 @@ std::string fatalReport(ErrorNumber number, RunLocation location);
 // The report of a start-up failure: its text between two line ends, no location.
 std::string startUpFailureReport(std::string_view text);
 
-// The command tail as this platform hands it over: the arguments joined by single blanks.
-std::string commandTail(int argc, char** argv);
+struct Options;
 
-// Runs the whole program and gives its exit code: 0 for the orderly ends, 1 after a run error or
-// a start-up failure, 128 + the signal number for an ending signal.
-int runKeldo(std::string_view commandTail);
+// The line on standard error that says what `failure` was: "keldo: " and its detail, or its
+// error text when it has none; with its line end.
+std::string errorLine(const RunError& failure);
+
+// The line after a run left by Esc: how many aliases went to which file, and the command that
+// shows the same pages again (the --at value, and the list options that were given).
+std::string endOfRunLine(std::uint64_t records, std::string_view outputFileName, TimeOfDay seededAt,
+                         const Options& options);
+
+// The --at value that seeds as `time` does.
+std::string atOptionValue(TimeOfDay time);
+
+// Opens /dev/null on each standard descriptor the parent left closed, so that no file the run
+// opens takes its place. The first act of every run, before anything is opened.
+void fillClosedStandardDescriptors();
+
+// Runs the full-screen program and gives its exit code: 0 for the orderly ends, 1 after a run
+// error or a start-up failure, 128 + the signal number for an ending signal.
+int runKeldo(const Options& options);
 
 }  // namespace keldo

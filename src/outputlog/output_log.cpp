@@ -47,22 +47,33 @@ Device deviceNamed(std::string_view name) {
 // The refusals that hold on this platform, where a name is used as formed (no eight-and-three
 // form to cut it to): refused characters, a drive letter (there are no drives here), a name longer
 // than the platform takes.
-void checkFileName(std::string_view name) {
+void checkFileName(std::string_view name, std::string_view shownAs) {
+    const std::string named = std::string(shownAs) + ": ";
     for (std::size_t i = 0; i < name.size(); ++i) {
         const auto code = static_cast<unsigned char>(name[i]);
-        if (code < 0x20) fatalError(error::badFileName);
+        if (code < 0x20) fatalError(error::badFileName, named + "a file name may not hold control characters");
         if (name[i] == ':' && i == 1 && isAsciiLetter(name[0])) continue;
-        if (refusedCharacters.find(name[i]) != std::string_view::npos) fatalError(error::badFileName);
+        if (refusedCharacters.find(name[i]) != std::string_view::npos) {
+            fatalError(error::badFileName, named + "a file name may not hold '" + std::string(1, name[i]) + "'");
+        }
     }
-    if (name.size() >= 2 && name[1] == ':') fatalError(error::deviceUnavailable);
-    if (name.size() >= PATH_MAX) fatalError(error::badFileName);
+    if (name.size() >= 2 && name[1] == ':') {
+        fatalError(error::deviceUnavailable, named + "there are no drive letters here; name a folder instead");
+    }
+    if (name.size() >= PATH_MAX) fatalError(error::badFileName, named + "the name is too long");
     std::size_t start = 0;
     while (start <= name.size()) {
         std::size_t end = name.find_first_of("/\\", start);
         if (end == std::string_view::npos) end = name.size();
-        if (end - start > NAME_MAX) fatalError(error::badFileName);
+        if (end - start > NAME_MAX) fatalError(error::badFileName, named + "a part of the name is too long");
         start = end + 1;
     }
+}
+
+// The detail of a failed write-out of the file `shownAs`; `cause` 0: the write stored nothing.
+std::string writeOutDetail(std::string_view shownAs, int cause) {
+    return std::string(shownAs) + ": " + systemReason(cause == 0 ? ENOSPC : cause) +
+           "; the aliases not yet written are lost";
 }
 
 ErrorNumber openFailure(int cause) {
@@ -126,6 +137,33 @@ std::string_view writtenName(std::string_view commandTail) {
     return first == std::string_view::npos ? defaultName : commandTail.substr(first);
 }
 
+// The start of the file at `path`, as much of it as a header and a rule line take; empty when it
+// cannot be read.
+std::string fileStart(const std::string& path) {
+    std::string start;
+    const int fd = retryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); });
+    if (fd < 0) return start;
+    const OpenFile file{fd};
+    char bytes[320];
+    while (start.size() < sizeof bytes) {
+        const ssize_t got = retryOnInterrupt([&] { return ::read(fd, bytes, sizeof bytes - start.size()); });
+        if (got <= 0) break;
+        start.append(bytes, static_cast<std::size_t>(got));
+    }
+    return start;
+}
+
+// A file appended to stays in the one encoding its rule line says: records of the other are
+// refused before anything is written.
+void refuseOtherEncoding(const std::string& path, TextEncoding encoding, std::string_view shownAs) {
+    const std::optional<TextEncoding> fileEncoding = ruleLineEncoding(fileStart(path));
+    if (!fileEncoding || *fileEncoding == encoding) return;
+    const bool fileIsUtf8 = *fileEncoding == TextEncoding::utf8;
+    refuse(std::string(shownAs) + ": its rule line is " + (fileIsUtf8 ? "UTF-8" : "code page 437") +
+           " and the word list is " + (fileIsUtf8 ? "code page 437" : "UTF-8") +
+           "; --append does not mix the two in one file");
+}
+
 }  // namespace
 
 OutputLog::~OutputLog() {
@@ -143,13 +181,16 @@ bool OutputLog::isOpen() const { return open_; }
 
 void OutputLog::startOnScreen(LineSink& screen) {
     discard();
+    records_ = 0;
     screen_ = &screen;
     open_ = true;
 }
 
-void OutputLog::startOnFile(OpenFile file, bool cutFirst, bool unbuffered) {
+void OutputLog::startOnFile(OpenFile file, bool cutFirst, bool unbuffered, std::string shownAs) {
     discard();
+    records_ = 0;
     file_ = std::move(file);
+    shownAs_ = std::move(shownAs);
     open_ = true;
     cutPending_ = cutFirst;
     unbuffered_ = unbuffered;
@@ -168,6 +209,11 @@ void OutputLog::writeLines(std::initializer_list<std::string_view> lines) {
         records += lineEnd;
     }
     put(records);
+}
+
+void OutputLog::writeRecord(std::string_view aliasText) {
+    writeLines({aliasText});
+    ++records_;
 }
 
 void OutputLog::close() {
@@ -194,7 +240,7 @@ void OutputLog::writeOut() {
         if (retryOnInterrupt([fd] { return ::ftruncate(fd, 0); }) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
             const int cause = errno;
             discard();
-            fatalError(writeOutFailure(cause));
+            fatalError(writeOutFailure(cause), writeOutDetail(shownAs_, cause));
         }
         cutPending_ = false;
     }
@@ -216,7 +262,7 @@ void OutputLog::writeOut() {
     if (cause != 0) {
         const bool device = unbuffered_;
         discard();
-        fatalError(device ? error::deviceIoError : writeOutFailure(cause));
+        fatalError(device ? error::deviceIoError : writeOutFailure(cause), writeOutDetail(shownAs_, cause));
     }
     held_ = 0;
 }
@@ -256,7 +302,8 @@ std::string formOutputFileName(std::string_view commandTail) {
 }
 
 std::string openOutputLog(OutputLog& log, std::string_view commandTail, const OpenFile& wordListFile,
-                          LineSink& screen, TextEncoding encoding) {
+                          LineSink& screen, RecordEncoding records, bool append) {
+    const TextEncoding encoding = records.encoding;
     std::string name = formOutputFileName(commandTail);
     switch (deviceNamed(name)) {
         case Device::screen:
@@ -264,43 +311,51 @@ std::string openOutputLog(OutputLog& log, std::string_view commandTail, const Op
             log.writeLines({headerText, ruleText(encoding)});
             return name;
         case Device::keyboard:
-            fatalError(error::badFileMode);
+            fatalError(error::badFileMode, std::string(writtenName(commandTail)) + ": the keyboard gives input only");
         case Device::printer:
             // A printer takes the option BIN alone; a valid name still finds no printer here.
             if (const std::string_view option = std::string_view(name).substr(5); !option.empty() && option != "BIN") {
-                fatalError(error::badFileName);
+                fatalError(error::badFileName, std::string(writtenName(commandTail)) + ": a printer takes the option BIN only");
             }
-            fatalError(error::deviceUnavailable);
+            fatalError(error::deviceUnavailable,
+                       std::string(writtenName(commandTail)) + ": there is no such device here; name a file instead");
         case Device::pipe:
         case Device::serial:  // no serial port is offered on this platform either
-            fatalError(error::deviceUnavailable);
+            fatalError(error::deviceUnavailable,
+                       std::string(writtenName(commandTail)) + ": there is no such device here; name a file instead");
         case Device::none:
             break;
     }
 
-    checkFileName(name);
     const std::string_view shownAs = writtenName(commandTail);
+    checkFileName(name, shownAs);
     const std::string path = lookUpName(name, NameUse::writing, shownAs);
     struct stat status {};
     const bool existed = ::stat(path.c_str(), &status) == 0;
     if (existed) refuseTheFile(status, false, wordListFile, shownAs);
+    if (append && !records.ascii && existed && S_ISREG(status.st_mode) && status.st_size > 0) {
+        refuseOtherEncoding(path, records.encoding, shownAs);
+    }
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | (append ? O_APPEND : 0);
     // A FIFO waits here for its reader, giving way to an ending signal.
-    const int fd = openGivingWay(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    const int fd = openGivingWay(path.c_str(), flags, 0666);
     if (fd < 0) {
         const int cause = errno;
         fatalError(openFailure(cause), std::string(shownAs) + ": " + systemReason(cause));
     }
     OpenFile file{fd};
-    if (::fstat(fd, &status) != 0) fatalError(error::tooManyFiles);
+    if (::fstat(fd, &status) != 0) fatalError(error::tooManyFiles, std::string(shownAs) + ": " + systemReason(errno));
     refuseTheFile(status, !existed, wordListFile, shownAs);
 
     // Only an ordinary file can be cut; a pipe or device receives the bytes as they come.
-    log.startOnFile(std::move(file), S_ISREG(status.st_mode), S_ISCHR(status.st_mode));
+    log.startOnFile(std::move(file), S_ISREG(status.st_mode) && !append, S_ISCHR(status.st_mode), std::string(shownAs));
+    // A file appended to has its header already, unless it is empty.
+    if (append && S_ISREG(status.st_mode) && status.st_size > 0) return name;
     log.writeLines({headerText, ruleText(encoding)});
     return name;
 }
 
-void appendAlias(OutputLog& log, std::string_view aliasText) { log.writeLines({aliasText}); }
+void appendAlias(OutputLog& log, std::string_view aliasText) { log.writeRecord(aliasText); }
 
 void closeOutputLog(OutputLog& log) { log.close(); }
 

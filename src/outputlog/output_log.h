@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -36,17 +37,23 @@ public:
     ~OutputLog();
 
     bool isOpen() const;
+    // How many records writeRecord has written since the log was last started; kept after it
+    // closes.
+    std::uint64_t recordsWritten() const { return records_; }
 
     // The log's own operations, for openOutputLog, appendAlias and closeOutputLog below (the
     // operations the rest of the program calls). Each start closes what was open, unwritten.
     // On the SCRN: and CONS: devices: every line goes to `screen`.
     void startOnScreen(LineSink& screen);
     // On `file`; `cutFirst`: the file is cut to nothing before the first write-out (an ordinary
-    // file); `unbuffered`: every write goes out at once (a character device).
-    void startOnFile(OpenFile file, bool cutFirst, bool unbuffered);
+    // file); `unbuffered`: every write goes out at once (a character device). `shownAs` names the
+    // file in the details of its write-out errors.
+    void startOnFile(OpenFile file, bool cutFirst, bool unbuffered, std::string shownAs = {});
     // Writes `lines`, each with CR LF, in one piece. Raises error::illegalFunctionCall when the
     // log is not open, rather than write into a closed file.
     void writeLines(std::initializer_list<std::string_view> lines);
+    // Writes one record, an alias text, as writeLines does, and counts it.
+    void writeRecord(std::string_view aliasText);
     // Writes out the buffer (cutting the file first if that is still pending) and closes. The log
     // is closed even when the write-out fails and raises its run error.
     void close();
@@ -62,12 +69,14 @@ private:
     void discard() noexcept;
 
     OpenFile file_;
+    std::string shownAs_;
     LineSink* screen_ = nullptr;     // set for the SCRN: and CONS: devices
     bool open_ = false;
     bool cutPending_ = false;
     bool unbuffered_ = false;        // a character device: every record goes out at once
     std::array<char, outputBufferSize> buffer_{};
     std::size_t held_ = 0;
+    std::uint64_t records_ = 0;
 };
 
 // The output file name formed from the command tail: taken up to a CR or NUL, leading blanks
@@ -84,15 +93,28 @@ std::string ruleText(TextEncoding encoding);
 // line is neither (a file KELDO did not start, or one cut short).
 std::optional<TextEncoding> ruleLineEncoding(std::string_view start);
 
+// What the records will be: bytes of `encoding`, and whether every one of them is ASCII (true of a
+// list of ASCII words), which reads alike in both encodings.
+struct RecordEncoding {
+    // Implicit: a plain encoding stands for records that may hold any of its bytes.
+    RecordEncoding(TextEncoding encoding = TextEncoding::cp437, bool ascii = false) : encoding(encoding), ascii(ascii) {}
+    TextEncoding encoding;
+    bool ascii;
+};
+
 // Forms the name, opens the file (or device) and writes the header and the rule line of
-// `encoding`; returns the name as formed, which is what the title screen shows. The file is found
+// `records.encoding`; returns the name as formed, which is what the title screen shows. The file is found
 // as lookUpName finds a name to write: folders and an existing file in any case, a new file named
 // as formed. Refuses, without touching them, the word list file that `wordListFile` holds open (in
 // whatever spelling or link it is named) and a file whose owner has no write permission, whoever
 // runs the program. An existing file keeps its content until the first write-out. The SCRN: and
 // CONS: devices write to `screen`; a character device is written unbuffered and never cut.
+//
+// With `append` the file is never cut: the records go after what it holds, and the header and the
+// rule line are written only to a file that is new or empty. A file whose rule line is in the
+// other encoding is refused (Refusal) before anything is written, unless the records are ASCII.
 std::string openOutputLog(OutputLog& log, std::string_view commandTail, const OpenFile& wordListFile,
-                          LineSink& screen, TextEncoding encoding = TextEncoding::cp437);
+                          LineSink& screen, RecordEncoding records = {}, bool append = false);
 
 // Appends one alias text and CR LF. Valid only while the log is open: raises error::illegalFunctionCall
 // otherwise, rather than write into a closed file.

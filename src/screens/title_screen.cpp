@@ -46,7 +46,8 @@ void paintBannerRow(TextConsole& console, std::string_view row) {
 
 }  // namespace
 
-void paintTitleScreen(TextConsole& console, std::int16_t wordCount, std::string_view outputFileName) {
+void paintTitleScreen(TextConsole& console, std::int16_t wordCount, std::string_view outputFileName,
+                      std::string_view listName) {
     console.setColours(black, cyan);
     console.clearScreen();
     console.setColours(yellow, cyan);
@@ -61,7 +62,11 @@ void paintTitleScreen(TextConsole& console, std::int16_t wordCount, std::string_
     console.setColours(red, cyan);
     console.printText("  There are");
     console.printInteger(wordCount);
-    console.printLine("words in the KELDO.DAT file.");
+    // The count item starts in column 43 and is its digits between two blanks; the line after it,
+    // "words in the ", the name and " file.", must end by column 80.
+    const std::size_t countLength = std::to_string(wordCount).size();
+    const std::size_t room = 80 - (43 + countLength + 2) + 1 - (13 + 6);
+    console.printLine("words in the " + std::string(console.leadingCells(listName, room)) + " file.");
 
     console.setColours(yellow, cyan);
     paintBannerRow(console, bannerRows[2]);

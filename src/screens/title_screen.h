@@ -10,6 +10,9 @@ namespace keldo {
 
 class TextConsole;
 
-void paintTitleScreen(TextConsole& console, std::int16_t wordCount, std::string_view outputFileName);
+// `listName` stands where the word count's line names the list, cut so that the line ends by
+// column 80 (at most 12 cells beside a five-digit count; whole characters of a UTF-8 list).
+void paintTitleScreen(TextConsole& console, std::int16_t wordCount, std::string_view outputFileName,
+                      std::string_view listName = "KELDO.DAT");
 
 }  // namespace keldo

@@ -149,14 +149,15 @@ std::string_view trimmed(std::string_view characters) {
 // before `limit`, this gives the end of its characters and sets `after` past what ends it;
 // otherwise it gives nullptr, and gatherItem reads the item by every rule. At `limit` itself the
 // zero tail stops the search.
-[[gnu::always_inline]] inline const char* commonItem(const char* p, const char* limit, const char*& after) {
+[[gnu::always_inline]] inline const char* commonItem(const char* p, const char* limit, const char*& after,
+                                                     bool lfEndsItems) {
     if (*p == ' ' || *p == '"') return nullptr;
     const char* stop = findStop<false>(p, maxItemLength);
     if (stop == nullptr) return nullptr;
     // A CR LF is never cut by the limit: the byte at the limit is a zero.
     if (stop[0] == '\r' && stop[1] == '\n') {
         after = stop + 2;
-    } else if (stop[0] == ',' || (stop[0] == '\r' && stop + 1 < limit)) {
+    } else if (stop[0] == ',' || (stop[0] == '\r' && stop + 1 < limit) || (stop[0] == '\n' && lfEndsItems)) {
         after = stop + 1;
     } else {
         return nullptr;
@@ -173,7 +174,8 @@ std::string_view commonWord(const char* p, const char* end) {
 
 }  // namespace
 
-ItemReader::ItemReader(int fd, std::size_t bufferSize) : fd_(fd), bufferSize_(std::max<std::size_t>(bufferSize, 1)) {
+ItemReader::ItemReader(int fd, std::size_t bufferSize, ItemRules rules)
+    : fd_(fd), bufferSize_(std::max<std::size_t>(bufferSize, 1)), rules_(rules) {
     // A buffer larger than a regular file would only take pages that are never read into.
     struct stat status {};
     if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
@@ -183,13 +185,13 @@ ItemReader::ItemReader(int fd, std::size_t bufferSize) : fd_(fd), bufferSize_(st
     try {
         buffer_.reset(static_cast<char*>(::operator new(bufferSize_ + tailSize, pageAlignment)));
     } catch (const std::bad_alloc&) {
-        fatalError(error::outOfMemory);
+        fatalError(error::outOfMemory, "no memory left for the file buffer");
     }
     block::prefault(buffer_.get(), bufferSize_ + tailSize);
     try {
         item_ = std::make_unique_for_overwrite<char[]>(maxItemLength);
     } catch (const std::bad_alloc&) {
-        fatalError(error::outOfStringSpace);
+        fatalError(error::outOfStringSpace, "no memory left for the word being read");
     }
     next_ = limit_ = buffer_.get();
     std::memset(buffer_.get(), 0, tailSize);
@@ -210,7 +212,7 @@ bool ItemReader::refill() {
     // A list of gigabytes takes seconds to read: a run told to end meanwhile ends now.
     giveWayToEndingSignal();
     const ssize_t got = retryOnInterrupt([&] { return ::read(fd_, buffer_.get(), bufferSize_); });
-    if (got < 0) fatalError(error::pathFileAccessError);
+    if (got < 0) fatalError(error::pathFileAccessError, "cannot be read: " + systemReason(errno));
     if (got == 0) {
         ended_ = true;
         return false;
@@ -233,7 +235,14 @@ int ItemReader::peek() {
 bool ItemReader::atFileEnd() { return peek() < 0; }
 
 void ItemReader::gather(const char* bytes, std::size_t length) {
-    if (length > static_cast<std::size_t>(maxItemLength) - itemLength_) fatalError(error::illegalFunctionCall);
+    if (length > static_cast<std::size_t>(maxItemLength) - itemLength_) {
+        if (joinedLines_) {
+            fatalError(error::illegalFunctionCall,
+                       "a word of more than 32 766 bytes: its lines end in LF alone, which join into one word; "
+                       "--lf reads each such line as a word");
+        }
+        fatalError(error::illegalFunctionCall, "a word of more than 32 766 bytes");
+    }
     if (keeping_) std::memcpy(item_.get() + itemLength_, bytes, length);
     itemLength_ += length;
 }
@@ -241,7 +250,7 @@ void ItemReader::gather(const char* bytes, std::size_t length) {
 std::string_view ItemReader::readItem() {
     const char* after;
     if (!ended_) {
-        if (const char* end = commonItem(next_, limit_, after)) {
+        if (const char* end = commonItem(next_, limit_, after, rules_.lfEndsItems)) {
             const char* p = next_;
             next_ = after;
             return commonWord(p, end);
@@ -259,7 +268,7 @@ std::size_t ItemReader::readItems(std::span<std::string_view> words) {
         const char* p = next_;
         const char* const limit = limit_;
         const char* after;
-        for (const char* end; word != wordsEnd && (end = commonItem(p, limit, after)) != nullptr; p = after) {
+        for (const char* end; word != wordsEnd && (end = commonItem(p, limit, after, rules_.lfEndsItems)) != nullptr; p = after) {
             *word++ = commonWord(p, end);
         }
         next_ = p;
@@ -277,7 +286,7 @@ ItemReader::Skipped ItemReader::skipToEnd() {
             // The stretch of common items runs from next_ to p.
             const char* p = next_;
             const char* const limit = limit_;
-            for (const char* after; commonItem(p, limit, after) != nullptr; p = after) ++skipped.items;
+            for (const char* after; commonItem(p, limit, after, rules_.lfEndsItems) != nullptr; p = after) ++skipped.items;
             skipped.bytes += static_cast<std::size_t>(p - next_);
             next_ = p;
         }
@@ -291,9 +300,10 @@ ItemReader::Skipped ItemReader::skipToEnd() {
 
 void ItemReader::gatherItem() {
     itemLength_ = 0;
+    joinedLines_ = false;
     int first;
     while ((first = peek()) == ' ') ++next_;
-    if (first < 0) fatalError(error::inputPastEndOfFile);
+    if (first < 0) fatalError(error::inputPastEndOfFile, "the file ends in blanks where a word should begin");
     if (first == '"') {
         ++next_;
         gather(next_ - 1, 1);
@@ -323,9 +333,11 @@ void ItemReader::gatherPlain() {
             if (peek() == '\n') ++next_;
             return;
         case '\n':
+            ++next_;
+            if (rules_.lfEndsItems) return;
             // Only the bytes right after the LF count: a run of LFs and then one CR are dropped,
             // and the item goes on.
-            ++next_;
+            joinedLines_ = true;
             while (peek() == '\n') ++next_;
             if (peek() == '\r') ++next_;
             break;
@@ -365,6 +377,8 @@ void ItemReader::endQuotedItem() {
     } else if (next == '\r') {
         ++next_;
         if (peek() == '\n') ++next_;
+    } else if (next == '\n' && rules_.lfEndsItems) {
+        ++next_;
     }
 }
 

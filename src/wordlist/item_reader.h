@@ -12,13 +12,20 @@
 
 namespace keldo {
 
+// How the reader takes the bytes it may read two ways.
+struct ItemRules {
+    // A line end of LF alone ends an item as CR LF does, for lists written on Linux. Otherwise an
+    // LF outside quotes is dropped and lines that end in LF alone join into one item.
+    bool lfEndsItems = false;
+};
+
 class ItemReader {
 public:
     static constexpr std::size_t defaultBufferSize = 128 * 1024;
 
     // Reads from `fd`, which stays owned by the caller. Raises error::outOfMemory when the file
     // buffer does not fit in memory, error::outOfStringSpace when the item buffer does not.
-    explicit ItemReader(int fd, std::size_t bufferSize = defaultBufferSize);
+    explicit ItemReader(int fd, std::size_t bufferSize = defaultBufferSize, ItemRules rules = {});
 
     // Reads from `fd` from its start, as a new reader would, with the buffers of this one.
     void startOver(int fd);
@@ -66,6 +73,7 @@ private:
 
     int fd_;
     std::size_t bufferSize_;
+    ItemRules rules_;
     // bufferSize_ bytes and a tail that always holds zero bytes right after the unread ones, so
     // that a search for stop bytes ends at limit_ without counting and may look a few bytes
     // ahead of it.
@@ -80,6 +88,8 @@ private:
     std::size_t itemLength_ = 0;
     // False while an item is skipped: its characters are counted, not stored.
     bool keeping_ = true;
+    // The item under way has joined lines at an LF: what a too long item most likely means.
+    bool joinedLines_ = false;
 };
 
 }  // namespace keldo

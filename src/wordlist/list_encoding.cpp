@@ -1,5 +1,9 @@
 #include "wordlist/list_encoding.h"
 
+#include <cstdio>
+#include <string>
+
+#include "base/run_error.h"
 #include "wordlist/word_list.h"
 
 namespace keldo {
@@ -84,5 +88,34 @@ std::optional<BadUtf8Byte> firstBadUtf8Byte(const WordList& words) {
     }
     return std::nullopt;
 }
+
+bool isAscii(const WordList& words) {
+    for (int i = 1; i <= words.count(); ++i) {
+        for (const char byte : words.word(i)) {
+            if (static_cast<unsigned char>(byte) >= 0x80) return false;
+        }
+    }
+    return true;
+}
+
+TextEncoding chooseEncoding(const WordList& words, EncodingChoice choice, std::string_view listShownAs) {
+    switch (choice) {
+    case EncodingChoice::cp437:
+        return TextEncoding::cp437;
+    case EncodingChoice::utf8:
+        if (const auto bad = firstBadUtf8Byte(words)) {
+            char where[96];
+            std::snprintf(where, sizeof where, ": word %d is not valid UTF-8 at its byte %zu (0x%02X); ", bad->word,
+                          bad->byte, bad->value);
+            refuse(std::string(listShownAs) + where + "--encoding=cp437 reads the list as code page 437");
+        }
+        return TextEncoding::utf8;
+    case EncodingChoice::automatic:
+        break;
+    }
+    return guessEncoding(words);
+}
+
+std::string_view encodingName(TextEncoding encoding) { return encoding == TextEncoding::utf8 ? "UTF-8" : "CP437"; }
 
 }  // namespace keldo

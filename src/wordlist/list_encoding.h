@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -46,5 +47,18 @@ struct BadUtf8Byte {
 // two words: each word must be valid UTF-8 on its own.
 TextEncoding guessEncoding(const WordList& words);
 std::optional<BadUtf8Byte> firstBadUtf8Byte(const WordList& words);
+
+// Whether every byte of every word is ASCII: such a list reads alike in both encodings.
+bool isAscii(const WordList& words);
+
+// What the user asked for: the guess, or one encoding whatever the bytes.
+enum class EncodingChoice : std::uint8_t { automatic, cp437, utf8 };
+
+// The encoding a run reads `words` in. UTF-8 chosen for a list that is not valid UTF-8 is refused
+// (Refusal) with a line that names the list as `listShownAs` and says where its first bad byte is.
+TextEncoding chooseEncoding(const WordList& words, EncodingChoice choice, std::string_view listShownAs);
+
+// "CP437" or "UTF-8", as the figures of a list name it.
+std::string_view encodingName(TextEncoding encoding);
 
 }  // namespace keldo

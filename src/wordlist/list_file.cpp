@@ -2,8 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
 #include <string_view>
 
 #include "base/name_lookup.h"
@@ -14,37 +18,72 @@ namespace keldo {
 
 namespace {
 
-constexpr std::string_view listFileName = "KELDO.DAT";
+// Where `make install` puts the sample list, fixed when the build is configured.
+#ifndef KELDO_SAMPLE_LIST
+#define KELDO_SAMPLE_LIST "/usr/local/share/keldo/KELDO.DAT"
+#endif
+constexpr std::string_view sampleList = KELDO_SAMPLE_LIST;
 
 int openForReading(const std::string& path) {
     // Non-blocking, so that a FIFO of that name cannot hold the open; it is refused below anyway.
     return retryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); });
 }
 
-[[noreturn]] void openFailed(int reason) {
+ErrorNumber openFailure(int reason) {
     switch (reason) {
     case EACCES:
     case EPERM:
     case EISDIR:
     case ENOTDIR:
-        fatalError(error::pathFileAccessError);
+        return error::pathFileAccessError;
     default:
-        fatalError(error::fileNotFound);
+        return error::fileNotFound;
     }
+}
+
+// The folder `directory` as an absolute path, for the user to see where the list was looked for.
+std::string absoluteFolder(const std::string& directory) {
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(directory.c_str(), nullptr), &std::free);
+    return resolved ? std::string(resolved.get()) : directory;
+}
+
+// Only a regular file is a word list: a directory cannot be read, and a device or a pipe could
+// feed the reader without end or be read only once.
+void requireRegularFile(const OpenFile& file, std::string_view shownAs) {
+    struct stat status {};
+    if (::fstat(file.fd(), &status) != 0) fatalError(error::pathFileAccessError, std::string(shownAs) + ": " + systemReason(errno));
+    if (S_ISDIR(status.st_mode)) fatalError(error::pathFileAccessError, std::string(shownAs) + ": is a folder, not a word list");
+    if (!S_ISREG(status.st_mode)) fatalError(error::pathFileAccessError, std::string(shownAs) + ": is not a regular file");
 }
 
 }  // namespace
 
 OpenFile openWordListFile(const std::string& directory) {
     const std::string folder = directory.empty() ? std::string(".") : directory;
-    const int fd = openForReading(lookUpName(folder + "/" + std::string(listFileName), NameUse::reading));
-    if (fd < 0) openFailed(errno);
+    const int fd = openForReading(lookUpName(folder + "/" + defaultListName, NameUse::reading));
+    if (fd < 0) {
+        const int reason = errno;
+        const ErrorNumber number = openFailure(reason);
+        if (number == error::fileNotFound) {
+            fatalError(number, std::string(defaultListName) + ": no word list in " + absoluteFolder(folder) +
+                                   "; copy the sample list " + std::string(sampleList) +
+                                   " here, or run keldo --list " + std::string(sampleList));
+        }
+        fatalError(number, std::string(defaultListName) + ": " + systemReason(reason));
+    }
     OpenFile file(fd);
+    requireRegularFile(file, defaultListName);
+    return file;
+}
 
-    // Only a regular file is a word list: a directory cannot be read, and a device or a pipe
-    // could feed the reader without end or be read only once.
-    struct stat status {};
-    if (::fstat(file.fd(), &status) != 0 || !S_ISREG(status.st_mode)) fatalError(error::pathFileAccessError);
+OpenFile openWordListPath(const std::string& path) {
+    const int fd = openForReading(path);
+    if (fd < 0) {
+        const int reason = errno;
+        fatalError(openFailure(reason), path + ": " + systemReason(reason));
+    }
+    OpenFile file(fd);
+    requireRegularFile(file, path);
     return file;
 }
 

@@ -1,4 +1,4 @@
-// Finding and opening KELDO.DAT for one pass of the loader.
+// Finding and opening the word list for one pass of the loader.
 #pragma once
 
 #include <string>
@@ -7,10 +7,18 @@
 
 namespace keldo {
 
+// The file name of the list the program reads unless told otherwise.
+inline constexpr const char* defaultListName = "KELDO.DAT";
+
 // Opens KELDO.DAT in `directory` for reading, found as lookUpName finds a name to read: the exact
 // name first, else the one file whose name equals it ignoring case (keldo.dat); the folders of
 // `directory` likewise. Raises error::fileNotFound when there is no such file (or several spellings
 // and none exact), error::pathFileAccessError when it may not be read or is not a regular file.
+// The detail of a missing list names the folder looked in and the installed sample list.
 OpenFile openWordListFile(const std::string& directory);
+
+// Opens the file `path` (a host path, taken as it stands) for reading, with the same errors as
+// openWordListFile; the details name `path` and the system's reason.
+OpenFile openWordListPath(const std::string& path);
 
 }  // namespace keldo

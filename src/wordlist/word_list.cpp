@@ -23,16 +23,19 @@ WordList WordList::fromWords(const std::vector<std::string>& words) {
 }
 
 WordListBuilder::WordListBuilder(std::int64_t items, std::uint64_t wordBytes) : room_(static_cast<std::size_t>(items)) {
-    if (items > maxWordCount) fatalError(error::subscriptOutOfRange);
+    if (items > maxWordCount) {
+        fatalError(error::subscriptOutOfRange,
+                   std::to_string(items) + " words, more than the " + std::to_string(maxWordCount) + " a list may hold");
+    }
     try {
         list_.spans_.reserve(static_cast<std::size_t>(items));
     } catch (const std::bad_alloc&) {
-        fatalError(error::outOfMemory);
+        fatalError(error::outOfMemory, "no memory left for a table of " + std::to_string(items) + " words");
     }
     try {
         list_.bytes_.reserve(wordBytes);
     } catch (const std::bad_alloc&) {
-        fatalError(error::outOfStringSpace);
+        fatalError(error::outOfStringSpace, "no memory left for " + std::to_string(wordBytes) + " bytes of words");
     }
 }
 
@@ -52,7 +55,7 @@ void WordListBuilder::fill(ItemReader& reader) {
             // Grows only when the file changed after the first pass.
             list_.bytes_.append(stretch, stretchLength);
         } catch (const std::bad_alloc&) {
-            fatalError(error::outOfStringSpace);
+            fatalError(error::outOfStringSpace, "no memory left for the words");
         }
         for (const std::string_view word : std::span(words).first(got)) {
             const auto begin = static_cast<std::uint32_t>(copiedAt + static_cast<std::size_t>(word.data() - stretch));
@@ -63,22 +66,38 @@ void WordListBuilder::fill(ItemReader& reader) {
 
 WordList WordListBuilder::finish() && { return std::move(list_); }
 
-WordList loadWordList(OpenFile& listFile, const std::string& directory) {
+WordList loadWordList(OpenFile& listFile, const ListSource& source) {
+    const auto open = [&source] {
+        return source.file.empty() ? openWordListFile(source.directory) : openWordListPath(source.file);
+    };
     // The first pass only counts, so that the table and the block of words are made once at
     // their final size. Its count is not bounded while it runs: the pass goes to the end and only
     // then is the count refused.
-    OpenFile file = openWordListFile(directory);
-    // One reader for both passes: its buffers are made, and their pages touched, once.
-    ItemReader reader(file.fd());
-    const ItemReader::Skipped firstPass = reader.skipToEnd();
-    file.close();
+    OpenFile file = open();
+    try {
+        // One reader for both passes: its buffers are made, and their pages touched, once.
+        ItemReader reader(file.fd(), ItemReader::defaultBufferSize, source.rules);
+        const ItemReader::Skipped firstPass = reader.skipToEnd();
+        file.close();
 
-    WordListBuilder builder(firstPass.items, firstPass.bytes);
-    file = openWordListFile(directory);
-    reader.startOver(file.fd());
-    builder.fill(reader);
-    listFile = std::move(file);
-    return std::move(builder).finish();
+        WordListBuilder builder(firstPass.items, firstPass.bytes);
+        file = open();
+        reader.startOver(file.fd());
+        builder.fill(reader);
+        listFile = std::move(file);
+        return std::move(builder).finish();
+    } catch (RunError& failure) {
+        // The reader and the table say what happened; the file is named here, where it is known.
+        const std::string shownAs = source.file.empty() ? std::string(defaultListName) : source.file;
+        if (!failure.detail.empty() && !failure.detail.starts_with(shownAs + ": ")) {
+            failure.detail = shownAs + ": " + failure.detail;
+        }
+        throw;
+    }
+}
+
+WordList loadWordList(OpenFile& listFile, const std::string& directory) {
+    return loadWordList(listFile, ListSource{.directory = directory, .file = {}, .rules = {}});
 }
 
 }  // namespace keldo

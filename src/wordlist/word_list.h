@@ -10,6 +10,7 @@
 
 #include "base/open_file.h"
 #include "wordlist/block_allocator.h"
+#include "wordlist/item_reader.h"
 
 namespace keldo {
 
@@ -42,8 +43,20 @@ private:
     std::vector<Span, BlockAllocator<Span>> spans_;
 };
 
-// Loads KELDO.DAT from `directory` in two passes. `listFile` is left holding the open file,
-// positioned at its end, for the rest of the run. Raises the word list's run errors.
+// Where the word list is and how it is read.
+struct ListSource {
+    // The folder that holds KELDO.DAT, when `file` is empty.
+    std::string directory = ".";
+    // A file named on the command line, taken as the path it is; empty for KELDO.DAT.
+    std::string file;
+    ItemRules rules;
+};
+
+// Loads the list of `source` in two passes. `listFile` is left holding the open file, positioned
+// at its end, for the rest of the run. Raises the word list's run errors, each with a detail that
+// names the file as the user knows it.
+WordList loadWordList(OpenFile& listFile, const ListSource& source);
+// Loads KELDO.DAT from `directory`.
 WordList loadWordList(OpenFile& listFile, const std::string& directory = ".");
 
 }  // namespace keldo

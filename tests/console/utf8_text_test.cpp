@@ -108,6 +108,25 @@ TEST(Utf8Widths, AgreeWithTheEmulatorAndTheCLibrary) {
     std::setlocale(LC_CTYPE, before.c_str());
 }
 
+TEST(Utf8Steps, AStartOfSoManyCellsKeepsWholeCharactersAndTheirMarks) {
+    struct Case {
+        const char* bytes;
+        std::size_t cells;
+        const char* start;
+    } const cases[] = {
+        {"KELDO.DAT", 5, "KELDO"},
+        {"W\xC3\xB6rter", 2, "W\xC3\xB6"},
+        {"\xE6\x9D\xB1\xE4\xBA\xAC", 3, "\xE6\x9D\xB1"},       // the second wide one would need a fourth
+        {"Jose\xCC\x81!", 4, "Jose\xCC\x81"},                     // the mark stays with its letter
+        {"caf\x82", 10, "caf\x82"},
+        {"\xF0\x9F\x98\x80", 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(hex(c.bytes));
+        EXPECT_EQ(leadingCells(c.bytes, c.cells), c.start);
+    }
+}
+
 TEST(Utf8Text, AppendsEachLengthOfEncoding) {
     std::string text;
     for (char32_t character : {U'A', U'é', U'東', U'😀'}) appendUtf8(text, character);

@@ -44,15 +44,5 @@ TEST(StartUpFailureReport, HasNoLocation) {
     EXPECT_EQ(startUpFailureReport("Out of memory"), "\r\nOut of memory\r\n");
 }
 
-TEST(CommandTail, JoinsTheArgumentsWithSingleBlanks) {
-    char program[] = "keldo", first[] = "out", second[] = "txt", empty[] = "";
-    char* none[] = {program, nullptr};
-    char* two[] = {program, first, second, nullptr};
-    char* withEmpty[] = {program, empty, first, nullptr};
-    EXPECT_EQ(commandTail(1, none), "");
-    EXPECT_EQ(commandTail(3, two), "out txt");
-    EXPECT_EQ(commandTail(3, withEmpty), " out");
-}
-
 }  // namespace
 }  // namespace keldo

@@ -58,6 +58,17 @@ std::string padded(std::string text) {
     return text;
 }
 
+// The rows of the emulator's screen text that a line of `text` fills, wrapped at the last column.
+std::string paddedRows(std::string_view text) {
+    std::string rows;
+    do {
+        if (!rows.empty()) rows += '\n';
+        rows += padded(std::string(text.substr(0, screenColumns)));
+        text.remove_prefix(std::min<std::size_t>(text.size(), screenColumns));
+    } while (!text.empty());
+    return rows;
+}
+
 // The screen the run should show: the title and the first page, drawn in a headless console.
 ConsoleModel expectedFirstScreen(std::string_view outputFileName) {
     HeadlessPresenter headless;
@@ -262,12 +273,17 @@ TEST_F(TerminalRun, RunErrorsAreReportedOnTheNormalScreenWithThePrompt) {
         std::string list;               // empty: no KELDO.DAT at all
         std::vector<std::string> arguments;
         std::string report;
+        std::string errorLine;          // on standard error, which is the terminal too
     };
     const std::string longWords = std::string(20000, 'A') + "\r\n" + std::string(20000, 'B') + "\r\n";
     const Case cases[] = {
-        {"before the title", "", {}, "File not found in module KELDO    at address 0002:0000"},
-        {"at the output file", tenWordList, {"keldo.dat"}, "File already open in module KELDO    at address 0003:0000"},
-        {"while a page is filled", longWords, {}, "Illegal function call in module KELDO    at address 0006:0000"},
+        {"before the title", "", {}, "File not found in module KELDO    at address 0002:0000",
+         "keldo: KELDO.DAT: no word list in " + std::filesystem::canonical(dir_.path()).string() + "; copy the sample list " +
+             KELDO_SAMPLE_LIST + " here, or run keldo --list " + KELDO_SAMPLE_LIST},
+        {"at the output file", tenWordList, {"keldo.dat"}, "File already open in module KELDO    at address 0003:0000",
+         "keldo: keldo.dat: is the word list being read"},
+        {"while a page is filled", longWords, {}, "Illegal function call in module KELDO    at address 0006:0000",
+         "keldo: two words of the list are too long to stand together: an alias of more than 32 767 bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -277,9 +293,10 @@ TEST_F(TerminalRun, RunErrorsAreReportedOnTheNormalScreenWithThePrompt) {
         ASSERT_TRUE(terminal.waitUntil([](const test::PtyTerminal& t) {
             return t.screenText().find("Hit any key to return to system") != std::string::npos;
         })) << terminal.screenText();
-        // The report on its own line, then an empty line and the prompt.
-        EXPECT_NE(terminal.screenText().find(padded(c.report) + "\n" + padded("") + "\n" +
-                                             padded("Hit any key to return to system")),
+        // The report on its own line, the line that says what happened, an empty line and the
+        // prompt.
+        EXPECT_NE(terminal.screenText().find(padded(c.report) + "\n" + paddedRows(c.errorLine) + "\n" + padded("") +
+                                             "\n" + padded("Hit any key to return to system")),
                   std::string::npos)
             << terminal.screenText();
         EXPECT_FALSE(terminal.altScreen());
@@ -496,6 +513,92 @@ TEST_F(TerminalRun, ALongSequenceInPiecesSendsNoSlot) {
         expectExit(terminal, 0);
         EXPECT_EQ(dir_.read("NAMES.TXT"), header + aliases[2] + "\r\n");
     }
+}
+
+}  // namespace
+}  // namespace keldo
+
+namespace keldo {
+namespace {
+
+class TerminalEnd : public testing::Test {
+protected:
+    TerminalEnd() { dir_.write("KELDO.DAT", tenWordList); }
+
+    test::PtyOptions options(const std::vector<std::string>& arguments) {
+        test::PtyOptions options;
+        options.argv = {test::keldoProgram().string()};
+        options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+        options.workingDirectory = dir_.path();
+        for (const std::string& entry : test::fixedClock("12:34:56")) {
+            const std::size_t equals = entry.find('=');
+            options.environment.emplace_back(entry.substr(0, equals), entry.substr(equals + 1));
+        }
+        return options;
+    }
+
+    // Sends `keys` one at a time, then Esc, and waits for the end.
+    static void work(test::PtyTerminal& terminal, std::string_view keys) {
+        ASSERT_TRUE(terminal.waitForText(24, "<Esc> to exit")) << terminal.screenText();
+        for (const char key : keys) {
+            terminal.send(std::string(1, key));
+            terminal.pump(80);
+        }
+        terminal.send("\x1b");
+        const auto status = terminal.waitExit(10000);
+        ASSERT_TRUE(status && status->exited && status->code == 0) << terminal.screenText();
+    }
+
+    test::ScratchDir dir_;
+};
+
+TEST_F(TerminalEnd, AfterEscOneLineSaysWhatWentWhereAndHowToSeeThePagesAgain) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string keys;
+        std::string line;
+    };
+    dir_.write("my words.txt", tenWordList);
+    const Case cases[] = {
+        {{}, "ac", "keldo: 2 aliases written to NAMES.TXT; keldo --at 12:34:56 shows these pages again"},
+        {{"-t", "1:02:03.50", "--list", "my words.txt", "out.txt"}, "q", 
+         "keldo: 0 aliases written to OUT.TXT; keldo --at 01:02:04 --list 'my words.txt' shows these pages again"},
+        {{"--at=23:59:59.99", "--lf"}, "a", "keldo: 1 alias written to NAMES.TXT; keldo --at 23:59:59.50 --lf shows these pages again"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        test::PtyTerminal terminal(options(c.arguments));
+        work(terminal, c.keys);
+        // The rows side by side, so that a line wrapped at the last column reads as one.
+        std::string rows = terminal.screenText();
+        std::erase(rows, '\n');
+        EXPECT_NE(rows.find(c.line), std::string::npos) << terminal.screenText();
+        expectHandedBack(terminal);
+    }
+}
+
+TEST_F(TerminalEnd, NothingIsSaidWhenStandardErrorIsNotTheTerminal) {
+    test::PtyOptions redirected = options({});
+    redirected.errorFile = dir_ / "errors";
+    test::PtyTerminal terminal(redirected);
+    work(terminal, "a");
+    EXPECT_EQ(terminal.screenText().find("keldo:"), std::string::npos) << terminal.screenText();
+    EXPECT_EQ(dir_.read("errors"), "");
+    EXPECT_EQ(dir_.read("NAMES.TXT"), header + "Captain Amber\r\n");
+}
+
+TEST_F(TerminalEnd, TheTitleNamesTheListOfListCutToItsRow) {
+    dir_.write("a-very-long-list-name.txt", tenWordList);
+    test::PtyTerminal terminal(options({"--list=a-very-long-list-name.txt"}));
+    ASSERT_TRUE(terminal.waitForText(24, "<Esc> to exit")) << terminal.screenText();
+    // The count item " 10 " in columns 43 to 46, then the line with at most 15 characters of the
+    // name, to column 80.
+    const std::string row = terminal.rowText(3);
+    const std::string text = "  There are 10 words in the a-very-long-lis file.";
+    ASSERT_NE(row.find(text), std::string::npos) << row;
+    EXPECT_EQ(row.find_first_not_of(' ', row.find(text) + text.size()), std::string::npos) << row;
+    EXPECT_EQ(terminal.cell(3, 80).character, U'.') << "the line ends in the last column";
+    work(terminal, "");
 }
 
 }  // namespace

@@ -256,6 +256,26 @@ TEST_F(Utf8Run, WithoutAUtf8LocaleCharactersFallBackToQuestionMarks) {
     terminal.waitExit();
 }
 
+// Plain text on a terminal curses cannot drive: a UTF-8 list's words go out as UTF-8, but a
+// control character of two bytes (here the C1 CSI, C2h 9Bh) as U+FFFD, never as a control.
+TEST_F(Utf8Run, OnATerminalCursesCannotDriveNoControlCharacterOfAWordGoesOut) {
+    dir_.write("KELDO.DAT", "\xC2\x9B" "31mRed\x1b[2J\r\nZo\xC3\xAB\r\n\xE6\x9D\xB1\xE4\xBA\xAC\r\n");
+    test::PtyOptions unknown = options();
+    unknown.term = "no-such-terminal";
+    test::PtyTerminal terminal(unknown);
+    ASSERT_TRUE(terminal.waitUntil([](const test::PtyTerminal& t) {
+        return t.rawOutput().find("P            ") != std::string::npos;
+    })) << terminal.screenText();
+    terminal.send("\x1b");
+    ASSERT_TRUE(terminal.waitExit(10000));
+    const std::string& output = terminal.rawOutput();
+    EXPECT_TRUE(decodesAsUtf8(output));
+    EXPECT_NE(output.find("\xEF\xBF\xBD" "31mRed\xE2\x86\x90[2J"), std::string::npos) << "shown, made harmless";
+    EXPECT_NE(output.find("Zo\xC3\xAB"), std::string::npos);
+    EXPECT_EQ(output.find('\x1b'), std::string::npos);
+    EXPECT_EQ(output.find("\xC2\x9B"), std::string::npos);
+}
+
 // A list with code page 437 letters (82h e acute, 94h o diaeresis) is not UTF-8: its screen, file
 // and plain text keep the bytes as ever.
 TEST_F(Utf8Run, ACodePage437ListIsShownAndWrittenAsEver) {

@@ -131,5 +131,30 @@ TEST(TitleScreenGolden, TwentyCharacterName) {
     test::expectScreenMatchesGolden(console.model(), "screens/golden/title-20-characters.screen");
 }
 
+// For a UTF-8 list the title's texts count cells: an output file name of 18 cells in 26 bytes
+// stands beside its label, and the list name is cut to whole characters that fit.
+TEST(TitleScreenUtf8, TextsCountCells) {
+    HeadlessPresenter headless;
+    TextConsole console{headless};
+    console.setTextEncoding(TextEncoding::utf8);
+    // "ÜBERSICHT-東京.TXT" and "東京の言葉リスト.txt" (eight wide characters, then ".txt").
+    paintTitleScreen(console, 10, "\xC3\x9C" "BERSICHT-\xE6\x9D\xB1\xE4\xBA\xAC.TXT",
+                     "\xE6\x9D\xB1\xE4\xBA\xAC\xE3\x81\xAE\xE8\xA8\x80\xE8\x91\x89\xE3\x83\xAA\xE3\x82\xB9"
+                     "\xE3\x83\x88.txt");
+    const ConsoleModel& model = console.model();
+    EXPECT_EQ(model.cell(4, 61).character, U'\u00DC');
+    EXPECT_EQ(model.cell(4, 71).character, U'東');
+    EXPECT_EQ(model.cell(4, 78).code, 'T');
+    EXPECT_EQ(model.cell(4, 78).colour, redOnCyan);
+    // " 10 " from column 43, "words in the " to column 59, then 15 cells of room: seven wide
+    // characters, and " file." right after them.
+    EXPECT_EQ(model.cell(3, 60).character, U'東');
+    EXPECT_EQ(model.cell(3, 72).character, U'ス');
+    EXPECT_EQ(model.cell(3, 73).width, 0);
+    EXPECT_EQ(text(model, 3, 74, 80), " file. ");
+    EXPECT_EQ(text(model, 5, 1, 80), std::string(80, ' '));
+    EXPECT_EQ(model.cell(5, 1).colour, blackOnRed);
+}
+
 }  // namespace
 }  // namespace keldo

@@ -181,6 +181,11 @@ PtyTerminal::PtyTerminal(PtyOptions options) : rows_(options.rows), columns_(opt
         outputFd = ::open(options.outputFile->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (outputFd < 0) failSetUp("open output file");
     }
+    int errorFd = -1;
+    if (options.errorFile) {
+        errorFd = ::open(options.errorFile->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (errorFd < 0) failSetUp("open error file");
+    }
 
     std::vector<std::string> arguments = options.argv;
     std::vector<std::string> environment = childEnvironment(options);
@@ -233,7 +238,7 @@ PtyTerminal::PtyTerminal(PtyOptions options) : rows_(options.rows), columns_(opt
         }
         ::dup2(inputFd >= 0 ? inputFd : terminal, STDIN_FILENO);
         ::dup2(outputFd >= 0 ? outputFd : terminal, STDOUT_FILENO);
-        ::dup2(terminal, STDERR_FILENO);
+        ::dup2(errorFd >= 0 ? errorFd : terminal, STDERR_FILENO);
         if (terminal > STDERR_FILENO) ::close(terminal);
         if (!directory.empty() && ::chdir(directory.c_str()) != 0) ::_exit(127);
         ::execvpe(argumentPointers[0], argumentPointers.data(), environmentPointers.data());
@@ -255,6 +260,7 @@ PtyTerminal::PtyTerminal(PtyOptions options) : rows_(options.rows), columns_(opt
 
     if (inputFd >= 0) ::close(inputFd);
     if (outputFd >= 0) ::close(outputFd);
+    if (errorFd >= 0) ::close(errorFd);
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
     if (inputWriter_ >= 0) ::signal(SIGPIPE, SIG_IGN);
 

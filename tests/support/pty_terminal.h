@@ -49,6 +49,8 @@ struct PtyOptions {
     bool inputPipe = false;
     // The child's standard output: the terminal (default) or this file, created or emptied.
     std::optional<std::filesystem::path> outputFile;
+    // The child's standard error: the terminal (default) or this file, created or emptied.
+    std::optional<std::filesystem::path> errorFile;
     // Runs the program as a job under a stand-in shell (its own process group, in the
     // terminal's foreground, with a session leader that waits for it), so that SIGTSTP really
     // stops it. Without it the program's process group has no shell, and the system ignores a

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/run_error.h"
 #include "wordlist/word_list.h"
 
 namespace keldo {
@@ -99,6 +100,26 @@ TEST(ListEncoding, TheWordsOfAListDecideAsAWhole) {
     EXPECT_EQ(firstBadUtf8Byte(split)->byte, 4u);
 
     EXPECT_EQ(guessEncoding(WordList::fromWords({})), TextEncoding::cp437);
+}
+
+TEST(ListEncoding, AChosenEncodingOverridesTheGuess) {
+    const WordList utf8 = WordList::fromWords({"Zo\xC3\xAB", "Lee."});
+    const WordList cp437 = WordList::fromWords({"Zo\x89", "Lee.", "caf\x82*"});
+    const WordList ascii = WordList::fromWords({"Bob*", "Lee."});
+    EXPECT_EQ(chooseEncoding(utf8, EncodingChoice::automatic, "KELDO.DAT"), TextEncoding::utf8);
+    EXPECT_EQ(chooseEncoding(cp437, EncodingChoice::automatic, "KELDO.DAT"), TextEncoding::cp437);
+    EXPECT_EQ(chooseEncoding(utf8, EncodingChoice::cp437, "KELDO.DAT"), TextEncoding::cp437);
+    EXPECT_EQ(chooseEncoding(ascii, EncodingChoice::utf8, "KELDO.DAT"), TextEncoding::utf8)
+        << "ASCII is valid UTF-8";
+    try {
+        chooseEncoding(cp437, EncodingChoice::utf8, "lists/party.txt");
+        ADD_FAILURE() << "a list that is not UTF-8 was taken as UTF-8";
+    } catch (const Refusal& refusal) {
+        EXPECT_EQ(refusal.message, "lists/party.txt: word 1 is not valid UTF-8 at its byte 3 (0x89); "
+                                   "--encoding=cp437 reads the list as code page 437");
+    }
+    EXPECT_EQ(encodingName(TextEncoding::utf8), "UTF-8");
+    EXPECT_EQ(encodingName(TextEncoding::cp437), "CP437");
 }
 
 }  // namespace

@@ -1,0 +1,127 @@
+#include "main/batch_modes.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <new>
+#include <string>
+
+#include "base/run_error.h"
+#include "base/system_calls.h"
+#include "generator/alias.h"
+#include "generator/list_figures.h"
+#include "main/main_sequence.h"
+#include "main/run_frame.h"
+#include "wordlist/list_encoding.h"
+#include "wordlist/word_class.h"
+#include "wordlist/word_list.h"
+
+namespace keldo {
+
+namespace {
+
+// Thrown when standard output is a pipe whose reader has gone: the end the reader chose.
+struct ReaderGone {};
+
+// Writes all of `bytes` to standard output; raises deviceIoError when that fails.
+void writeResult(std::string_view bytes) {
+    const int failure = writeAll(STDOUT_FILENO, bytes);
+    if (failure == EPIPE) throw ReaderGone{};
+    if (failure != 0) fatalError(error::deviceIoError, "standard output: " + systemReason(failure));
+}
+
+WordList loadList(OpenFile& listFile, const Options& options) {
+    const ListSource source{.directory = ".", .file = options.listFile, .rules = {.lfEndsItems = options.lfEndsItems}};
+    return loadWordList(listFile, source);
+}
+
+void writeAliases(const Options& options) {
+    OpenFile listFile;
+    const WordList words = loadList(listFile, options);
+    // The words' bytes go out as they are, whatever the encoding; a chosen one is still checked.
+    chooseEncoding(words, options.encoding, listShownAs(options));
+    requirePairableWords(words, listShownAs(options));
+    RandomSource random;
+    seedFromClock(random, options.at.value_or(readTimeOfDay()));
+
+    constexpr std::size_t flushAt = 64 * 1024;
+    std::string out;
+    out.reserve(flushAt + 2 * 32768);
+    for (std::uint64_t i = 0; i < options.count; ++i) {
+        const AliasWords alias = composeAliasWords(words, random);
+        // The texts the pages could not show are not written either: this raises their error.
+        if (alias.lead.size() + alias.tail.size() > 32766) Alias{std::string(alias.lead), std::string(alias.tail)}.text();
+        out += alias.lead;
+        out += ' ';
+        out += alias.tail;
+        out += '\n';
+        if (out.size() >= flushAt) {
+            writeResult(out);
+            out.clear();
+        }
+    }
+    writeResult(out);
+}
+
+void writeFigures(const Options& options) {
+    OpenFile listFile;
+    const WordList words = loadList(listFile, options);
+    const ClassCounts classes = countClasses(words);
+    const TextEncoding encoding = chooseEncoding(words, options.encoding, listShownAs(options));
+    std::string out;
+    const auto figure = [&out](std::string_view name, std::uint64_t value) {
+        out += name;
+        out += ": ";
+        out += std::to_string(value);
+        out += '\n';
+    };
+    figure("words", static_cast<std::uint64_t>(words.count()));
+    out += "encoding: ";
+    out += encodingName(encoding);
+    out += '\n';
+    figure("plain words", static_cast<std::uint64_t>(classes.plain));
+    figure("lead words", static_cast<std::uint64_t>(classes.lead));
+    figure("tail words", static_cast<std::uint64_t>(classes.tail));
+    figure("excluded words", static_cast<std::uint64_t>(classes.excluded));
+    figure("pairs allowed", allowedPairs(classes));
+    const std::uint64_t reachable = reachablePairs(words);
+    figure("pairs reachable", reachable);
+    figure("first pages a day", reachable == 0 ? 0 : firstPagesInADay(words));
+    writeResult(out);
+}
+
+// Runs `work` with the errors of a batch mode: one line on standard error and exit code 1.
+template <typename Work>
+int batchRun(Work work) {
+    // A closed pipe is to come back as EPIPE, not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::string line;
+    try {
+        work();
+        return 0;
+    } catch (const ReaderGone&) {
+        return 0;
+    } catch (const Refusal& refusal) {
+        writeAll(STDERR_FILENO, "keldo: " + refusal.message + "\n");
+        return 2;
+    } catch (const RunError& failure) {
+        line = errorLine(failure);
+    } catch (const std::bad_alloc&) {
+        line = errorLine(RunError{error::outOfMemory, {}});
+    }
+    writeAll(STDERR_FILENO, line);
+    return 1;
+}
+
+}  // namespace
+
+int runCount(const Options& options) {
+    return batchRun([&options] { writeAliases(options); });
+}
+
+int runStats(const Options& options) {
+    return batchRun([&options] { writeFigures(options); });
+}
+
+}  // namespace keldo

@@ -1,0 +1,43 @@
+#include "main/command_line.h"
+
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "base/system_calls.h"
+#include "main/batch_modes.h"
+#include "main/options.h"
+#include "main/run_frame.h"
+
+namespace keldo {
+
+namespace {
+
+// --help and --version: their text, and exit code 1 when it could not be written.
+int writeText(const std::string& text) { return writeAll(STDOUT_FILENO, text) == 0 ? 0 : 1; }
+
+}  // namespace
+
+int keldoMain(int argc, char** argv) {
+    fillClosedStandardDescriptors();
+    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const std::variant<Options, UsageError> parsed = parseOptions(arguments);
+    if (const UsageError* refusal = std::get_if<UsageError>(&parsed)) {
+        writeAll(STDERR_FILENO, "keldo: " + refusal->message + "\nTry 'keldo --help' for more information.\n");
+        return 2;
+    }
+    const Options& options = std::get<Options>(parsed);
+    switch (options.mode) {
+    case Mode::help: return writeText(usageText());
+    case Mode::version: return writeText(versionText());
+    case Mode::count: return runCount(options);
+    case Mode::stats: return runStats(options);
+    case Mode::screen: break;
+    }
+    return runKeldo(options);
+}
+
+}  // namespace keldo

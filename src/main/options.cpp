@@ -1,0 +1,271 @@
+#include "main/options.h"
+
+#include <array>
+#include <charconv>
+
+#include "base/ascii.h"
+
+namespace keldo {
+
+namespace {
+
+enum class Key : std::uint8_t { help, version, at, count, list, lf, stats, append, encoding };
+
+struct OptionSpec {
+    Key key;
+    char shortName;  // 0: long form only
+    std::string_view longName;
+    bool takesValue;
+};
+
+constexpr std::array<OptionSpec, 9> optionSpecs{{
+    {Key::help, 'h', "help", false},
+    {Key::version, 'V', "version", false},
+    {Key::at, 't', "at", true},
+    {Key::count, 'n', "count", true},
+    {Key::list, 'l', "list", true},
+    {Key::lf, 0, "lf", false},
+    {Key::stats, 0, "stats", false},
+    {Key::append, 'a', "append", false},
+    {Key::encoding, 0, "encoding", true},
+}};
+
+std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+UsageError refused(std::string message) { return UsageError{std::move(message)}; }
+
+const OptionSpec* shortOption(char name) {
+    for (const OptionSpec& spec : optionSpecs) {
+        if (spec.shortName != 0 && spec.shortName == name) return &spec;
+    }
+    return nullptr;
+}
+
+// The long option `name` stands for: its exact name, else the one option it begins. Sets
+// `error` when it is unknown or begins several.
+const OptionSpec* longOption(std::string_view name, std::string_view written, std::optional<UsageError>& error) {
+    const OptionSpec* found = nullptr;
+    std::string possibilities;
+    int matches = 0;
+    for (const OptionSpec& spec : optionSpecs) {
+        if (spec.longName == name) return &spec;
+        if (spec.longName.starts_with(name)) {
+            found = &spec;
+            ++matches;
+            possibilities += " '--" + std::string(spec.longName) + "'";
+        }
+    }
+    if (matches == 1) return found;
+    if (matches == 0) {
+        error = refused("unrecognized option " + quoted(written));
+    } else {
+        error = refused("option " + quoted(written) + " is ambiguous; possibilities:" + possibilities);
+    }
+    return nullptr;
+}
+
+std::optional<std::uint64_t> parseCount(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (failure != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// Reads exactly `digits` decimal digits of `text` at `at` into `value`, moving `at` past them.
+bool readDigits(std::string_view text, std::size_t& at, std::size_t digits, int& value) {
+    value = 0;
+    for (std::size_t i = 0; i < digits; ++i, ++at) {
+        if (at >= text.size() || text[at] < '0' || text[at] > '9') return false;
+        value = value * 10 + (text[at] - '0');
+    }
+    return true;
+}
+
+// Applies the value of one option.
+std::optional<UsageError> takeValue(Options& options, Key key, std::string_view value) {
+    switch (key) {
+    case Key::at:
+        options.at = parseTimeOfDay(value);
+        if (!options.at) return refused("invalid time " + quoted(value) + " for --at: use HH:MM, HH:MM:SS or HH:MM:SS.hh");
+        return std::nullopt;
+    case Key::count:
+        if (const std::optional<std::uint64_t> count = parseCount(value)) {
+            options.count = *count;
+            return std::nullopt;
+        }
+        return refused("invalid count " + quoted(value) + " for --count: use a whole number from 0");
+    case Key::list:
+        if (value.empty()) return refused("the --list file name is empty");
+        options.listFile = std::string(value);
+        return std::nullopt;
+    case Key::encoding: {
+        // Any case: UTF-8 is how the name is usually written.
+        std::string name(value);
+        for (char& c : name) c = asciiUpperCase(c);
+        if (name == "AUTO") {
+            options.encoding = EncodingChoice::automatic;
+        } else if (name == "CP437") {
+            options.encoding = EncodingChoice::cp437;
+        } else if (name == "UTF-8" || name == "UTF8") {
+            options.encoding = EncodingChoice::utf8;
+        } else {
+            return refused("invalid encoding " + quoted(value) + " for --encoding: use auto, cp437 or utf-8");
+        }
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// What the options seen so far leave the run to do, or the contradiction among them.
+struct Seen {
+    bool count = false;
+    bool stats = false;
+    bool at = false;
+};
+
+std::optional<UsageError> contradiction(const Options& options, Seen seen) {
+    if (seen.count && seen.stats) return refused("--count and --stats cannot be used together");
+    if (!seen.count && !seen.stats) return std::nullopt;
+    const std::string mode = seen.count ? "--count" : "--stats";
+    if (options.hasTail) return refused("an output file name cannot be given with " + mode);
+    if (options.append) return refused("--append cannot be used with " + mode + ", which writes no output file");
+    if (seen.stats && seen.at) return refused("--at cannot be used with --stats, which looks at every second of the day");
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<TimeOfDay> parseTimeOfDay(std::string_view text) {
+    TimeOfDay time;
+    std::size_t at = 0;
+    const std::size_t hourDigits = text.size() > 1 && text[1] == ':' ? 1 : 2;
+    if (!readDigits(text, at, hourDigits, time.hour) || time.hour > 23) return std::nullopt;
+    if (at >= text.size() || text[at++] != ':' || !readDigits(text, at, 2, time.minute) || time.minute > 59) {
+        return std::nullopt;
+    }
+    if (at < text.size() && (text[at++] != ':' || !readDigits(text, at, 2, time.second) || time.second > 59)) {
+        return std::nullopt;
+    }
+    if (at < text.size() && (text[at++] != '.' || !readDigits(text, at, 2, time.hundredths))) return std::nullopt;
+    if (at != text.size()) return std::nullopt;
+    return time;
+}
+
+std::variant<Options, UsageError> parseOptions(std::span<const std::string_view> arguments) {
+    Options options;
+    Seen seen;
+    std::size_t next = 0;
+    std::optional<UsageError> error;
+
+    // Sets what option `spec` says, its value given; false when the option ends the parse.
+    const auto take = [&](const OptionSpec& spec, std::string_view value) -> bool {
+        switch (spec.key) {
+        case Key::help: options.mode = Mode::help; return false;
+        case Key::version: options.mode = Mode::version; return false;
+        case Key::count: seen.count = true; break;
+        case Key::stats: seen.stats = true; break;
+        case Key::at: seen.at = true; break;
+        case Key::lf: options.lfEndsItems = true; break;
+        case Key::append: options.append = true; break;
+        case Key::list: break;
+        case Key::encoding: break;
+        }
+        error = takeValue(options, spec.key, value);
+        return !error;
+    };
+
+    while (next < arguments.size()) {
+        const std::string_view argument = arguments[next];
+        if (argument == "--") {
+            ++next;
+            break;
+        }
+        if (argument.size() < 2 || argument[0] != '-') break;
+        ++next;
+
+        if (argument[1] == '-') {
+            const std::string_view body = argument.substr(2);
+            const std::size_t equals = body.find('=');
+            const std::string_view name = body.substr(0, equals);
+            const std::string_view written = argument.substr(0, 2 + name.size());
+            const OptionSpec* spec = longOption(name, written, error);
+            if (spec == nullptr) return *error;
+            const std::string shownName = "--" + std::string(spec->longName);
+            std::string_view value;
+            if (equals != std::string_view::npos) {
+                if (!spec->takesValue) return refused("option " + quoted(shownName) + " doesn't allow an argument");
+                value = body.substr(equals + 1);
+            } else if (spec->takesValue) {
+                if (next == arguments.size()) return refused("option " + quoted(shownName) + " requires an argument");
+                value = arguments[next++];
+            }
+            if (!take(*spec, value)) {
+                if (error) return *error;
+                return options;
+            }
+            continue;
+        }
+
+        for (std::size_t at = 1; at < argument.size(); ++at) {
+            const OptionSpec* spec = shortOption(argument[at]);
+            if (spec == nullptr) return refused("invalid option -- " + quoted(argument.substr(at, 1)));
+            std::string_view value;
+            if (spec->takesValue) {
+                if (at + 1 < argument.size()) {
+                    value = argument.substr(at + 1);
+                } else if (next < arguments.size()) {
+                    value = arguments[next++];
+                } else {
+                    return refused("option requires an argument -- " + quoted(argument.substr(at, 1)));
+                }
+                at = argument.size();
+            }
+            if (!take(*spec, value)) {
+                if (error) return *error;
+                return options;
+            }
+        }
+    }
+
+    for (std::size_t i = next; i < arguments.size(); ++i) {
+        if (i > next) options.commandTail += ' ';
+        options.commandTail += arguments[i];
+    }
+    options.hasTail = next < arguments.size();
+    if (seen.count && !seen.stats) options.mode = Mode::count;
+    if (seen.stats && !seen.count) options.mode = Mode::stats;
+    if (const std::optional<UsageError> contradicting = contradiction(options, seen)) return *contradicting;
+    return options;
+}
+
+}  // namespace keldo
+
+namespace keldo {
+
+std::string usageText() {
+    return "Usage: keldo [OPTION]... [OUTPUT FILE NAME]\n"
+           "Invents two-word aliases from a word list, sixteen a page; the ones you pick go to the\n"
+           "output file (NAMES.TXT unless named; the name is upper-cased).\n"
+           "\n"
+           "  -t, --at=WHEN      seed as if the clock read WHEN (HH:MM, HH:MM:SS or HH:MM:SS.hh)\n"
+           "  -n, --count=N      write N aliases to standard output, one a line; no screen, no file\n"
+           "  -l, --list=FILE    read the word list from FILE instead of KELDO.DAT here\n"
+           "      --lf           let a line ending in LF alone end a word, as CR LF does\n"
+           "      --stats        print the figures of the word list; no screen, no file\n"
+           "  -a, --append       add to the output file instead of replacing it\n"
+           "      --encoding=E   read the word list as E: auto (UTF-8 when it is valid UTF-8 with a\n"
+           "                     letter beyond ASCII, else code page 437), cp437 or utf-8\n"
+           "  -h, --help         show this help and exit\n"
+           "  -V, --version      show the version and exit\n"
+           "\n"
+           "Options come first; everything after them, or after --, is the output file name.\n"
+           "Keys: A to P send one alias, Z all sixteen, Esc leaves, any other key a new page.\n"
+           "Full documentation: man keldo\n";
+}
+
+std::string versionText() { return "keldo " KELDO_VERSION "\n"; }
+
+}  // namespace keldo

@@ -1,0 +1,70 @@
+// The command line: options first, then the command tail. A pure function from the arguments to
+// what the run is to do, or to the usage error that refuses them; nothing is opened or printed
+// here, so that every argument vector can be tried on it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "generator/random_source.h"
+#include "wordlist/list_encoding.h"
+
+namespace keldo {
+
+enum class Mode : std::uint8_t {
+    screen,   // the full-screen program
+    help,     // the usage text on standard output
+    version,  // the name and version on standard output
+    count,    // aliases on standard output, no screen, no output file
+    stats,    // the list's figures on standard output, no screen, no output file
+};
+
+struct Options {
+    Mode mode = Mode::screen;
+    // --at: the time of day to seed from instead of the clock's reading.
+    std::optional<TimeOfDay> at;
+    // --count: how many aliases.
+    std::uint64_t count = 0;
+    // --list: the word list file as given; empty for KELDO.DAT in the current folder.
+    std::string listFile;
+    // --lf: a line end of LF alone ends an item.
+    bool lfEndsItems = false;
+    // --append: keep what the output file holds.
+    bool append = false;
+    // --encoding: the list's bytes as the guess takes them, or as code page 437 or UTF-8.
+    EncodingChoice encoding = EncodingChoice::automatic;
+    // The arguments after the options joined by single blanks, as the command tail has always
+    // been formed; the output file name is formed from it.
+    std::string commandTail;
+    // Whether any argument stood after the options (an output name was given).
+    bool hasTail = false;
+};
+
+// A refused command line: the line that says why, without the program's name in front.
+struct UsageError {
+    std::string message;
+};
+
+// Parses `arguments` (the command line after the program's name) as getopt_long does: short
+// options may be bundled (-an5 is -a -n 5), a short option's value follows it at once or as the
+// next argument, a long option may be shortened to any unambiguous prefix and takes its value
+// after "=" or as the next argument. The messages are getopt's own. The first
+// argument that is not an option ("-" alone is one), or everything after "--", is the command
+// tail. --help and --version end the parse where they stand.
+std::variant<Options, UsageError> parseOptions(std::span<const std::string_view> arguments);
+
+// The time of day a --at value names: HH:MM, HH:MM:SS or HH:MM:SS.hh, the hour 0 to 23 in one or
+// two digits, the rest in two; empty when malformed.
+std::optional<TimeOfDay> parseTimeOfDay(std::string_view text);
+
+// The usage text of --help.
+std::string usageText();
+
+// The line of --version.
+std::string versionText();
+
+}  // namespace keldo

@@ -1,0 +1,348 @@
+// The real program's command line: what each argument vector gives (exit code, standard output,
+// standard error, files made), and the modes without a screen against the pages they stand for.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "generator/alias.h"
+#include "main/options.h"
+#include "support/program_run.h"
+#include "support/scratch_dir.h"
+
+namespace keldo {
+namespace {
+
+const std::vector<std::string> tenWords{"Amber", "Captain*", "Silent.", "Night", "Doctor*",
+                                        "Wolf.", "Rusty@", "Iron", "Velvet", "Storm."};
+const std::string tenWordList =
+    "Amber\r\nCaptain*\r\nSilent.\r\nNight\r\nDoctor*\r\nWolf.\r\nRusty@\r\nIron\r\nVelvet\r\nStorm.\r\n";
+const std::string tryHelp = "Try 'keldo --help' for more information.\n";
+
+std::set<std::string> filesIn(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::string shown(const std::vector<std::string>& arguments) {
+    std::string text = "keldo";
+    for (const std::string& argument : arguments) text += " [" + argument + "]";
+    return text;
+}
+
+// The first `count` aliases of `words` seeded at `time`, one a line ending in LF.
+std::string aliasLines(const std::vector<std::string>& words, TimeOfDay time, int count) {
+    const WordList list = WordList::fromWords(words);
+    RandomSource random;
+    seedFromClock(random, time);
+    std::string lines;
+    for (int i = 0; i < count; ++i) lines += composeAlias(list, random).text() + "\n";
+    return lines;
+}
+
+TEST(CommandLine, EachArgumentVectorAndItsOutcome) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::optional<std::string> output;  // empty: the screens as plain text, not compared
+        std::string errors;
+        std::set<std::string> files;         // besides KELDO.DAT
+    };
+    const std::string firstThree = aliasLines(tenWords, {12, 34, 56, 0}, 3);
+    const Case cases[] = {
+        {{"--help"}, 0, usageText(), "", {}},
+        {{"-h"}, 0, usageText(), "", {}},
+        {{"--he"}, 0, usageText(), "", {}},
+        {{"--help", "--bogus"}, 0, usageText(), "", {}},
+        {{"--version"}, 0, "keldo 2.0\n", "", {}},
+        {{"-V"}, 0, "keldo 2.0\n", "", {}},
+        {{"--bogus"}, 2, "", "keldo: unrecognized option '--bogus'\n" + tryHelp, {}},
+        {{"--bogus", "--help"}, 2, "", "keldo: unrecognized option '--bogus'\n" + tryHelp, {}},
+        {{"-x"}, 2, "", "keldo: invalid option -- 'x'\n" + tryHelp, {}},
+        {{"-odd.txt"}, 2, "", "keldo: invalid option -- 'o'\n" + tryHelp, {}},
+        {{"--help=yes"}, 2, "", "keldo: option '--help' doesn't allow an argument\n" + tryHelp, {}},
+        {{"--l"}, 2, "", "keldo: option '--l' is ambiguous; possibilities: '--list' '--lf'\n" + tryHelp, {}},
+        {{"--count"}, 2, "", "keldo: option '--count' requires an argument\n" + tryHelp, {}},
+        {{"-n"}, 2, "", "keldo: option requires an argument -- 'n'\n" + tryHelp, {}},
+        {{"--count=x"}, 2, "", "keldo: invalid count 'x' for --count: use a whole number from 0\n" + tryHelp, {}},
+        {{"-n", "-1"}, 2, "", "keldo: invalid count '-1' for --count: use a whole number from 0\n" + tryHelp, {}},
+        {{"-n", "99999999999999999999"}, 2, "",
+         "keldo: invalid count '99999999999999999999' for --count: use a whole number from 0\n" + tryHelp, {}},
+        {{"--at=25:00"}, 2, "", "keldo: invalid time '25:00' for --at: use HH:MM, HH:MM:SS or HH:MM:SS.hh\n" + tryHelp, {}},
+        {{"--at", "noon"}, 2, "", "keldo: invalid time 'noon' for --at: use HH:MM, HH:MM:SS or HH:MM:SS.hh\n" + tryHelp, {}},
+        {{"--list="}, 2, "", "keldo: the --list file name is empty\n" + tryHelp, {}},
+        {{"-n", "3", "--stats"}, 2, "", "keldo: --count and --stats cannot be used together\n" + tryHelp, {}},
+        {{"-n", "3", "out.txt"}, 2, "", "keldo: an output file name cannot be given with --count\n" + tryHelp, {}},
+        {{"--stats", "out.txt"}, 2, "", "keldo: an output file name cannot be given with --stats\n" + tryHelp, {}},
+        {{"-an", "3"}, 2, "", "keldo: --append cannot be used with --count, which writes no output file\n" + tryHelp, {}},
+        {{"--stats", "--at", "12:00"}, 2, "",
+         "keldo: --at cannot be used with --stats, which looks at every second of the day\n" + tryHelp, {}},
+        {{"--at", "12:34:56", "-n", "3"}, 0, firstThree, "", {}},
+        {{"-t12:34:56", "-n3"}, 0, firstThree, "", {}},
+        {{"--count=3", "--at=12:34:55.50"}, 0, firstThree, "", {}},
+        {{"-n", "0"}, 0, "", "", {}},
+        {{"-n", "1", "--list", "other.dat"}, 1, "", "keldo: other.dat: No such file or directory\n", {}},
+        {{}, 0, std::nullopt, "", {"NAMES.TXT"}},
+        {{"--"}, 0, std::nullopt, "", {"NAMES.TXT"}},
+        {{"--", "-odd.txt"}, 0, std::nullopt, "", {"-ODD.TXT"}},
+        {{"my", "picks.txt"}, 0, std::nullopt, "", {"MY PICKS.TXT"}},
+        {{"out.txt", "--help"}, 0, std::nullopt, "", {"OUT.TXT --HELP"}},
+        {{"-"}, 0, std::nullopt, "", {"-"}},
+        {{"-a", "--at", "12:00", "x"}, 0, std::nullopt, "", {"X"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(shown(c.arguments));
+        test::ScratchDir dir;
+        dir.write("KELDO.DAT", tenWordList);
+        // Only the screen runs read keys: one that ends at once could leave a key unread in a pipe
+        // it has closed.
+        const test::ProgramResult result = test::runKeldo(dir.path(), c.arguments, c.output ? "" : "\x1b");
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        if (c.output) {
+            EXPECT_EQ(result.output, *c.output);
+        }
+        EXPECT_EQ(result.errors, c.errors);
+        std::set<std::string> files = c.files;
+        files.insert("KELDO.DAT");
+        EXPECT_EQ(filesIn(dir.path()), files);
+        EXPECT_EQ(dir.read("KELDO.DAT"), tenWordList);
+    }
+}
+
+TEST(CommandLine, CountGivesThePagesInOrder) {
+    test::ScratchDir dir;
+    dir.write("KELDO.DAT", tenWordList);
+    const test::ProgramResult result = test::runKeldo(dir.path(), {"--at", "12:34:56", "-n", "48"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.errors, "");
+    // The first page of the worked list, then the two after it.
+    const std::string firstPage =
+        "Captain Amber\nCaptain Storm\nIron Storm\nNight Silent\nIron Silent\nCaptain Night\nVelvet Iron\n"
+        "Captain Night\nAmber Storm\nAmber Velvet\nVelvet Silent\nVelvet Iron\nIron Silent\nIron Silent\n"
+        "Captain Night\nIron Wolf\n";
+    EXPECT_EQ(result.output, aliasLines(tenWords, {12, 34, 56, 0}, 48));
+    EXPECT_EQ(result.output.substr(0, firstPage.size()), firstPage);
+}
+
+TEST(CommandLine, CountOnALargeListAtSeveralSecondsAndWordsKeptByteForByte) {
+    std::vector<std::string> words;
+    std::string list;
+    for (int i = 0; i < 16383; ++i) {
+        std::string word = "w" + std::to_string(i * 7919 % 16383);
+        if (i % 11 == 0) word += "*";
+        if (i % 13 == 0) word += ".";
+        if (i % 17 == 0) word += "@";
+        if (i % 19 == 0) word += "\xE9\x82\xC4";  // bytes above 7Fh go out unchanged
+        words.push_back(word);
+        list += word + "\r\n";
+    }
+    test::ScratchDir dir;
+    dir.write("big.dat", list);
+    for (const TimeOfDay time : {TimeOfDay{0, 0, 0, 0}, TimeOfDay{9, 5, 7, 0}, TimeOfDay{23, 59, 59, 50}}) {
+        char at[16];
+        std::snprintf(at, sizeof at, "%02d:%02d:%02d.%02d", time.hour, time.minute, time.second, time.hundredths);
+        SCOPED_TRACE(at);
+        const test::ProgramResult result = test::runKeldo(dir.path(), {"--list=big.dat", "--at", at, "-n", "1000"});
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.output, aliasLines(words, time, 1000));
+    }
+}
+
+TEST(CommandLine, ListsWithLineEndsOfLfAloneReadAsWordsWithLf) {
+    test::ScratchDir dir;
+    dir.write("unix.txt", "Amber\nCaptain*\nSilent.\nNight\nDoctor*\nWolf.\nRusty@\nIron\nVelvet\nStorm.\n");
+    const test::ProgramResult withLf = test::runKeldo(dir.path(), {"--lf", "-l", "unix.txt", "-t", "12:34:56", "-n", "32"});
+    EXPECT_EQ(withLf.exitCode, 0);
+    EXPECT_EQ(withLf.output, aliasLines(tenWords, {12, 34, 56, 0}, 32));
+    // Without it the ten lines are one word, and no alias can be formed.
+    const test::ProgramResult without = test::runKeldo(dir.path(), {"-l", "unix.txt", "-t", "12:34:56", "-n", "32"});
+    EXPECT_EQ(without.exitCode, 1);
+    EXPECT_EQ(without.output, "");
+    EXPECT_EQ(without.errors,
+              "keldo: unix.txt: no alias can be formed: the list has fewer than two words that do not end in '@' (1 of 1)\n");
+}
+
+TEST(CommandLine, ACountEndsQuietlyWhenItsReaderGoes) {
+    test::ScratchDir dir;
+    dir.write("KELDO.DAT", tenWordList);
+    dir.write("run.sh", "'" + test::keldoProgram().string() + "' -n 100000000 | head -n 2 > lines; echo \"${PIPESTATUS[0]}\" > status\n");
+    ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && bash run.sh 2> errors").c_str()), 0);
+    const std::string lines = dir.read("lines");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2);
+    EXPECT_EQ(dir.read("status"), "0\n");
+    EXPECT_EQ(dir.read("errors"), "");
+}
+
+}  // namespace
+}  // namespace keldo
+
+namespace keldo {
+namespace {
+
+std::string report(std::string_view text, std::string_view location) {
+    return "\r\n" + std::string(text) + " in module KELDO    at address " + std::string(location) + "\r\n";
+}
+
+// Standard output holds the report exactly as ever; standard error the line that says what
+// happened and what to do.
+TEST(CommandLine, EachRunErrorSaysOnStandardErrorWhatHappened) {
+    struct Case {
+        const char* name;
+        std::string list;  // KELDO.DAT; empty: none
+        std::vector<std::string> arguments;
+        std::string report;
+        std::string errors;  // with FOLDER for the scratch folder's full path
+    };
+    const std::string sample = KELDO_SAMPLE_LIST;
+    std::string tooMany;
+    for (int i = 0; i < 16384; ++i) tooMany += "w\r\n";
+    const Case cases[] = {
+        {"no list", "", {}, report("File not found", "0002:0000"),
+         "keldo: KELDO.DAT: no word list in FOLDER; copy the sample list " + sample + " here, or run keldo --list " + sample + "\n"},
+        {"no list named", "", {"--list", "mine.txt"}, report("File not found", "0002:0000"),
+         "keldo: mine.txt: No such file or directory\n"},
+        {"list a folder", "", {"--list", "."}, report("Path/File access error", "0002:0000"),
+         "keldo: .: is a folder, not a word list\n"},
+        {"lines ending in LF", "A\nB\n" + std::string(40000, 'x'), {}, report("Illegal function call", "0002:0000"),
+         "keldo: KELDO.DAT: a word of more than 32 766 bytes: its lines end in LF alone, which join into one word; "
+         "--lf reads each such line as a word\n"},
+        {"one long word", std::string(40000, 'x') + "\r\n", {}, report("Illegal function call", "0002:0000"),
+         "keldo: KELDO.DAT: a word of more than 32 766 bytes\n"},
+        {"too many words", tooMany, {}, report("Subscript out of range", "0002:0000"),
+         "keldo: KELDO.DAT: 16384 words, more than the 16383 a list may hold\n"},
+        {"blanks at the end", "A\r\n   ", {}, report("Input past end of file", "0002:0000"),
+         "keldo: KELDO.DAT: the file ends in blanks where a word should begin\n"},
+        {"one usable word", "Solo\r\nNo@\r\n", {}, report("No alias can be formed from KELDO.DAT", "0002:0000"),
+         "keldo: KELDO.DAT: no alias can be formed: the list has fewer than two words that do not end in '@' (1 of 2)\n"},
+        {"leads only", "A*\r\nB*\r\nC@\r\n", {}, report("No alias can be formed from KELDO.DAT", "0002:0000"),
+         "keldo: KELDO.DAT: no alias can be formed: the list has only words ending in '*', which all stand first: it "
+         "needs a plain word or one ending in '.'\n"},
+        {"tails only", "A.\r\nB.\r\n", {}, report("No alias can be formed from KELDO.DAT", "0002:0000"),
+         "keldo: KELDO.DAT: no alias can be formed: the list has only words ending in '.', which all stand last: it "
+         "needs a plain word or one ending in '*'\n"},
+        {"the list as output", tenWordList, {"keldo.dat"}, report("File already open", "0003:0000"),
+         "keldo: keldo.dat: is the word list being read\n"},
+        {"the --list file as output", "", {"-l", "mine.dat", "./MINE.DAT"}, report("File already open", "0003:0000"),
+         "keldo: ./MINE.DAT: is the word list being read\n"},
+        {"a missing folder", tenWordList, {"picks/out.txt"}, report("Path not found", "0003:0000"),
+         "keldo: picks/out.txt: no such folder 'picks'\n"},
+        {"a refused character", tenWordList, {"a+b"}, report("Bad file name", "0003:0000"),
+         "keldo: a+b: a file name may not hold '+'\n"},
+        {"a drive", tenWordList, {"c:out"}, report("Device unavailable", "0003:0000"),
+         "keldo: c:out: there are no drive letters here; name a folder instead\n"},
+        {"the keyboard", tenWordList, {"kybd:"}, report("Bad file mode", "0003:0000"),
+         "keldo: kybd:: the keyboard gives input only\n"},
+        {"a printer", tenWordList, {"lpt1:"}, report("Device unavailable", "0003:0000"),
+         "keldo: lpt1:: there is no such device here; name a file instead\n"},
+        {"a full device", tenWordList, {"/dev/full"}, report("Device I/O error", "0003:0000"),
+         "keldo: /dev/full: No space left on device; the aliases not yet written are lost\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScratchDir dir;
+        if (!c.list.empty()) dir.write("KELDO.DAT", c.list);
+        if (c.arguments.size() > 1 && c.arguments[1] == "mine.dat") dir.write("mine.dat", tenWordList);
+        const test::ProgramResult result = test::runKeldo(dir.path(), c.arguments);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.output, c.report);
+        std::string errors = c.errors;
+        if (const std::size_t at = errors.find("FOLDER"); at != std::string::npos) {
+            errors.replace(at, 6, std::filesystem::canonical(dir.path()).string());
+        }
+        EXPECT_EQ(result.errors, errors);
+    }
+}
+
+TEST(CommandLine, ErrorsOfCountAndStatsGoToStandardErrorAlone) {
+    test::ScratchDir dir;
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"-n", "3"}, std::vector<std::string>{"--stats"}}) {
+        SCOPED_TRACE(shown(arguments));
+        const test::ProgramResult result = test::runKeldo(dir.path(), arguments);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(result.errors, "keldo: KELDO.DAT: no word list in " + std::filesystem::canonical(dir.path()).string() +
+                                     "; copy the sample list " KELDO_SAMPLE_LIST " here, or run keldo --list " KELDO_SAMPLE_LIST "\n");
+    }
+}
+
+TEST(CommandLine, StatsOfListsWorkedOutByHand) {
+    struct Case {
+        const char* name;
+        std::string list;
+        std::vector<std::string> arguments;
+        std::string figures;
+    };
+    const Case cases[] = {
+        // (4 plain + 2 lead) firsts times (4 plain + 3 tail) lasts, less the 4 plain words paired
+        // with themselves; the 52 862 pages are those of the different seeds a day gives.
+        {"every class", tenWordList, {},
+         "words: 10\nencoding: CP437\nplain words: 4\nlead words: 2\ntail words: 3\nexcluded words: 1\npairs allowed: 38\n"
+         "pairs reachable: 38\nfirst pages a day: 52862\n"},
+        // One lead and one tail word: one alias, one page all day.
+        {"plain words missing", "Lead*\r\nTail.\r\nGone@\r\n", {},
+         "words: 3\nencoding: CP437\nplain words: 0\nlead words: 1\ntail words: 1\nexcluded words: 1\npairs allowed: 1\n"
+         "pairs reachable: 1\nfirst pages a day: 1\n"},
+        {"no usable pair", "A*\r\nB*\r\nC@\r\n", {},
+         "words: 3\nencoding: CP437\nplain words: 0\nlead words: 2\ntail words: 0\nexcluded words: 1\npairs allowed: 0\n"
+         "pairs reachable: 0\nfirst pages a day: 0\n"},
+        {"LF line ends", "a\nb\nc\n", {"--lf"},
+         "words: 3\nencoding: CP437\nplain words: 3\nlead words: 0\ntail words: 0\nexcluded words: 0\npairs allowed: 6\n"
+         "pairs reachable: 6\nfirst pages a day: 52862\n"},
+        {"LF line ends joined", "a\nb\nc\n", {},
+         "words: 1\nencoding: CP437\nplain words: 1\nlead words: 0\ntail words: 0\nexcluded words: 0\npairs allowed: 0\n"
+         "pairs reachable: 0\nfirst pages a day: 0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScratchDir dir;
+        dir.write("KELDO.DAT", c.list);
+        std::vector<std::string> arguments = c.arguments;
+        arguments.push_back("--stats");
+        const test::ProgramResult result = test::runKeldo(dir.path(), arguments);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.output, c.figures);
+        EXPECT_EQ(result.errors, "");
+        EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"KELDO.DAT"});
+    }
+}
+
+TEST(CommandLine, AppendKeepsWhatTheFileHolds) {
+    const std::string header = "Output from KELDO v2.0, by Jorv Quembrix & Tobb Dallvek\r\n" + std::string(79, '\xC4') + " \r\n";
+    const std::string firstAlias = "Captain Amber\r\n";  // slot A of the page at 12:34:56
+    struct Case {
+        const char* name;
+        std::optional<std::string> before;  // empty: no file
+        std::vector<std::string> options;
+        std::string after;
+    };
+    const std::string old = header + "Old Pick\r\n" + std::string(600, 'o') + "\r\n";
+    const Case cases[] = {
+        {"an existing file", old, {"-a"}, old + firstAlias},
+        {"an existing file without a line end at its end", std::string("no line end"), {"--append"},
+         "no line end" + firstAlias},
+        {"an empty file", std::string(), {"-a"}, header + firstAlias},
+        {"a missing file", std::nullopt, {"-a"}, header + firstAlias},
+        {"an existing file, replaced without --append", old, {}, header + firstAlias},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScratchDir dir;
+        dir.write("KELDO.DAT", tenWordList);
+        if (c.before) dir.write("PICKS.TXT", *c.before);
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"--at", "12:34:56", "picks.txt"});
+        const test::ProgramResult result = test::runKeldo(dir.path(), arguments, "a\x1b");
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.errors, "");
+        EXPECT_EQ(dir.read("PICKS.TXT"), c.after);
+    }
+}
+
+}  // namespace
+}  // namespace keldo

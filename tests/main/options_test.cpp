@@ -1,0 +1,163 @@
+// The option parser as a function: what each command line asks for.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "main/options.h"
+
+namespace keldo {
+namespace {
+
+std::variant<Options, UsageError> parse(const std::vector<std::string_view>& arguments) {
+    return parseOptions(arguments);
+}
+
+std::string shown(const std::vector<std::string_view>& arguments) {
+    std::string text;
+    for (const std::string_view argument : arguments) text += "[" + std::string(argument) + "]";
+    return text;
+}
+
+TEST(Options, TheTailIsEverythingFromTheFirstArgumentThatIsNotAnOptionJoinedByBlanks) {
+    struct Case {
+        std::vector<std::string_view> arguments;
+        std::string tail;
+        bool hasTail;
+    };
+    const Case cases[] = {
+        {{}, "", false},
+        {{"out", "txt"}, "out txt", true},
+        {{"", "out"}, " out", true},
+        {{"--", "-odd.txt"}, "-odd.txt", true},
+        {{"--"}, "", false},
+        {{"-a", "my", "picks.txt"}, "my picks.txt", true},
+        {{"out.txt", "--help"}, "out.txt --help", true},
+        {{"-"}, "-", true},
+        {{"-a", "--", "--", "x"}, "-- x", true},
+        {{"  spaced  "}, "  spaced  ", true},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = parse(c.arguments);
+        ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << shown(c.arguments);
+        const Options& options = std::get<Options>(parsed);
+        EXPECT_EQ(options.commandTail, c.tail) << shown(c.arguments);
+        EXPECT_EQ(options.hasTail, c.hasTail) << shown(c.arguments);
+        EXPECT_EQ(options.mode, Mode::screen) << shown(c.arguments);
+    }
+}
+
+TEST(Options, ValuesInEveryFormGetoptTakes) {
+    struct Case {
+        std::vector<std::string_view> arguments;
+        std::uint64_t count;
+        std::string listFile;
+        bool append;
+        bool lf;
+    };
+    const Case cases[] = {
+        {{"-n", "5"}, 5, "", false, false},
+        {{"-n5"}, 5, "", false, false},
+        {{"--count=5"}, 5, "", false, false},
+        {{"--count", "5"}, 5, "", false, false},
+        {{"--cou=5"}, 5, "", false, false},
+        {{"-n", "007"}, 7, "", false, false},
+        {{"-n", "18446744073709551615"}, 18446744073709551615u, "", false, false},
+        {{"-n", "1", "-n", "2"}, 2, "", false, false},
+        {{"-n1", "-lwords.txt", "--lf"}, 1, "words.txt", false, true},
+        {{"-n1", "--list", "-odd"}, 1, "-odd", false, false},
+        {{"-n1", "--li=a=b"}, 1, "a=b", false, false},
+        {{"-aldata"}, 0, "data", true, false},
+        {{"--app", "--lf"}, 0, "", true, true},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = parse(c.arguments);
+        ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << shown(c.arguments) << ": " << std::get<UsageError>(parsed).message;
+        const Options& options = std::get<Options>(parsed);
+        EXPECT_EQ(options.count, c.count) << shown(c.arguments);
+        EXPECT_EQ(options.listFile, c.listFile) << shown(c.arguments);
+        EXPECT_EQ(options.append, c.append) << shown(c.arguments);
+        EXPECT_EQ(options.lfEndsItems, c.lf) << shown(c.arguments);
+        EXPECT_FALSE(options.hasTail) << shown(c.arguments);
+    }
+}
+
+TEST(Options, HelpAndVersionEndTheParseWhereTheyStand) {
+    EXPECT_EQ(std::get<Options>(parse({"--help", "--bogus"})).mode, Mode::help);
+    EXPECT_EQ(std::get<Options>(parse({"-Vh"})).mode, Mode::version);
+    EXPECT_EQ(std::get<Options>(parse({"-n", "3", "--vers"})).mode, Mode::version);
+    EXPECT_EQ(std::get<UsageError>(parse({"--bogus", "--help"})).message, "unrecognized option '--bogus'");
+}
+
+TEST(Options, TimesOfDayAsTheClockReadsThem) {
+    struct Case {
+        std::string_view text;
+        std::optional<TimeOfDay> time;
+    };
+    const Case cases[] = {
+        {"12:34", TimeOfDay{12, 34, 0, 0}},
+        {"12:34:56", TimeOfDay{12, 34, 56, 0}},
+        {"9:05:07", TimeOfDay{9, 5, 7, 0}},
+        {"23:59:59.50", TimeOfDay{23, 59, 59, 50}},
+        {"00:00:00.49", TimeOfDay{0, 0, 0, 49}},
+        {"25:00", std::nullopt},
+        {"24:00:00", std::nullopt},
+        {"12:60", std::nullopt},
+        {"12:34:60", std::nullopt},
+        {"12:34:5", std::nullopt},
+        {"12:34:56.5", std::nullopt},
+        {"12:34:56.500", std::nullopt},
+        {"12", std::nullopt},
+        {"noon", std::nullopt},
+        {"", std::nullopt},
+        {"123:45", std::nullopt},
+        {"12:34:", std::nullopt},
+        {"+1:34", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<TimeOfDay> time = parseTimeOfDay(c.text);
+        ASSERT_EQ(time.has_value(), c.time.has_value()) << c.text;
+        if (!time) continue;
+        EXPECT_EQ(time->hour, c.time->hour) << c.text;
+        EXPECT_EQ(time->minute, c.time->minute) << c.text;
+        EXPECT_EQ(time->second, c.time->second) << c.text;
+        EXPECT_EQ(time->hundredths, c.time->hundredths) << c.text;
+    }
+}
+
+}  // namespace
+}  // namespace keldo
+
+namespace keldo {
+namespace {
+
+TEST(Options, EncodingTakesAutoCp437OrUtf8) {
+    struct Case {
+        std::vector<std::string_view> arguments;
+        EncodingChoice encoding;
+    };
+    const Case cases[] = {
+        {{}, EncodingChoice::automatic},
+        {{"--encoding=auto"}, EncodingChoice::automatic},
+        {{"--encoding=cp437"}, EncodingChoice::cp437},
+        {{"--encoding", "utf-8"}, EncodingChoice::utf8},
+        {{"--enc=utf8", "out.txt"}, EncodingChoice::utf8},
+        {{"--encoding=UTF-8"}, EncodingChoice::utf8},
+        {{"--encoding=CP437"}, EncodingChoice::cp437},
+        {{"--encoding=utf-8", "--encoding=auto"}, EncodingChoice::automatic},
+        {{"--stats", "--encoding=cp437"}, EncodingChoice::cp437},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = parse(c.arguments);
+        ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << shown(c.arguments);
+        EXPECT_EQ(std::get<Options>(parsed).encoding, c.encoding) << shown(c.arguments);
+    }
+    for (const std::vector<std::string_view>& arguments :
+         {std::vector<std::string_view>{"--encoding=latin1"}, {"--encoding=utf"}, {"--encoding="}, {"--encoding"}}) {
+        EXPECT_TRUE(std::holds_alternative<UsageError>(parse(arguments))) << shown(arguments);
+    }
+}
+
+}  // namespace
+}  // namespace keldo
