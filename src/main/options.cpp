@@ -190,8 +190,9 @@ std::variant<Options, UsageError> parseOptions(std::span<const std::string_view>
             const std::string_view body = argument.substr(2);
             const std::size_t equals = body.find('=');
             const std::string_view name = body.substr(0, equals);
-            const std::string_view written = argument.substr(0, 2 + name.size());
-            const OptionSpec* spec = longOption(name, written, error);
+            // getopt names an option it cannot take by the whole argument, value and all.
+            const OptionSpec* spec = name.empty() ? nullptr : longOption(name, argument, error);
+            if (name.empty()) error = refused("unrecognized option " + quoted(argument));
             if (spec == nullptr) return *error;
             const std::string shownName = "--" + std::string(spec->longName);
             std::string_view value;
