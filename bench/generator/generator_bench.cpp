@@ -7,6 +7,7 @@
 
 #include "base/run_error.h"
 #include "generator/alias.h"
+#include "generator/list_figures.h"
 
 namespace keldo {
 namespace {
@@ -38,6 +39,29 @@ void BM_ComposeAlias_300Words(benchmark::State& state) { composeFrom(state, mixe
 void BM_ComposeAlias_16383Words(benchmark::State& state) { composeFrom(state, mixedList(16383)); }
 BENCHMARK(BM_ComposeAlias_300Words);
 BENCHMARK(BM_ComposeAlias_16383Words);
+
+// What --count does per alias: the words as views, nothing copied.
+void BM_ComposeAliasWords_16383Words(benchmark::State& state) {
+    const WordList words = mixedList(16383);
+    RandomSource random;
+    seedFromClock(random, {12, 34, 56, 20});
+    for (auto _ : state) benchmark::DoNotOptimize(composeAliasWords(words, random));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ComposeAliasWords_16383Words);
+
+// The two figures of --stats that take time, on the largest list.
+void BM_ReachablePairs_16383Words(benchmark::State& state) {
+    const WordList words = mixedList(16383);
+    for (auto _ : state) benchmark::DoNotOptimize(reachablePairs(words));
+}
+BENCHMARK(BM_ReachablePairs_16383Words)->Unit(benchmark::kMillisecond);
+
+void BM_FirstPagesInADay_16383Words(benchmark::State& state) {
+    const WordList words = mixedList(16383);
+    for (auto _ : state) benchmark::DoNotOptimize(firstPagesInADay(words));
+}
+BENCHMARK(BM_FirstPagesInADay_16383Words)->Unit(benchmark::kMillisecond);
 
 // 16 383 words, all excluded but the two at the given numbers. Words 1 and 2 are never drawn
 // together after any seeding, so the cycle bound stops the run; words 1 and 14 are drawn

@@ -65,7 +65,8 @@ AliasWords composeAliasWords(const WordList& words, RandomSource& random) {
         return alias;
     }
     random = local;
-    fatalError(error::noAliasCanBeFormed);
+    fatalError(error::noAliasCanBeFormed,
+               "no alias can be formed: the generator never draws two of the usable words together");
 }
 
 Alias composeAlias(const WordList& words, RandomSource& random) {

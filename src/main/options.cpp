@@ -190,8 +190,9 @@ std::variant<Options, UsageError> parseOptions(std::span<const std::string_view>
             const std::string_view body = argument.substr(2);
             const std::size_t equals = body.find('=');
             const std::string_view name = body.substr(0, equals);
-            const std::string_view written = argument.substr(0, 2 + name.size());
-            const OptionSpec* spec = longOption(name, written, error);
+            // getopt names an option it cannot take by the whole argument, value and all.
+            if (name.empty()) return refused("unrecognized option " + quoted(argument));
+            const OptionSpec* spec = longOption(name, argument, error);
             if (spec == nullptr) return *error;
             const std::string shownName = "--" + std::string(spec->longName);
             std::string_view value;
@@ -221,6 +222,7 @@ std::variant<Options, UsageError> parseOptions(std::span<const std::string_view>
                 } else {
                     return refused("option requires an argument -- " + quoted(argument.substr(at, 1)));
                 }
+                // The rest of the argument, if any, was the value: nothing more to read in it.
                 at = argument.size();
             }
             if (!take(*spec, value)) {

@@ -65,6 +65,10 @@ TEST(CommandLine, EachArgumentVectorAndItsOutcome) {
         {{"--bogus"}, 2, "", "keldo: unrecognized option '--bogus'\n" + tryHelp, {}},
         {{"--bogus", "--help"}, 2, "", "keldo: unrecognized option '--bogus'\n" + tryHelp, {}},
         {{"-x"}, 2, "", "keldo: invalid option -- 'x'\n" + tryHelp, {}},
+        {{"--bogus=3"}, 2, "", "keldo: unrecognized option '--bogus=3'\n" + tryHelp, {}},
+        {{"--=3"}, 2, "", "keldo: unrecognized option '--=3'\n" + tryHelp, {}},
+        {{"--a=1"}, 2, "", "keldo: option '--a=1' is ambiguous; possibilities: '--at' '--append'\n" + tryHelp, {}},
+        {{"--app=1"}, 2, "", "keldo: option '--append' doesn't allow an argument\n" + tryHelp, {}},
         {{"-odd.txt"}, 2, "", "keldo: invalid option -- 'o'\n" + tryHelp, {}},
         {{"--help=yes"}, 2, "", "keldo: option '--help' doesn't allow an argument\n" + tryHelp, {}},
         {{"--l"}, 2, "", "keldo: option '--l' is ambiguous; possibilities: '--list' '--lf'\n" + tryHelp, {}},
@@ -202,6 +206,9 @@ TEST(CommandLine, EachRunErrorSaysOnStandardErrorWhatHappened) {
     const std::string sample = KELDO_SAMPLE_LIST;
     std::string tooMany;
     for (int i = 0; i < 16384; ++i) tooMany += "w\r\n";
+    // Words 1 and 2 usable, the rest excluded: the generator never draws 1 and 2 together.
+    std::string neverTogether = "Amber\r\nIron\r\n";
+    for (int i = 2; i < 16383; ++i) neverTogether += "Rusty@\r\n";
     const Case cases[] = {
         {"no list", "", {}, report("File not found", "0002:0000"),
          "keldo: KELDO.DAT: no word list in FOLDER; copy the sample list " + sample + " here, or run keldo --list " + sample + "\n"},
@@ -226,6 +233,8 @@ TEST(CommandLine, EachRunErrorSaysOnStandardErrorWhatHappened) {
         {"tails only", "A.\r\nB.\r\n", {}, report("No alias can be formed from KELDO.DAT", "0002:0000"),
          "keldo: KELDO.DAT: no alias can be formed: the list has only words ending in '.', which all stand last: it "
          "needs a plain word or one ending in '*'\n"},
+        {"never drawn together", neverTogether, {}, report("No alias can be formed from KELDO.DAT", "0006:0000"),
+         "keldo: no alias can be formed: the generator never draws two of the usable words together\n"},
         {"the list as output", tenWordList, {"keldo.dat"}, report("File already open", "0003:0000"),
          "keldo: keldo.dat: is the word list being read\n"},
         {"the --list file as output", "", {"-l", "mine.dat", "./MINE.DAT"}, report("File already open", "0003:0000"),
@@ -250,7 +259,13 @@ TEST(CommandLine, EachRunErrorSaysOnStandardErrorWhatHappened) {
         if (c.arguments.size() > 1 && c.arguments[1] == "mine.dat") dir.write("mine.dat", tenWordList);
         const test::ProgramResult result = test::runKeldo(dir.path(), c.arguments);
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_EQ(result.output, c.report);
+        // Before the title nothing else is written; a page's failure follows the screens'
+        // plain text.
+        if (c.report.ends_with("0006:0000\r\n")) {
+            EXPECT_TRUE(result.output.ends_with("selections.\r\n" + c.report)) << result.output;
+        } else {
+            EXPECT_EQ(result.output, c.report);
+        }
         std::string errors = c.errors;
         if (const std::size_t at = errors.find("FOLDER"); at != std::string::npos) {
             errors.replace(at, 6, std::filesystem::canonical(dir.path()).string());
