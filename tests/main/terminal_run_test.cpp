@@ -444,6 +444,55 @@ TEST_F(TerminalRun, WhileTheTerminalIsTooSmallOnlyEscActs) {
     }
 }
 
+// The emulator's screen text, row by row, is the model's.
+bool showsModelText(const test::PtyTerminal& terminal, const ConsoleModel& model) {
+    for (int row = 1; row <= screenRows; ++row) {
+        for (int column = 1; column <= screenColumns; ++column) {
+            if (terminal.cell(row, column).character != glyphOf(model.cell(row, column).code)) return false;
+        }
+    }
+    return true;
+}
+
+// Resizes while pages with long words are drawn, as a user dragging the window's corner does,
+// down to a size too small for the screen and back: after every step the emulator's screen is
+// the model's, cell by cell, title rows included.
+TEST_F(TerminalRun, ResizesWhilePagesAreDrawnLeaveTheScreenAsTheModelHasIt) {
+    const std::vector<std::string> words{"Amber", "Captain*", std::string(45, 's') + ".", "Night",
+                                         std::string(40, 'd') + "*", "Wolf.", "Iron", "Storm."};
+    std::string list;
+    for (const std::string& word : words) list += word + "\r\n";
+    dir_.write("KELDO.DAT", list);
+
+    HeadlessPresenter headless;
+    TextConsole console{headless};
+    const WordList wordList = WordList::fromWords(words);
+    RandomSource random;
+    SelectionPage page;
+    paintTitleScreen(console, wordList.count(), "NAMES.TXT");
+    seedFromClock(random, TimeOfDay{12, 34, 56, 0});
+    fillPage(console, page, wordList, random);
+
+    test::PtyTerminal terminal(options({}));
+    ASSERT_TRUE(terminal.waitUntil([&](const test::PtyTerminal& t) { return showsModelText(t, console.model()); }))
+        << terminal.screenText();
+    const std::pair<int, int> sizes[][3] = {
+        {{10, 40}, {24, 80}, {25, 80}}, {{25, 80}, {25, 80}, {25, 80}}, {{24, 80}, {25, 80}, {25, 80}},
+        {{30, 100}, {10, 40}, {25, 80}}, {{5, 20}, {25, 80}, {25, 80}},
+    };
+    for (int step = 0; step < 15; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        terminal.send("q");
+        for (const auto& [rows, columns] : sizes[step % std::size(sizes)]) terminal.resize(rows, columns);
+        fillPage(console, page, wordList, random);
+        ASSERT_TRUE(terminal.waitUntil([&](const test::PtyTerminal& t) { return showsModelText(t, console.model()); }))
+            << terminal.screenText();
+        expectScreenShows(terminal, console.model());
+    }
+    type(terminal, "\x1b");
+    expectExit(terminal, 0);
+}
+
 // Whether the process `pid` has the file `path` open.
 bool holdsOpen(pid_t pid, const std::filesystem::path& path) {
     std::error_code failed;
