@@ -444,6 +444,19 @@ TEST_F(TerminalRun, WhileTheTerminalIsTooSmallOnlyEscActs) {
     }
 }
 
+// The exit prompt waits for a key like the key wait does, and gives way to an ending signal the
+// same: the run ends with 128 + n, not as the run error alone would.
+TEST_F(TerminalRun, AnEndingSignalEndsTheExitPrompt) {
+    std::filesystem::remove(dir_ / "KELDO.DAT");
+    test::PtyTerminal terminal(options({}));
+    ASSERT_TRUE(terminal.waitUntil([](const test::PtyTerminal& t) {
+        return t.screenText().find("Hit any key to return to system") != std::string::npos;
+    })) << terminal.screenText();
+    terminal.kill(SIGHUP);
+    expectExit(terminal, 128 + SIGHUP);
+    expectHandedBack(terminal);
+}
+
 // The emulator's screen text, row by row, is the model's.
 bool showsModelText(const test::PtyTerminal& terminal, const ConsoleModel& model) {
     for (int row = 1; row <= screenRows; ++row) {
