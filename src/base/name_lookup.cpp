@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "base/quoted.h"
 #include "base/run_error.h"
 
 namespace keldo {
@@ -120,7 +121,7 @@ std::string lookUpName(std::string_view name, NameUse use, std::string_view show
             path += *match.name + '/';
             continue;
         }
-        const std::string folder = "'" + std::string(shownAs.substr(0, parts[i].end)) + "'";
+        const std::string folder = quoted(shownAs.substr(0, parts[i].end));
         if (match.count > 1) folderNotFound(use, false, shownAs, "several folders match " + folder + " ignoring case");
         if (match.others || exists(asWritten)) folderNotFound(use, true, shownAs, folder + " is not a folder");
         folderNotFound(use, false, shownAs, "no such folder " + folder);

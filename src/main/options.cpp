@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "base/ascii.h"
+#include "base/quoted.h"
 
 namespace keldo {
 
@@ -11,14 +12,14 @@ namespace {
 
 enum class Key : std::uint8_t { help, version, at, count, list, lf, stats, append, encoding };
 
-struct OptionSpec {
+struct OptionRule {
     Key key;
     char shortName;  // 0: long form only
     std::string_view longName;
     bool takesValue;
 };
 
-constexpr std::array<OptionSpec, 9> optionSpecs{{
+constexpr std::array<OptionRule, 9> optionRules{{
     {Key::help, 'h', "help", false},
     {Key::version, 'V', "version", false},
     {Key::at, 't', "at", true},
@@ -30,29 +31,27 @@ constexpr std::array<OptionSpec, 9> optionSpecs{{
     {Key::encoding, 0, "encoding", true},
 }};
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
-
 UsageError refused(std::string message) { return UsageError{std::move(message)}; }
 
-const OptionSpec* shortOption(char name) {
-    for (const OptionSpec& spec : optionSpecs) {
-        if (spec.shortName != 0 && spec.shortName == name) return &spec;
+const OptionRule* shortOption(char name) {
+    for (const OptionRule& rule : optionRules) {
+        if (rule.shortName != 0 && rule.shortName == name) return &rule;
     }
     return nullptr;
 }
 
 // The long option `name` stands for: its exact name, else the one option it begins. Sets
 // `error` when it is unknown or begins several.
-const OptionSpec* longOption(std::string_view name, std::string_view written, std::optional<UsageError>& error) {
-    const OptionSpec* found = nullptr;
+const OptionRule* longOption(std::string_view name, std::string_view written, std::optional<UsageError>& error) {
+    const OptionRule* found = nullptr;
     std::string possibilities;
     int matches = 0;
-    for (const OptionSpec& spec : optionSpecs) {
-        if (spec.longName == name) return &spec;
-        if (spec.longName.starts_with(name)) {
-            found = &spec;
+    for (const OptionRule& rule : optionRules) {
+        if (rule.longName == name) return &rule;
+        if (rule.longName.starts_with(name)) {
+            found = &rule;
             ++matches;
-            possibilities += " '--" + std::string(spec.longName) + "'";
+            possibilities += " '--" + std::string(rule.longName) + "'";
         }
     }
     if (matches == 1) return found;
@@ -160,9 +159,9 @@ std::variant<Options, UsageError> parseOptions(std::span<const std::string_view>
     std::size_t next = 0;
     std::optional<UsageError> error;
 
-    // Sets what option `spec` says, its value given; false when the option ends the parse.
-    const auto take = [&](const OptionSpec& spec, std::string_view value) -> bool {
-        switch (spec.key) {
+    // Sets what option `rule` says, its value given; false when the option ends the parse.
+    const auto take = [&](const OptionRule& rule, std::string_view value) -> bool {
+        switch (rule.key) {
         case Key::help: options.mode = Mode::help; return false;
         case Key::version: options.mode = Mode::version; return false;
         case Key::count: seen.count = true; break;
@@ -173,7 +172,7 @@ std::variant<Options, UsageError> parseOptions(std::span<const std::string_view>
         case Key::list: break;
         case Key::encoding: break;
         }
-        error = takeValue(options, spec.key, value);
+        error = takeValue(options, rule.key, value);
         return !error;
     };
 
@@ -192,18 +191,18 @@ std::variant<Options, UsageError> parseOptions(std::span<const std::string_view>
             const std::string_view name = body.substr(0, equals);
             // getopt names an option it cannot take by the whole argument, value and all.
             if (name.empty()) return refused("unrecognized option " + quoted(argument));
-            const OptionSpec* spec = longOption(name, argument, error);
-            if (spec == nullptr) return *error;
-            const std::string shownName = "--" + std::string(spec->longName);
+            const OptionRule* rule = longOption(name, argument, error);
+            if (rule == nullptr) return *error;
+            const std::string shownName = "--" + std::string(rule->longName);
             std::string_view value;
             if (equals != std::string_view::npos) {
-                if (!spec->takesValue) return refused("option " + quoted(shownName) + " doesn't allow an argument");
+                if (!rule->takesValue) return refused("option " + quoted(shownName) + " doesn't allow an argument");
                 value = body.substr(equals + 1);
-            } else if (spec->takesValue) {
+            } else if (rule->takesValue) {
                 if (next == arguments.size()) return refused("option " + quoted(shownName) + " requires an argument");
                 value = arguments[next++];
             }
-            if (!take(*spec, value)) {
+            if (!take(*rule, value)) {
                 if (error) return *error;
                 return options;
             }
@@ -211,10 +210,10 @@ std::variant<Options, UsageError> parseOptions(std::span<const std::string_view>
         }
 
         for (std::size_t at = 1; at < argument.size(); ++at) {
-            const OptionSpec* spec = shortOption(argument[at]);
-            if (spec == nullptr) return refused("invalid option -- " + quoted(argument.substr(at, 1)));
+            const OptionRule* rule = shortOption(argument[at]);
+            if (rule == nullptr) return refused("invalid option -- " + quoted(argument.substr(at, 1)));
             std::string_view value;
-            if (spec->takesValue) {
+            if (rule->takesValue) {
                 if (at + 1 < argument.size()) {
                     value = argument.substr(at + 1);
                 } else if (next < arguments.size()) {
@@ -225,7 +224,7 @@ std::variant<Options, UsageError> parseOptions(std::span<const std::string_view>
                 // The rest of the argument, if any, was the value: nothing more to read in it.
                 at = argument.size();
             }
-            if (!take(*spec, value)) {
+            if (!take(*rule, value)) {
                 if (error) return *error;
                 return options;
             }
