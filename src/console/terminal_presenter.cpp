@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 #include <wchar.h>
 #include <term.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -84,10 +85,46 @@ struct TerminalPresenter::State {
     ScreenCells drawn{};
     std::string restoreBytes;
 
+    // The reading end of the pipe that curses writes to (routeThroughPipe); -1 while curses
+    // writes to the terminal itself.
+    int pipeRead = -1;
+
     ~State() {
         if (screen != nullptr) delscreen(screen);
         if (output != nullptr) std::fclose(output);
         if (input != nullptr) std::fclose(input);
+        if (pipeRead >= 0) ::close(pipeRead);
+    }
+
+    // curses writes in a loop of its own that waits while the terminal takes no more, with the
+    // ending signals held back. Its output goes to a pipe instead, which sendOut empties to the
+    // terminal after every curses call that writes, waiting there as every other write of the
+    // run does: giving way to an ending signal. The pipe has room for many whole updates, so
+    // curses never waits on it. Where no such pipe can be had, curses writes to the terminal.
+    void routeThroughPipe() {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) return;
+        constexpr int room = 1 << 20;
+        if (::fcntl(ends[1], F_SETPIPE_SZ, room) < room || ::dup3(ends[1], ::fileno(output), O_CLOEXEC) < 0) {
+            ::close(ends[0]);
+            ::close(ends[1]);
+            return;
+        }
+        ::close(ends[1]);
+        ::fcntl(ends[0], F_SETFL, O_NONBLOCK);
+        pipeRead = ends[0];
+    }
+
+    void sendOut() const {
+        if (pipeRead < 0) return;
+        char buffer[16384];
+        for (;;) {
+            const ssize_t got = ::read(pipeRead, buffer, sizeof buffer);
+            if (got <= 0) return;
+            // A terminal that is gone takes nothing more; its hang-up ends the run at the next wait.
+            std::string_view bytes(buffer, static_cast<std::size_t>(got));
+            writeAllGivingWay(fd, bytes);
+        }
     }
 
     // Straight to the terminal: curses' putp would go through the C library's stdout instead.
@@ -266,6 +303,7 @@ std::unique_ptr<TerminalPresenter::State> openScreen(int outputFd, bool keysFrom
     // the normal screen. The terminal's modes are TerminalModes' to put back.
     state->restoreBytes = capability("sgr0") + capability("op") + capability("cnorm") +
                           (state->metaMode ? metaSendsEscapeBack : "") + capability("rmcup");
+    state->routeThroughPipe();
     state->active = true;
     setCrashRestoreBytes(outputFd, state->restoreBytes);
     state->takeSize();
@@ -288,8 +326,8 @@ std::string TerminalPresenter::readKey(ConsoleModel& model) {
         // key is dropped with the bell.
         if (handedBack_ || !state_->active || !state_->tooSmall || key == "\x1b") return key;
         set_term(state_->screen);
-        awaitRoom(state_->fd);
         beep();
+        state_->sendOut();
     }
 }
 
@@ -316,11 +354,9 @@ void TerminalPresenter::present(ConsoleModel& model) {
         s.drawnValid = true;
     }
     wnoutrefresh(stdscr);
-    // curses writes through a stream of its own, where a terminal that takes no more would hold
-    // the run with the ending signals held back: the update waits for room here instead.
-    awaitRoom(s.fd);
     doupdate();
     if (bells > 0) beep();
+    s.sendOut();
 }
 
 void TerminalPresenter::suspend() {
@@ -328,6 +364,7 @@ void TerminalPresenter::suspend() {
     if (!s.active) return;
     set_term(s.screen);
     endwin();
+    s.sendOut();
     if (s.metaMode) s.writeDirect(metaSendsEscapeBack);
     s.active = false;
     clearCrashRestoreBytes();

@@ -9,6 +9,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <chrono>
+#include <fstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -442,6 +445,33 @@ TEST_F(TerminalRun, WhileTheTerminalIsTooSmallOnlyEscActs) {
         expectHandedBack(terminal);
         EXPECT_EQ(dir_.read("NAMES.TXT"), header) << "keys acted while the screen could not be seen";
     }
+}
+
+// A terminal that takes no more output (its emulator busy or stopped) holds the run in a write;
+// an ending signal ends that wait too, with the terminal's modes put back. What the terminal
+// would have had to take first, the hand-back's escape sequences among it, is dropped.
+TEST_F(TerminalRun, AnEndingSignalEndsTheWaitForATerminalThatTakesNoMore) {
+    test::PtyTerminal terminal(options({}));
+    ASSERT_TRUE(terminal.waitUntil(showsFirstPage)) << terminal.screenText();
+    // Pages asked for one by one and never read from the terminal: its buffer fills.
+    for (int page = 0; page < 300; ++page) {
+        terminal.send("q");
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    terminal.kill(SIGTERM);
+    // Still without reading the terminal: the run ends (the child is left a zombie to reap).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+        std::ifstream stat("/proc/" + std::to_string(terminal.pid()) + "/stat");
+        std::string pidField, command, state;
+        stat >> pidField >> command >> state;
+        ended = state == "Z";
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(ended) << "the run went on waiting for the terminal";
+    expectExit(terminal, 128 + SIGTERM);
+    EXPECT_TRUE(test::sameModes(terminal.modes(), terminal.initialModes()));
 }
 
 // The exit prompt waits for a key like the key wait does, and gives way to an ending signal the
