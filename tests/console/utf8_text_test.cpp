@@ -10,19 +10,10 @@
 #include <string>
 
 #include "support/pty_terminal.h"
+#include "support/hex_bytes.h"
 
 namespace keldo {
 namespace {
-
-std::string hex(std::string_view bytes) {
-    std::string text;
-    char piece[4];
-    for (char byte : bytes) {
-        std::snprintf(piece, sizeof piece, "%02X ", static_cast<unsigned char>(byte));
-        text += piece;
-    }
-    return text;
-}
 
 struct StepCase {
     const char* name;

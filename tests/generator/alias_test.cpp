@@ -7,6 +7,7 @@
 
 #include "base/run_error.h"
 #include "generator/alias.h"
+#include "support/worked_list.h"
 
 namespace keldo {
 namespace {
@@ -55,8 +56,7 @@ RandomSource seededAt123456() {
 }
 
 TEST(ComposeAlias, FillsTheFirstPageOfTheTenWordList) {
-    const WordList words = WordList::fromWords(
-        {"Amber", "Captain*", "Silent.", "Night", "Doctor*", "Wolf.", "Rusty@", "Iron", "Velvet", "Storm."});
+    const WordList words = WordList::fromWords(tenWords);
     struct Slot {
         char letter;
         std::vector<Pair> pairs;

@@ -10,12 +10,11 @@
 #include "generator/list_figures.h"
 #include "wordlist/word_class.h"
 #include "wordlist/word_list.h"
+#include "support/worked_list.h"
 
 namespace keldo {
 namespace {
 
-const std::vector<std::string> tenWords{"Amber", "Captain*", "Silent.", "Night", "Doctor*",
-                                        "Wolf.", "Rusty@", "Iron", "Velvet", "Storm."};
 
 std::string shown(const std::vector<std::string>& words) {
     std::string text;

@@ -14,14 +14,11 @@
 #include "main/options.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
+#include "support/worked_list.h"
 
 namespace keldo {
 namespace {
 
-const std::vector<std::string> tenWords{"Amber", "Captain*", "Silent.", "Night", "Doctor*",
-                                        "Wolf.", "Rusty@", "Iron", "Velvet", "Storm."};
-const std::string tenWordList =
-    "Amber\r\nCaptain*\r\nSilent.\r\nNight\r\nDoctor*\r\nWolf.\r\nRusty@\r\nIron\r\nVelvet\r\nStorm.\r\n";
 const std::string tryHelp = "Try 'keldo --help' for more information.\n";
 
 std::set<std::string> filesIn(const std::filesystem::path& folder) {

@@ -22,13 +22,12 @@
 #include "generator/alias.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
+#include "support/worked_list.h"
 
 namespace keldo {
 namespace {
 
 const std::string header = "Output from KELDO v2.0, by Jorv Quembrix & Tobb Dallvek\r\n" + std::string(79, '\xC4') + " \r\n";
-const std::string tenWordList =
-    "Amber\r\nCaptain*\r\nSilent.\r\nNight\r\nDoctor*\r\nWolf.\r\nRusty@\r\nIron\r\nVelvet\r\nStorm.\r\n";
 
 std::string report(std::string_view text, std::string_view location) {
     return "\r\n" + std::string(text) + " in module KELDO    at address " + std::string(location) + "\r\n";
@@ -103,8 +102,7 @@ TEST(ProgramEnds, TheEndOfRedirectedInputIsAnOrderlyEndWithEverySentAlias) {
     EXPECT_EQ(result.errors, "");
     EXPECT_EQ(result.output.find("at address"), std::string::npos);
     // Slot C of the first page, then slot P of the second.
-    const WordList words = WordList::fromWords({"Amber", "Captain*", "Silent.", "Night", "Doctor*", "Wolf.",
-                                                "Rusty@", "Iron", "Velvet", "Storm."});
+    const WordList words = WordList::fromWords(tenWords);
     RandomSource random;
     seedFromClock(random, TimeOfDay{12, 34, 56, 0});
     std::string secondPageP;

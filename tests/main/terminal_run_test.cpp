@@ -23,14 +23,11 @@
 #include "support/program_run.h"
 #include "support/pty_terminal.h"
 #include "support/scratch_dir.h"
+#include "support/worked_list.h"
 
 namespace keldo {
 namespace {
 
-const std::vector<std::string> tenWords{"Amber", "Captain*", "Silent.", "Night", "Doctor*",
-                                        "Wolf.", "Rusty@", "Iron", "Velvet", "Storm."};
-const std::string tenWordList =
-    "Amber\r\nCaptain*\r\nSilent.\r\nNight\r\nDoctor*\r\nWolf.\r\nRusty@\r\nIron\r\nVelvet\r\nStorm.\r\n";
 const std::string header = "Output from KELDO v2.0, by Jorv Quembrix & Tobb Dallvek\r\n" + std::string(79, '\xC4') + " \r\n";
 
 // The xterm-256 colours that show the sixteen DOS colours on a 256-colour terminal.

@@ -15,14 +15,13 @@
 #include "screens/title_screen.h"
 #include "support/scratch_dir.h"
 #include "support/screen_dump.h"
+#include "support/worked_list.h"
 
 namespace keldo {
 namespace {
 
 constexpr std::uint8_t whiteOnBlue = 0x1F, whiteOnRed = 0x4F, blackOnRed = 0x40;
 
-const std::vector<std::string> tenWords{"Amber", "Captain*", "Silent.", "Night", "Doctor*",
-                                        "Wolf.", "Rusty@", "Iron", "Velvet", "Storm."};
 
 // The first page of the ten-word list with the generator seeded at 12:34:56.20.
 const std::vector<std::string> firstPage{

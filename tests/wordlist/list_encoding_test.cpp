@@ -8,6 +8,7 @@
 
 #include "base/run_error.h"
 #include "wordlist/word_list.h"
+#include "support/hex_bytes.h"
 
 namespace keldo {
 namespace {
@@ -20,16 +21,6 @@ struct GuessCase {
     TextEncoding encoding;
     std::optional<std::size_t> firstBadByte;
 };
-
-std::string hex(std::string_view bytes) {
-    std::string text;
-    char piece[4];
-    for (char byte : bytes) {
-        std::snprintf(piece, sizeof piece, "%02X ", static_cast<unsigned char>(byte));
-        text += piece;
-    }
-    return text;
-}
 
 const char* nameOf(TextEncoding encoding) { return encoding == TextEncoding::utf8 ? "UTF-8" : "CP437"; }
 
