@@ -164,7 +164,8 @@ void stopProcess() {
     bool putBack[2]{};
     for (std::size_t i = 0; i < crash.foundCount; ++i) {
         putBack[i] = ::tcgetattr(crash.found[i].fd, &current[i]) == 0;
-        if (putBack[i]) ::tcsetattr(crash.found[i].fd, TCSADRAIN, &crash.found[i].modes);
+        // At once, not after the output drains: a terminal that takes no more would hold the stop.
+        if (putBack[i]) ::tcsetattr(crash.found[i].fd, TCSANOW, &crash.found[i].modes);
     }
 
     struct sigaction stopByDefault {}, handler {};
@@ -192,7 +193,7 @@ void stopProcess() {
     }
     arrived[SIGCONT] = 0;
     for (std::size_t i = crash.foundCount; i-- > 0;) {
-        if (putBack[i]) ::tcsetattr(crash.found[i].fd, TCSADRAIN, &current[i]);
+        if (putBack[i]) ::tcsetattr(crash.found[i].fd, TCSANOW, &current[i]);
     }
 }
 
