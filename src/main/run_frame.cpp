@@ -31,6 +31,8 @@ void writeStandardOutput(std::string_view bytes) {
     writeAllGivingWay(STDOUT_FILENO, bytes);  // a failure leaves nowhere to report to
 }
 
+void writeStandardError(std::string_view bytes) { writeAllGivingWay(STDERR_FILENO, bytes); }
+
 // Line end, the prompt, a pause, then one key typed after the pause, read without echo.
 void showExitPrompt(TerminalModes& terminal) {
     writeStandardOutput("\r\n");
@@ -64,7 +66,7 @@ int endAfterRunError(Run& run, RunError failure, TerminalModes& terminal) {
     run.console.handBack();
     for (;;) {
         writeStandardOutput(fatalReport(failure.number, run.location));
-        writeAll(STDERR_FILENO, errorLine(failure));
+        writeStandardError(errorLine(failure));
         try {
             closeOpenFiles(run);
             break;
@@ -84,7 +86,7 @@ int endRefused(Run& run, const Refusal& refusal) {
     } catch (const RunError&) {
         // Nothing was written to the log: there is nothing to lose.
     }
-    writeAll(STDERR_FILENO, "keldo: " + refusal.message + "\n");
+    writeStandardError("keldo: " + refusal.message + "\n");
     return 2;
 }
 
@@ -100,7 +102,7 @@ int endForSignal(Run& run, int number) {
             break;
         } catch (const RunError& failure) {
             writeStandardOutput(fatalReport(failure.number, run.location));
-            writeAll(STDERR_FILENO, errorLine(failure));
+            writeStandardError(errorLine(failure));
         }
     }
     return 128 + number;
@@ -114,7 +116,7 @@ int endInOrder(Run& run, const Options& options, TerminalModes& terminal) {
     }
     run.console.handBack();
     if (run.leftByEsc && ::isatty(STDERR_FILENO) == 1) {
-        writeAll(STDERR_FILENO, endOfRunLine(run.log.recordsWritten(), run.outputFileName, run.seededAt, options));
+        writeStandardError(endOfRunLine(run.log.recordsWritten(), run.outputFileName, run.seededAt, options));
     }
     return 0;
 }
