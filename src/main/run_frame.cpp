@@ -116,6 +116,9 @@ int endInOrder(Run& run, const Options& options, TerminalModes& terminal) {
     }
     run.console.handBack();
     if (run.leftByEsc && ::isatty(STDERR_FILENO) == 1) {
+        // The modes found at start go back first, so that the terminal turns the line end into
+        // a return to the first column, where the shell's prompt goes next.
+        terminal.restore();
         writeStandardError(endOfRunLine(run.log.recordsWritten(), run.outputFileName, run.seededAt, options));
     }
     return 0;

@@ -662,6 +662,9 @@ TEST_F(TerminalEnd, AfterEscOneLineSaysWhatWentWhereAndHowToSeeThePagesAgain) {
         std::string rows = terminal.screenText();
         std::erase(rows, '\n');
         EXPECT_NE(rows.find(c.line), std::string::npos) << terminal.screenText();
+        // Written once the terminal's modes are back: its line end returns the cursor to the
+        // first column, where the shell's prompt goes next.
+        EXPECT_EQ(terminal.cursorColumn(), 1) << terminal.screenText();
         expectHandedBack(terminal);
     }
 }
