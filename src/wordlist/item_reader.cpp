@@ -203,6 +203,7 @@ void ItemReader::startOver(int fd) {
     std::memset(buffer_.get(), 0, tailSize);
     ended_ = false;
     itemLength_ = 0;
+    joinedAnyLines_ = false;
 }
 
 void ItemReader::PageAlignedDelete::operator()(char* block) const noexcept { ::operator delete(block, pageAlignment); }
@@ -337,7 +338,7 @@ void ItemReader::gatherPlain() {
             if (rules_.lfEndsItems) return;
             // Only the bytes right after the LF count: a run of LFs and then one CR are dropped,
             // and the item goes on.
-            joinedLines_ = true;
+            joinedLines_ = joinedAnyLines_ = true;
             while (peek() == '\n') ++next_;
             if (peek() == '\r') ++next_;
             break;
