@@ -315,17 +315,24 @@ void ItemReader::gatherItem() {
     }
 }
 
-void ItemReader::gatherPlain() {
+template <bool quoted>
+int ItemReader::gatherToStop() {
     for (;;) {
-        if (ended_ || (next_ == limit_ && !refill())) return;
-        const char* stop = findStop<false>(next_);
+        if (ended_ || (next_ == limit_ && !refill())) return -1;
+        const char* stop = findStop<quoted>(next_);
         gather(next_, static_cast<std::size_t>(stop - next_));
         next_ = stop;
         if (stop == limit_) continue;
-        switch (*stop) {
-        case '\0':
-            next_ = skipZeros(stop, limit_);
-            break;
+        if (*stop != '\0') return static_cast<unsigned char>(*stop);
+        next_ = skipZeros(stop, limit_);
+    }
+}
+
+void ItemReader::gatherPlain() {
+    for (;;) {
+        switch (gatherToStop<false>()) {
+        case -1:
+            return;
         case ',':
             ++next_;
             return;
@@ -350,23 +357,15 @@ void ItemReader::gatherPlain() {
 }
 
 void ItemReader::gatherQuoted() {
-    for (;;) {
-        if (ended_ || (next_ == limit_ && !refill())) return;
-        const char* stop = findStop<true>(next_);
-        gather(next_, static_cast<std::size_t>(stop - next_));
-        next_ = stop;
-        if (stop == limit_) continue;
-        switch (*stop) {
-        case '\0':
-            next_ = skipZeros(stop, limit_);
-            break;
-        case '"':
-            ++next_;
-            return;
-        default:
-            ended_ = true;
-            return;
-        }
+    switch (gatherToStop<true>()) {
+    case -1:
+        return;
+    case '"':
+        ++next_;
+        return;
+    default:
+        ended_ = true;
+        return;
     }
 }
 

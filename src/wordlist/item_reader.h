@@ -67,6 +67,10 @@ private:
     bool refill();
     void gatherItem();
     void gather(const char* bytes, std::size_t length);
+    // Gathers bytes up to the next stop byte of a plain or a quoted item, passing NUL bytes by;
+    // gives that byte, which is left unread, or -1 at the end of the file.
+    template <bool quoted>
+    int gatherToStop();
     void gatherPlain();
     void gatherQuoted();
     void endQuotedItem();
