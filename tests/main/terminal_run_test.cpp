@@ -679,6 +679,20 @@ TEST_F(TerminalEnd, NothingIsSaidWhenStandardErrorIsNotTheTerminal) {
     EXPECT_EQ(dir_.read("NAMES.TXT"), header + "Captain Amber\r\n");
 }
 
+// Keys from a file and the screens as plain text into another: a script's run, not one on the
+// terminal, though standard error is the terminal.
+TEST_F(TerminalEnd, NothingIsSaidAfterARunWhoseScreensWentElsewhere) {
+    dir_.write("keys", "a\x1b");
+    test::PtyOptions scripted = options({});
+    scripted.inputFile = dir_ / "keys";
+    scripted.outputFile = dir_ / "pages";
+    test::PtyTerminal terminal(scripted);
+    const auto status = terminal.waitExit(10000);
+    ASSERT_TRUE(status && status->exited && status->code == 0) << terminal.screenText();
+    EXPECT_EQ(terminal.rawOutput(), "");
+    EXPECT_EQ(dir_.read("NAMES.TXT"), header + "Captain Amber\r\n");
+}
+
 TEST_F(TerminalEnd, TheTitleNamesTheListOfListCutToItsRow) {
     dir_.write("a-very-long-list-name.txt", tenWordList);
     test::PtyTerminal terminal(options({"--list=a-very-long-list-name.txt"}));
