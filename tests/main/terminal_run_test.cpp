@@ -345,7 +345,7 @@ TEST_F(TerminalRun, EndingSignalsWriteOutTheAliasesSentAndHandTheTerminalBack) {
     // Every signal whose default would end the process ends the run in order, the ones that no
     // terminal key sends as well.
     for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGPROF, SIGVTALRM,
-                       SIGPWR, SIGSTKFLT, SIGIO, SIGRTMIN, SIGRTMAX}) {
+                       SIGPWR, SIGSTKFLT, SIGIO, SIGSYS, SIGTRAP, SIGRTMIN, SIGRTMAX}) {
         SCOPED_TRACE(strsignal(signal));
         test::PtyTerminal terminal(options({}));
         ASSERT_TRUE(terminal.waitUntil(showsFirstPage)) << terminal.screenText();
