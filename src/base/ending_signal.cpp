@@ -23,8 +23,11 @@ namespace {
 constexpr int fifoRetryMs = 20;
 
 std::vector<int> makeEndingSignals() {
-    std::vector<int> signals{SIGTERM, SIGHUP, SIGINT,  SIGQUIT, SIGALRM, SIGUSR1,   SIGUSR2,
-                             SIGXCPU, SIGPROF, SIGVTALRM, SIGPWR, SIGSTKFLT, SIGIO};
+    // SIGSYS and SIGTRAP dump core by default, as SIGQUIT does; sent from outside they end the
+    // run in order like it. Raised by the process itself while held back, the kernel still ends it
+    // at once.
+    std::vector<int> signals{SIGTERM, SIGHUP,    SIGINT, SIGQUIT,   SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU,
+                             SIGPROF, SIGVTALRM, SIGPWR, SIGSTKFLT, SIGIO,   SIGSYS,  SIGTRAP};
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
     return signals;
 }

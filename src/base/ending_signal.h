@@ -1,6 +1,6 @@
 // The signals that end a run in order: every signal whose default action ends the process, sent
-// from outside (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM, SIGUSR1, SIGXCPU from a CPU limit, the
-// real-time signals ...), but the crash signals and SIGPIPE and SIGXFSZ, which the run ignores so
+// from outside (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM, SIGUSR1, SIGXCPU from a CPU limit,
+// SIGSYS, SIGTRAP, the real-time signals ...), but the crash signals and SIGPIPE and SIGXFSZ, which the run ignores so
 // that failing writes come back as errors. They are held back while the program works and taken
 // where it waits, so that they never cut a drawing or a write in half; every call that may wait
 // (a write to a terminal, a pipe or a device, the open of a FIFO) gives way to them, and so does

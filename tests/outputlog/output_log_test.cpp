@@ -241,6 +241,23 @@ TEST_F(OutputLogTest, ExistingContentIsReplacedOnlyAtTheFirstWriteOut) {
     EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({"Ann Lee"}));
 }
 
+// A descriptor that has been written through before (standard output taken for the file) starts
+// at its first byte when the file is cut, not at the offset those writes left: no NUL bytes.
+TEST_F(OutputLogTest, TheCutStartsTheFileAtItsFirstByteWhereverTheOffsetWas) {
+    scratch_.write("OUT.TXT", std::string(8000, 'o'));
+    const int fd = ::open("OUT.TXT", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::lseek(fd, 8000, SEEK_SET), 8000);
+    OutputLog log;
+    log.startOnFile(OpenFile{fd}, true, false, "OUT.TXT");
+    log.writeLines({"Ann Lee"});
+    log.close();
+    const std::string written = scratch_.read("OUT.TXT");
+    ASSERT_EQ(written.find('\0'), std::string::npos)
+        << "NUL bytes: the record starts at byte " << written.find_first_not_of('\0');
+    EXPECT_EQ(written, "Ann Lee\r\n");
+}
+
 TEST_F(OutputLogTest, RunCutOffBeforeTheFirstWriteOutKeepsTheOldContent) {
     const std::string old(2000, 'o');
     scratch_.write("OUT.TXT", old);
