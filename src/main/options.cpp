@@ -248,22 +248,21 @@ namespace keldo {
 
 std::string usageText() {
     return "Usage: keldo [OPTION]... [OUTPUT FILE NAME]\n"
-           "Invents two-word aliases from a word list, sixteen a page; the ones you pick go to the\n"
-           "output file (NAMES.TXT unless named; the name is upper-cased).\n"
+           "Invents two-word aliases from a word list, sixteen a page; the ones you pick\n"
+           "go to the output file (NAMES.TXT unless named; the name is upper-cased).\n"
            "\n"
-           "  -t, --at=WHEN      seed as if the clock read WHEN (HH:MM, HH:MM:SS or HH:MM:SS.hh)\n"
-           "  -n, --count=N      write N aliases to standard output, one a line; no screen, no file\n"
+           "  -t, --at=WHEN      seed as if the clock read WHEN (HH:MM[:SS[.hh]])\n"
+           "  -n, --count=N      print N aliases, one a line, with no screen and no file\n"
            "  -l, --list=FILE    read the word list from FILE instead of KELDO.DAT here\n"
            "      --lf           let a line ending in LF alone end a word, as CR LF does\n"
            "      --stats        print the figures of the word list; no screen, no file\n"
            "  -a, --append       add to the output file instead of replacing it\n"
-           "      --encoding=E   read the word list as E: auto (UTF-8 when it is valid UTF-8 with a\n"
-           "                     letter beyond ASCII, else code page 437), cp437 or utf-8\n"
+           "      --encoding=E   read the word list as auto (the default), cp437 or utf-8\n"
            "  -h, --help         show this help and exit\n"
            "  -V, --version      show the version and exit\n"
            "\n"
-           "Options come first; everything after them, or after --, is the output file name.\n"
-           "Keys: A to P send one alias, Z all sixteen, Esc leaves, any other key a new page.\n"
+           "Options come first; everything after them, or after --, is the output name.\n"
+           "Keys: A to P send one alias, Z all sixteen, Esc leaves, others a new page.\n"
            "Full documentation: man keldo\n";
 }
 

@@ -115,7 +115,9 @@ int endInOrder(Run& run, const Options& options, TerminalModes& terminal) {
         return endAfterRunError(run, failure, terminal);
     }
     run.console.handBack();
-    if (run.leftByEsc && ::isatty(STDERR_FILENO) == 1) {
+    // Said only after a run on the terminal, whose screens the user saw there; a script's run
+    // (its screens redirected) gets no line it did not ask for.
+    if (run.leftByEsc && terminal.outputIsTerminal() && ::isatty(STDERR_FILENO) == 1) {
         // The modes found at start go back first, so that the terminal turns the line end into
         // a return to the first column, where the shell's prompt goes next.
         terminal.restore();

@@ -271,6 +271,53 @@ TEST(CommandLine, EachRunErrorSaysOnStandardErrorWhatHappened) {
     }
 }
 
+// The output file's refusals that the table above leaves out, each with the name as the user
+// gave it and the reason.
+TEST(CommandLine, EachOutputFileRefusalNamesTheFileAndTheReason) {
+    struct Case {
+        const char* name;
+        std::string argument;
+        std::string report;
+        std::string errors;
+    };
+    const std::string longPart(300, 'x');
+    const Case cases[] = {
+        {"a read-only file", "ro.txt", report("Path/File access error", "0003:0000"), "keldo: ro.txt: the file is read-only\n"},
+        {"a read-only file by another way", "sub/../ro.txt", report("Path/File access error", "0003:0000"),
+         "keldo: sub/../ro.txt: the file is read-only\n"},
+        {"a folder", "sub", report("Path/File access error", "0003:0000"), "keldo: sub: Is a directory\n"},
+        {"a file as a folder", "KELDO.DAT/out.txt", report("Path not found", "0003:0000"),
+         "keldo: KELDO.DAT/out.txt: 'KELDO.DAT' is not a folder\n"},
+        {"a control character", "a\tb", report("Bad file name", "0003:0000"),
+         "keldo: a\tb: a file name may not hold control characters\n"},
+        {"a part too long", longPart, report("Bad file name", "0003:0000"),
+         "keldo: " + longPart + ": a part of the name is too long\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScratchDir dir;
+        dir.write("KELDO.DAT", tenWordList);
+        dir.write("RO.TXT", "old");
+        std::filesystem::permissions(dir / "RO.TXT", std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+        std::filesystem::create_directory(dir / "SUB");
+        const test::ProgramResult result = test::runKeldo(dir.path(), {c.argument});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.output, c.report);
+        EXPECT_EQ(result.errors, c.errors);
+        EXPECT_EQ(dir.read("RO.TXT"), "old");
+    }
+}
+
+// Standard output that takes no aliases is an error of its own, not a quiet end.
+TEST(CommandLine, ACountThatCannotBeWrittenSaysWhy) {
+    test::ScratchDir dir;
+    dir.write("KELDO.DAT", tenWordList);
+    dir.write("run.sh", "'" + test::keldoProgram().string() + "' -n 100000 > /dev/full 2> errors; echo $? > status\n");
+    ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && sh run.sh").c_str()), 0);
+    EXPECT_EQ(dir.read("status"), "1\n");
+    EXPECT_EQ(dir.read("errors"), "keldo: standard output: No space left on device\n");
+}
+
 TEST(CommandLine, ErrorsOfCountAndStatsGoToStandardErrorAlone) {
     test::ScratchDir dir;
     for (const std::vector<std::string>& arguments : {std::vector<std::string>{"-n", "3"}, std::vector<std::string>{"--stats"}}) {

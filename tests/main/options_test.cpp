@@ -1,6 +1,8 @@
 // The option parser as a function: what each command line asks for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <variant>
 #include <vector>
@@ -88,6 +90,27 @@ TEST(Options, HelpAndVersionEndTheParseWhereTheyStand) {
     EXPECT_EQ(std::get<Options>(parse({"-Vh"})).mode, Mode::version);
     EXPECT_EQ(std::get<Options>(parse({"-n", "3", "--vers"})).mode, Mode::version);
     EXPECT_EQ(std::get<UsageError>(parse({"--bogus", "--help"})).message, "unrecognized option '--bogus'");
+}
+
+TEST(Options, TheUsageTextHasEveryOptionOnALineOfItsOwn) {
+    const std::string text = usageText();
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    for (const std::string_view option : {"-h, --help", "-V, --version", "-t, --at=WHEN", "-n, --count=N",
+                                          "-l, --list=FILE", "    --lf", "    --stats", "-a, --append",
+                                          "    --encoding=E"}) {
+        const auto line = std::find_if(lines.begin(), lines.end(),
+                                       [&](const std::string& l) { return l.starts_with("  " + std::string(option) + " "); });
+        ASSERT_NE(line, lines.end()) << option << "\n" << text;
+        const auto next = std::next(line);
+        EXPECT_TRUE(next == lines.end() || !next->starts_with("       ")) << "the line of " << option << " goes on: " << *next;
+    }
+    for (const std::string& line : lines) EXPECT_LT(line.size(), 80u) << "wider than a terminal's 79: " << line;
+    EXPECT_NE(text.find("man keldo"), std::string::npos);
 }
 
 TEST(Options, TimesOfDayAsTheClockReadsThem) {

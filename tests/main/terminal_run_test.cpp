@@ -679,6 +679,41 @@ TEST_F(TerminalEnd, NothingIsSaidWhenStandardErrorIsNotTheTerminal) {
     EXPECT_EQ(dir_.read("NAMES.TXT"), header + "Captain Amber\r\n");
 }
 
+// Keys from a file and the screens as plain text into another: a script's run, not one on the
+// terminal, though standard error is the terminal.
+TEST_F(TerminalEnd, NothingIsSaidAfterARunWhoseScreensWentElsewhere) {
+    dir_.write("keys", "a\x1b");
+    test::PtyOptions scripted = options({});
+    scripted.inputFile = dir_ / "keys";
+    scripted.outputFile = dir_ / "pages";
+    test::PtyTerminal terminal(scripted);
+    const auto status = terminal.waitExit(10000);
+    ASSERT_TRUE(status && status->exited && status->code == 0) << terminal.screenText();
+    EXPECT_EQ(terminal.rawOutput(), "");
+    EXPECT_EQ(dir_.read("NAMES.TXT"), header + "Captain Amber\r\n");
+}
+
+// A refused command line writes its two lines and nothing else: no alternate screen, no mode of
+// the terminal changed, no file made.
+TEST_F(TerminalEnd, ARefusedCommandLineLeavesTheTerminalAlone) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--bogus"}, {"-n", "3", "out.txt"}, {"--at", "noon"}}) {
+        SCOPED_TRACE(arguments.front());
+        test::PtyTerminal terminal(options(arguments));
+        const auto status = terminal.waitExit(10000);
+        ASSERT_TRUE(status && status->exited && status->code == 2) << terminal.screenText();
+        const std::string output = terminal.rawOutput();
+        EXPECT_TRUE(output.starts_with("keldo: ")) << output;
+        EXPECT_TRUE(output.ends_with("\r\nTry 'keldo --help' for more information.\r\n")) << output;
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 2) << output;
+        EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
+        EXPECT_TRUE(test::sameModes(terminal.modes(), terminal.initialModes()))
+            << test::describeModes(terminal.modes()) << "\n" << test::describeModes(terminal.initialModes());
+        EXPECT_FALSE(std::filesystem::exists(dir_ / "NAMES.TXT"));
+        EXPECT_FALSE(std::filesystem::exists(dir_ / "OUT.TXT"));
+    }
+}
+
 TEST_F(TerminalEnd, TheTitleNamesTheListOfListCutToItsRow) {
     dir_.write("a-very-long-list-name.txt", tenWordList);
     test::PtyTerminal terminal(options({"--list=a-very-long-list-name.txt"}));
