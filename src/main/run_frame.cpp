@@ -170,6 +170,9 @@ std::string endOfRunLine(std::uint64_t records, std::string_view outputFileName,
                        std::string(outputFileName) + "; keldo --at " + atOptionValue(seededAt);
     if (!options.listFile.empty()) line += " --list " + shellWord(options.listFile);
     if (options.lfEndsItems) line += " --lf";
+    // The same aliases would look otherwise under the other reading of the list's bytes.
+    if (options.encoding == EncodingChoice::cp437) line += " --encoding=cp437";
+    if (options.encoding == EncodingChoice::utf8) line += " --encoding=utf-8";
     return line + " shows these pages again\n";
 }
 

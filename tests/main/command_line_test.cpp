@@ -312,6 +312,50 @@ TEST(CommandLine, EachOutputFileRefusalNamesTheFileAndTheReason) {
     }
 }
 
+// The refusals of a file system: full, out of files, read-only. Each run gets a small file system
+// of its own, mounted in a mount namespace of its own (as root; skipped where that is refused).
+TEST(CommandLine, EachFileSystemRefusalSaysWhatHappened) {
+    struct Case {
+        const char* name;
+        std::string options;  // of the tmpfs
+        bool readOnly;
+        std::string report;   // the report's text and location up to its page count
+        std::string errors;
+    };
+    const Case cases[] = {
+        {"full", "size=4k", false, "Disk full in module KELDO    at address 0007:",
+         "keldo: small/out.txt: No space left on device; the aliases not yet written are lost\n"},
+        {"no file left", "nr_inodes=1", false, "Too many files in module KELDO    at address 0003:",
+         "keldo: small/out.txt: No space left on device\n"},
+        {"read-only", "size=64k", true, "Permission denied in module KELDO    at address 0003:",
+         "keldo: small/out.txt: Read-only file system\n"},
+    };
+    std::string keys;
+    for (int i = 0; i < 100; ++i) keys += "zq";
+    keys += "\x1b";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScratchDir dir;
+        dir.write("KELDO.DAT", tenWordList);
+        dir.write("keys", keys);
+        std::filesystem::create_directory(dir / "SMALL");
+        dir.write("run.sh", "mount -t tmpfs -o " + c.options + " tmpfs SMALL || exit 99\n" +
+                                (c.readOnly ? "mount -o remount,ro SMALL || exit 99\n" : "") + "'" +
+                                test::keldoProgram().string() +
+                                "' small/out.txt < keys > output 2> errors\necho $? > status\n");
+        const int status = std::system(
+            ("cd '" + dir.path().string() + "' && unshare --mount --propagation private sh run.sh 2> /dev/null").c_str());
+        if (status != 0 || dir.read("status").empty()) GTEST_SKIP() << "no file system of its own can be mounted here";
+        EXPECT_EQ(dir.read("status"), "1\n");
+        // The report is the last line: the location's page count, then the line end.
+        const std::string output = dir.read("output");
+        const std::size_t at = output.rfind("\r\n" + c.report);
+        ASSERT_NE(at, std::string::npos) << output;
+        EXPECT_EQ(output.size() - at, 2 + c.report.size() + 4 + 2) << output.substr(at);
+        EXPECT_EQ(dir.read("errors"), c.errors);
+    }
+}
+
 // Standard output that takes no aliases is an error of its own, not a quiet end.
 TEST(CommandLine, ACountThatCannotBeWrittenSaysWhy) {
     test::ScratchDir dir;

@@ -686,6 +686,8 @@ TEST_F(TerminalEnd, AfterEscOneLineSaysWhatWentWhereAndHowToSeeThePagesAgain) {
         {{"-t", "1:02:03.50", "--list", "my words.txt", "out.txt"}, "q", 
          "keldo: 0 aliases written to OUT.TXT; keldo --at 01:02:04 --list 'my words.txt' shows these pages again"},
         {{"--at=23:59:59.99", "--lf"}, "a", "keldo: 1 alias written to NAMES.TXT; keldo --at 23:59:59.50 --lf shows these pages again"},
+        {{"--encoding=cp437"}, "", "keldo: 0 aliases written to NAMES.TXT; keldo --at 12:34:56 --encoding=cp437 shows these pages again"},
+        {{"--enc", "UTF-8"}, "", "keldo: 0 aliases written to NAMES.TXT; keldo --at 12:34:56 --encoding=utf-8 shows these pages again"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
