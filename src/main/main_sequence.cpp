@@ -37,7 +37,8 @@ void mainSequence(Run& run, const Options& options) {
     }
 
     run.location.step = Step::exit;
-    run.outputFileName = outputFileName;
+    // The file as found on the disk, which may differ in case from the name as formed.
+    run.outputFileName = run.log.path().empty() ? outputFileName : run.log.path();
     closeOutputLog(run.log);
     run.console.setColours(colour::brightWhite, colour::black);
     run.console.clearScreen();

@@ -31,7 +31,8 @@ struct Run {
     SelectionPage page;
     // The time of day the generator was seeded from, set at the seeding.
     TimeOfDay seededAt;
-    // Set by the exit step: the output file name as formed, and that the run left by Esc.
+    // Set by the exit step: the output file as found on the disk (a device: its name as formed),
+    // and that the run left by Esc.
     std::string outputFileName;
     bool leftByEsc = false;
 };

@@ -161,12 +161,13 @@ TEST(CommandLine, ListsWithLineEndsOfLfAloneReadAsWordsWithLf) {
     const test::ProgramResult withLf = test::runKeldo(dir.path(), {"--lf", "-l", "unix.txt", "-t", "12:34:56", "-n", "32"});
     EXPECT_EQ(withLf.exitCode, 0);
     EXPECT_EQ(withLf.output, aliasLines(tenWords, {12, 34, 56, 0}, 32));
-    // Without it the ten lines are one word, and no alias can be formed.
+    // Without it the ten lines are one word, and no alias can be formed: the report says why.
     const test::ProgramResult without = test::runKeldo(dir.path(), {"-l", "unix.txt", "-t", "12:34:56", "-n", "32"});
     EXPECT_EQ(without.exitCode, 1);
     EXPECT_EQ(without.output, "");
     EXPECT_EQ(without.errors,
-              "keldo: unix.txt: no alias can be formed: the list has fewer than two words that do not end in '@' (1 of 1)\n");
+              "keldo: unix.txt: no alias can be formed: the list has fewer than two words that do not end in '@' (1 of 1); "
+              "its lines end in LF alone, which join into one word: --lf reads each such line as a word\n");
 }
 
 TEST(CommandLine, ACountEndsQuietlyWhenItsReaderGoes) {
@@ -224,6 +225,9 @@ TEST(CommandLine, EachRunErrorSaysOnStandardErrorWhatHappened) {
          "keldo: KELDO.DAT: the file ends in blanks where a word should begin\n"},
         {"one usable word", "Solo\r\nNo@\r\n", {}, report("No alias can be formed from KELDO.DAT", "0002:0000"),
          "keldo: KELDO.DAT: no alias can be formed: the list has fewer than two words that do not end in '@' (1 of 2)\n"},
+        {"one word of lines ending in LF", "Amber\nIron\nNight\n", {}, report("No alias can be formed from KELDO.DAT", "0002:0000"),
+         "keldo: KELDO.DAT: no alias can be formed: the list has fewer than two words that do not end in '@' (1 of 1); its "
+         "lines end in LF alone, which join into one word: --lf reads each such line as a word\n"},
         {"leads only", "A*\r\nB*\r\nC@\r\n", {}, report("No alias can be formed from KELDO.DAT", "0002:0000"),
          "keldo: KELDO.DAT: no alias can be formed: the list has only words ending in '*', which all stand first: it "
          "needs a plain word or one ending in '.'\n"},
