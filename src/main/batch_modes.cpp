@@ -31,14 +31,9 @@ void writeResult(std::string_view bytes) {
     if (failure != 0) fatalError(error::deviceIoError, "standard output: " + systemReason(failure));
 }
 
-WordList loadList(OpenFile& listFile, const Options& options) {
-    const ListSource source{.directory = ".", .file = options.listFile, .rules = {.lfEndsItems = options.lfEndsItems}};
-    return loadWordList(listFile, source);
-}
-
 void writeAliases(const Options& options) {
     OpenFile listFile;
-    const WordList words = loadList(listFile, options);
+    const WordList words = loadWordList(listFile, listSource(options));
     // The words' bytes go out as they are, whatever the encoding; a chosen one is still checked.
     chooseEncoding(words, options.encoding, listShownAs(options));
     requirePairableWords(words, listShownAs(options));
@@ -66,7 +61,7 @@ void writeAliases(const Options& options) {
 
 void writeFigures(const Options& options) {
     OpenFile listFile;
-    const WordList words = loadList(listFile, options);
+    const WordList words = loadWordList(listFile, listSource(options));
     const ClassCounts classes = countClasses(words);
     const TextEncoding encoding = chooseEncoding(words, options.encoding, listShownAs(options));
     std::string out;

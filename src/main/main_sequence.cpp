@@ -9,8 +9,7 @@ namespace keldo {
 
 void mainSequence(Run& run, const Options& options) {
     run.location.step = Step::loadWordList;
-    const ListSource source{.directory = ".", .file = options.listFile, .rules = {.lfEndsItems = options.lfEndsItems}};
-    run.words = loadWordList(run.wordListFile, source);
+    run.words = loadWordList(run.wordListFile, listSource(options));
     requirePairableWords(run.words, listShownAs(options));
     const TextEncoding encoding = chooseEncoding(run.words, options.encoding, listShownAs(options));
     run.console.setTextEncoding(encoding);
@@ -43,6 +42,10 @@ void mainSequence(Run& run, const Options& options) {
     run.console.setColours(colour::brightWhite, colour::black);
     run.console.clearScreen();
     run.leftByEsc = true;
+}
+
+ListSource listSource(const Options& options) {
+    return {.directory = ".", .file = options.listFile, .rules = {.lfEndsItems = options.lfEndsItems}};
 }
 
 std::string listShownAs(const Options& options) {

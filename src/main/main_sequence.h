@@ -42,6 +42,9 @@ struct Run {
 // the run errors of every step.
 void mainSequence(Run& run, const Options& options);
 
+// Where the word list is and how it is read: FILE of --list, or KELDO.DAT here; --lf.
+ListSource listSource(const Options& options);
+
 // The word list as the user knows it, for the lines on standard error: FILE of --list as given,
 // or KELDO.DAT.
 std::string listShownAs(const Options& options);

@@ -447,9 +447,9 @@ TEST_F(TerminalRun, WhileTheTerminalIsTooSmallOnlyEscActs) {
         std::vector<std::string> notice;
     };
     const Case cases[] = {
-        {10, 40, {"KELDO needs an 80x25 terminal, this one", "is 40x10"}},
-        {5, 20, {"KELDO needs an 80x25", "terminal, this one", "is 20x5"}},
-        {24, 80, {"KELDO needs an 80x25 terminal, this one is 80x24"}},
+        {10, 40, {"KELDO needs an 80x25 terminal, this one", "is 40x10: make it larger, or press Esc", "to leave"}},
+        {5, 20, {"KELDO needs an 80x25", "terminal, this one", "is 20x5: make it", "larger, or press Esc", "to leave"}},
+        {24, 80, {"KELDO needs an 80x25 terminal, this one is 80x24: make it larger, or press Esc", "to leave"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
