@@ -10,8 +10,10 @@ namespace keldo {
 void mainSequence(Run& run, const Options& options) {
     run.location.step = Step::loadWordList;
     run.words = loadWordList(run.wordListFile, listSource(options));
-    requirePairableWords(run.words, listShownAs(options));
+    // The encoding before the pairs: a list that fails both is refused for its encoding (exit 2),
+    // as in the batch modes.
     const TextEncoding encoding = chooseEncoding(run.words, options.encoding, listShownAs(options));
+    requirePairableWords(run.words, listShownAs(options));
     run.console.setTextEncoding(encoding);
 
     run.location.step = Step::openOutputLog;

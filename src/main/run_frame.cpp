@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -235,6 +236,27 @@ void fillClosedStandardDescriptors() {
             ::close(opened);
         }
     }
+}
+
+int runWithoutScreen(void (*work)(const Options&), const Options& options) {
+    // A closed pipe is to come back as EPIPE, not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::string line;
+    try {
+        work(options);
+        return 0;
+    } catch (const ReaderGone&) {
+        return 0;
+    } catch (const Refusal& refusal) {
+        writeAll(STDERR_FILENO, "keldo: " + refusal.message + "\n");
+        return 2;
+    } catch (const RunError& failure) {
+        line = errorLine(failure);
+    } catch (const std::bad_alloc&) {
+        line = errorLine(RunError{error::outOfMemory, {}});
+    }
+    writeAll(STDERR_FILENO, line);
+    return 1;
 }
 
 int runKeldo(const Options& options) {
