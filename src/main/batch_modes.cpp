@@ -7,6 +7,8 @@
 
 #include "base/run_error.h"
 #include "base/system_calls.h"
+#include "base/text_encoding.h"
+#include "console/cp437.h"
 #include "generator/alias.h"
 #include "generator/list_figures.h"
 #include "main/main_sequence.h"
@@ -26,11 +28,30 @@ void writeResult(std::string_view bytes) {
     if (failure != 0) fatalError(error::deviceIoError, "standard output: " + systemReason(failure));
 }
 
+// A word's control bytes would act on a terminal (an escape sequence in a list could clear it,
+// move its cursor or retitle its window): there they go out as '?', by the plain-text screen's
+// rule. Bytes from `from` on are made harmless.
+void makeHarmless(std::string& text, std::size_t from, TextEncoding encoding) {
+    for (std::size_t i = from; i < text.size(); ++i) {
+        const auto byte = static_cast<std::uint8_t>(text[i]);
+        if (encoding == TextEncoding::cp437) {
+            text[i] = plainTextByte(byte, true);
+        } else if (byte == 0xC2 && i + 1 < text.size() && static_cast<std::uint8_t>(text[i + 1]) <= 0x9F) {
+            // The C1 controls of a UTF-8 list are C2 80 to C2 9F; a valid list holds no C2 alone.
+            text.replace(i, 2, "?");
+        } else if (byte < 0x20 || byte == 0x7F) {
+            text[i] = '?';
+        }
+    }
+}
+
 void writeAliases(const Options& options) {
     OpenFile listFile;
     const WordList words = loadWordList(listFile, listSource(options));
-    // The words' bytes go out as they are, whatever the encoding; a chosen one is still checked.
-    chooseEncoding(words, options.encoding, listShownAs(options));
+    // The words' bytes go out as they are, whatever the encoding, unless they go to a terminal;
+    // a chosen encoding is still checked.
+    const TextEncoding encoding = chooseEncoding(words, options.encoding, listShownAs(options));
+    const bool toTerminal = ::isatty(STDOUT_FILENO) == 1;
     requirePairableWords(words, listShownAs(options));
     RandomSource random;
     seedFromClock(random, options.at.value_or(readTimeOfDay()));
@@ -42,9 +63,11 @@ void writeAliases(const Options& options) {
         const AliasWords alias = composeAliasWords(words, random);
         // The texts the pages could not show are not written either: this raises their error.
         if (alias.lead.size() + alias.tail.size() > 32766) Alias{std::string(alias.lead), std::string(alias.tail)}.text();
+        const std::size_t start = out.size();
         out += alias.lead;
         out += ' ';
         out += alias.tail;
+        if (toTerminal) makeHarmless(out, start, encoding);
         out += '\n';
         if (out.size() >= flushAt) {
             writeResult(out);

@@ -13,6 +13,7 @@
 #include "generator/alias.h"
 #include "main/options.h"
 #include "support/program_run.h"
+#include "support/pty_terminal.h"
 #include "support/scratch_dir.h"
 #include "support/worked_list.h"
 
@@ -152,6 +153,42 @@ TEST(CommandLine, CountOnALargeListAtSeveralSecondsAndWordsKeptByteForByte) {
         const test::ProgramResult result = test::runKeldo(dir.path(), {"--list=big.dat", "--at", at, "-n", "1000"});
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_EQ(result.output, aliasLines(words, time, 1000));
+    }
+}
+
+TEST(CommandLine, ACountOnATerminalShowsControlBytesOfWordsAsQuestionMarks) {
+    // Two words a list, so every alias holds both; the pipe gets the bytes as they are.
+    struct Case {
+        const char* what;
+        std::string lead;
+        std::string tail;
+        std::string leadOnTerminal;
+        std::string tailOnTerminal;
+    };
+    const Case cases[] = {
+        {"escape sequences and the bell", "\x1b[2J\a*", "\x1b]0;title\x07.", "?[2J?", "?]0;title?"},
+        {"bytes 80h-9Fh of a code page 437 list, which a terminal may take for C1 controls",
+         "Caf\x82\x9B*", "Stra\xE1" "e\x7F.", "Caf??", "Stra\xE1" "e?"},
+        {"C1 controls of a UTF-8 list", "Caf\xC3\xA9\xC2\x9B*", "Zo\xC3\xAB\xC2\x85.", "Caf\xC3\xA9?", "Zo\xC3\xAB?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ScratchDir dir;
+        dir.write("KELDO.DAT", c.lead + "\r\n" + c.tail + "\r\n");
+        const std::string lead = c.lead.substr(0, c.lead.size() - 1);
+        const std::string tail = c.tail.substr(0, c.tail.size() - 1);
+        const test::ProgramResult piped = test::runKeldo(dir.path(), {"-n", "2"});
+        EXPECT_EQ(piped.exitCode, 0);
+        EXPECT_EQ(piped.output, lead + " " + tail + "\n" + lead + " " + tail + "\n");
+
+        test::PtyOptions onTerminal;
+        onTerminal.argv = {KELDO_PROGRAM, "-n", "2"};
+        onTerminal.workingDirectory = dir.path();
+        test::PtyTerminal terminal(onTerminal);
+        const auto status = terminal.waitExit();
+        ASSERT_TRUE(status && status->exited && status->code == 0) << terminal.rawOutput();
+        const std::string line = c.leadOnTerminal + " " + c.tailOnTerminal + "\r\n";
+        EXPECT_EQ(terminal.rawOutput(), line + line);
     }
 }
 
