@@ -2,7 +2,8 @@
 // is shown on each presenter: the one place that decides what becomes of a word's control bytes.
 // A curses terminal shows every code as its glyph (cp437Glyph with Unicode, cp437NarrowGlyph
 // without); plain text keeps the bytes but never one that a terminal downstream would act on
-// (plainTextByte); the headless presenter keeps the cells as they are.
+// (plainTextByte), and gives a terminal in a UTF-8 locale the glyphs of the codes beyond ASCII;
+// the headless presenter keeps the cells as they are.
 #pragma once
 
 #include <cstdint>

@@ -30,11 +30,17 @@ void PlainTextPresenter::printed(std::string_view text, TextEncoding encoding) {
     if (encoding == TextEncoding::utf8) {
         printedUtf8(text);
     } else {
+        // A terminal in a UTF-8 locale would take the bytes beyond ASCII for broken UTF-8: it
+        // gets their glyphs. Anything else gets the bytes, as a file written on DOS would.
+        const bool glyphs = toTerminal_ && utf8Locale_;
         for (char glyph : text) {
+            const auto code = static_cast<std::uint8_t>(glyph);
             if (glyph == ConsoleModel::printedLineEnd) {
                 text_ += "\r\n";
+            } else if (glyphs && code >= 0x80) {
+                appendUtf8(text_, cp437Glyph(code));
             } else {
-                text_ += plainTextByte(static_cast<std::uint8_t>(glyph), toTerminal_);
+                text_ += plainTextByte(code, toTerminal_);
             }
         }
     }

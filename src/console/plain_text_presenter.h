@@ -23,7 +23,9 @@ public:
     ~PlainTextPresenter() override { handBack(); }
 
     // Gathers the text, and sends it on once enough has gathered. UTF-8 text goes as it is, to a
-    // terminal whose locale is not UTF-8 with '?' for each character beyond ASCII.
+    // terminal whose locale is not UTF-8 with '?' for each character beyond ASCII. Code page 437
+    // text goes as its bytes, to a terminal whose locale is UTF-8 as the glyphs of those beyond
+    // ASCII.
     void printed(std::string_view text, TextEncoding encoding) override;
     // Sends the text gathered, after a bell when one was printed and standard output is a
     // terminal. Raises error::diskFull or error::deviceIoError when standard output fails.

@@ -200,8 +200,11 @@ struct TerminalPresenter::State {
     // The notice, its words wrapped to the terminal's width (a word wider than that is cut), on
     // as many rows as it takes and the terminal has.
     void showSizeNotice() {
-        char notice[96];
-        std::snprintf(notice, sizeof notice, "KELDO needs an 80x25 terminal, this one is %dx%d", COLS, LINES);
+        // Ctrl-C is a key while the run has the terminal, so the way out is said as well.
+        char notice[128];
+        std::snprintf(notice, sizeof notice,
+                      "KELDO needs an 80x25 terminal, this one is %dx%d: make it larger, or press Esc to leave", COLS,
+                      LINES);
         wattrset(stdscr, A_NORMAL);
         werase(stdscr);
         const std::size_t width = static_cast<std::size_t>(std::max(COLS, 1));

@@ -90,6 +90,9 @@ void requirePairableWords(const WordList& words, std::string_view listName) {
     } else {
         return;
     }
+    if (words.joinedLines()) {
+        lacks += "; its lines end in LF alone, which join into one word: --lf reads each such line as a word";
+    }
     fatalError(error::noAliasCanBeFormed, std::string(listName) + ": no alias can be formed: the list has " + lacks);
 }
 

@@ -3,8 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
-#include <new>
 #include <string>
 
 #include "base/run_error.h"
@@ -21,9 +19,6 @@ namespace keldo {
 
 namespace {
 
-// Thrown when standard output is a pipe whose reader has gone: the end the reader chose.
-struct ReaderGone {};
-
 // Writes all of `bytes` to standard output; raises deviceIoError when that fails.
 void writeResult(std::string_view bytes) {
     const int failure = writeAll(STDOUT_FILENO, bytes);
@@ -31,14 +26,9 @@ void writeResult(std::string_view bytes) {
     if (failure != 0) fatalError(error::deviceIoError, "standard output: " + systemReason(failure));
 }
 
-WordList loadList(OpenFile& listFile, const Options& options) {
-    const ListSource source{.directory = ".", .file = options.listFile, .rules = {.lfEndsItems = options.lfEndsItems}};
-    return loadWordList(listFile, source);
-}
-
 void writeAliases(const Options& options) {
     OpenFile listFile;
-    const WordList words = loadList(listFile, options);
+    const WordList words = loadWordList(listFile, listSource(options));
     // The words' bytes go out as they are, whatever the encoding; a chosen one is still checked.
     chooseEncoding(words, options.encoding, listShownAs(options));
     requirePairableWords(words, listShownAs(options));
@@ -66,7 +56,7 @@ void writeAliases(const Options& options) {
 
 void writeFigures(const Options& options) {
     OpenFile listFile;
-    const WordList words = loadList(listFile, options);
+    const WordList words = loadWordList(listFile, listSource(options));
     const ClassCounts classes = countClasses(words);
     const TextEncoding encoding = chooseEncoding(words, options.encoding, listShownAs(options));
     std::string out;
@@ -91,37 +81,14 @@ void writeFigures(const Options& options) {
     writeResult(out);
 }
 
-// Runs `work` with the errors of a batch mode: one line on standard error and exit code 1.
-template <typename Work>
-int batchRun(Work work) {
-    // A closed pipe is to come back as EPIPE, not end the process.
-    std::signal(SIGPIPE, SIG_IGN);
-    std::string line;
-    try {
-        work();
-        return 0;
-    } catch (const ReaderGone&) {
-        return 0;
-    } catch (const Refusal& refusal) {
-        writeAll(STDERR_FILENO, "keldo: " + refusal.message + "\n");
-        return 2;
-    } catch (const RunError& failure) {
-        line = errorLine(failure);
-    } catch (const std::bad_alloc&) {
-        line = errorLine(RunError{error::outOfMemory, {}});
-    }
-    writeAll(STDERR_FILENO, line);
-    return 1;
-}
-
 }  // namespace
 
 int runCount(const Options& options) {
-    return batchRun([&options] { writeAliases(options); });
+    return runWithoutScreen(writeAliases, options);
 }
 
 int runStats(const Options& options) {
-    return batchRun([&options] { writeFigures(options); });
+    return runWithoutScreen(writeFigures, options);
 }
 
 }  // namespace keldo

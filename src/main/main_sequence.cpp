@@ -9,10 +9,11 @@ namespace keldo {
 
 void mainSequence(Run& run, const Options& options) {
     run.location.step = Step::loadWordList;
-    const ListSource source{.directory = ".", .file = options.listFile, .rules = {.lfEndsItems = options.lfEndsItems}};
-    run.words = loadWordList(run.wordListFile, source);
-    requirePairableWords(run.words, listShownAs(options));
+    run.words = loadWordList(run.wordListFile, listSource(options));
+    // The encoding before the pairs: a list that fails both is refused for its encoding (exit 2),
+    // as in the batch modes.
     const TextEncoding encoding = chooseEncoding(run.words, options.encoding, listShownAs(options));
+    requirePairableWords(run.words, listShownAs(options));
     run.console.setTextEncoding(encoding);
 
     run.location.step = Step::openOutputLog;
@@ -37,11 +38,16 @@ void mainSequence(Run& run, const Options& options) {
     }
 
     run.location.step = Step::exit;
-    run.outputFileName = outputFileName;
+    // The file as found on the disk, which may differ in case from the name as formed.
+    run.outputFileName = run.log.path().empty() ? outputFileName : run.log.path();
     closeOutputLog(run.log);
     run.console.setColours(colour::brightWhite, colour::black);
     run.console.clearScreen();
     run.leftByEsc = true;
+}
+
+ListSource listSource(const Options& options) {
+    return {.directory = ".", .file = options.listFile, .rules = {.lfEndsItems = options.lfEndsItems}};
 }
 
 std::string listShownAs(const Options& options) {

@@ -31,7 +31,8 @@ struct Run {
     SelectionPage page;
     // The time of day the generator was seeded from, set at the seeding.
     TimeOfDay seededAt;
-    // Set by the exit step: the output file name as formed, and that the run left by Esc.
+    // Set by the exit step: the output file as found on the disk (a device: its name as formed),
+    // and that the run left by Esc.
     std::string outputFileName;
     bool leftByEsc = false;
 };
@@ -40,6 +41,9 @@ struct Run {
 // and key waits until Esc, and the exit step. Returns when the run should end in order; raises
 // the run errors of every step.
 void mainSequence(Run& run, const Options& options);
+
+// Where the word list is and how it is read: FILE of --list, or KELDO.DAT here; --lf.
+ListSource listSource(const Options& options);
 
 // The word list as the user knows it, for the lines on standard error: FILE of --list as given,
 // or KELDO.DAT.

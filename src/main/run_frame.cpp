@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -170,6 +171,9 @@ std::string endOfRunLine(std::uint64_t records, std::string_view outputFileName,
                        std::string(outputFileName) + "; keldo --at " + atOptionValue(seededAt);
     if (!options.listFile.empty()) line += " --list " + shellWord(options.listFile);
     if (options.lfEndsItems) line += " --lf";
+    // The same aliases would look otherwise under the other reading of the list's bytes.
+    if (options.encoding == EncodingChoice::cp437) line += " --encoding=cp437";
+    if (options.encoding == EncodingChoice::utf8) line += " --encoding=utf-8";
     return line + " shows these pages again\n";
 }
 
@@ -232,6 +236,27 @@ void fillClosedStandardDescriptors() {
             ::close(opened);
         }
     }
+}
+
+int runWithoutScreen(void (*work)(const Options&), const Options& options) {
+    // A closed pipe is to come back as EPIPE, not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::string line;
+    try {
+        work(options);
+        return 0;
+    } catch (const ReaderGone&) {
+        return 0;
+    } catch (const Refusal& refusal) {
+        writeAll(STDERR_FILENO, "keldo: " + refusal.message + "\n");
+        return 2;
+    } catch (const RunError& failure) {
+        line = errorLine(failure);
+    } catch (const std::bad_alloc&) {
+        line = errorLine(RunError{error::outOfMemory, {}});
+    }
+    writeAll(STDERR_FILENO, line);
+    return 1;
 }
 
 int runKeldo(const Options& options) {

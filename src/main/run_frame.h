@@ -55,6 +55,15 @@ std::string atOptionValue(TimeOfDay time);
 // opens takes its place. The first act of every run, before anything is opened.
 void fillClosedStandardDescriptors();
 
+// Raised by a mode without a screen when standard output is a pipe whose reader has gone: the
+// end the reader chose.
+struct ReaderGone {};
+
+// Runs a mode without a screen, `work` writing its result to standard output, and gives its exit
+// code: 0, also after ReaderGone; 2 after a Refusal and 1 after a run error, each with its one
+// line on standard error and no report.
+int runWithoutScreen(void (*work)(const Options&), const Options& options);
+
 // Runs the full-screen program and gives its exit code: 0 for the orderly ends, 1 after a run
 // error or a start-up failure, 128 + the signal number for an ending signal.
 int runKeldo(const Options& options);

@@ -182,15 +182,17 @@ bool OutputLog::isOpen() const { return open_; }
 void OutputLog::startOnScreen(LineSink& screen) {
     discard();
     records_ = 0;
+    path_.clear();
     screen_ = &screen;
     open_ = true;
 }
 
-void OutputLog::startOnFile(OpenFile file, bool cutFirst, bool unbuffered, std::string shownAs) {
+void OutputLog::startOnFile(OpenFile file, bool cutFirst, bool unbuffered, std::string shownAs, std::string path) {
     discard();
     records_ = 0;
     file_ = std::move(file);
     shownAs_ = std::move(shownAs);
+    path_ = std::move(path);
     open_ = true;
     cutPending_ = cutFirst;
     unbuffered_ = unbuffered;
@@ -348,7 +350,8 @@ std::string openOutputLog(OutputLog& log, std::string_view commandTail, const Op
     refuseTheFile(status, !existed, wordListFile, shownAs);
 
     // Only an ordinary file can be cut; a pipe or device receives the bytes as they come.
-    log.startOnFile(std::move(file), S_ISREG(status.st_mode) && !append, S_ISCHR(status.st_mode), std::string(shownAs));
+    log.startOnFile(std::move(file), S_ISREG(status.st_mode) && !append, S_ISCHR(status.st_mode), std::string(shownAs),
+                    path);
     // A file appended to has its header already, unless it is empty.
     if (append && S_ISREG(status.st_mode) && status.st_size > 0) return name;
     log.writeLines({headerText, ruleText(encoding)});

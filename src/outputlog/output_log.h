@@ -40,6 +40,9 @@ public:
     // How many records writeRecord has written since the log was last started; kept after it
     // closes.
     std::uint64_t recordsWritten() const { return records_; }
+    // The file as it was found on the disk, its folders and name in their own case; empty on the
+    // SCRN: and CONS: devices. Kept after the log closes.
+    const std::string& path() const { return path_; }
 
     // The log's own operations, for openOutputLog, appendAlias and closeOutputLog below (the
     // operations the rest of the program calls). Each start closes what was open, unwritten.
@@ -47,8 +50,8 @@ public:
     void startOnScreen(LineSink& screen);
     // On `file`; `cutFirst`: the file is cut to nothing before the first write-out (an ordinary
     // file); `unbuffered`: every write goes out at once (a character device). `shownAs` names the
-    // file in the details of its write-out errors.
-    void startOnFile(OpenFile file, bool cutFirst, bool unbuffered, std::string shownAs = {});
+    // file in the details of its write-out errors; `path` is the file as found (path()).
+    void startOnFile(OpenFile file, bool cutFirst, bool unbuffered, std::string shownAs = {}, std::string path = {});
     // Writes `lines`, each with CR LF, in one piece. Raises error::illegalFunctionCall when the
     // log is not open, rather than write into a closed file.
     void writeLines(std::initializer_list<std::string_view> lines);
@@ -70,6 +73,7 @@ private:
 
     OpenFile file_;
     std::string shownAs_;
+    std::string path_;
     LineSink* screen_ = nullptr;     // set for the SCRN: and CONS: devices
     bool open_ = false;
     bool cutPending_ = false;

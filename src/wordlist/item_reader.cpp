@@ -203,6 +203,7 @@ void ItemReader::startOver(int fd) {
     std::memset(buffer_.get(), 0, tailSize);
     ended_ = false;
     itemLength_ = 0;
+    joinedAnyLines_ = false;
 }
 
 void ItemReader::PageAlignedDelete::operator()(char* block) const noexcept { ::operator delete(block, pageAlignment); }
@@ -314,17 +315,24 @@ void ItemReader::gatherItem() {
     }
 }
 
-void ItemReader::gatherPlain() {
+template <bool quoted>
+int ItemReader::gatherToStop() {
     for (;;) {
-        if (ended_ || (next_ == limit_ && !refill())) return;
-        const char* stop = findStop<false>(next_);
+        if (ended_ || (next_ == limit_ && !refill())) return -1;
+        const char* stop = findStop<quoted>(next_);
         gather(next_, static_cast<std::size_t>(stop - next_));
         next_ = stop;
         if (stop == limit_) continue;
-        switch (*stop) {
-        case '\0':
-            next_ = skipZeros(stop, limit_);
-            break;
+        if (*stop != '\0') return static_cast<unsigned char>(*stop);
+        next_ = skipZeros(stop, limit_);
+    }
+}
+
+void ItemReader::gatherPlain() {
+    for (;;) {
+        switch (gatherToStop<false>()) {
+        case -1:
+            return;
         case ',':
             ++next_;
             return;
@@ -337,7 +345,7 @@ void ItemReader::gatherPlain() {
             if (rules_.lfEndsItems) return;
             // Only the bytes right after the LF count: a run of LFs and then one CR are dropped,
             // and the item goes on.
-            joinedLines_ = true;
+            joinedLines_ = joinedAnyLines_ = true;
             while (peek() == '\n') ++next_;
             if (peek() == '\r') ++next_;
             break;
@@ -349,23 +357,15 @@ void ItemReader::gatherPlain() {
 }
 
 void ItemReader::gatherQuoted() {
-    for (;;) {
-        if (ended_ || (next_ == limit_ && !refill())) return;
-        const char* stop = findStop<true>(next_);
-        gather(next_, static_cast<std::size_t>(stop - next_));
-        next_ = stop;
-        if (stop == limit_) continue;
-        switch (*stop) {
-        case '\0':
-            next_ = skipZeros(stop, limit_);
-            break;
-        case '"':
-            ++next_;
-            return;
-        default:
-            ended_ = true;
-            return;
-        }
+    switch (gatherToStop<true>()) {
+    case -1:
+        return;
+    case '"':
+        ++next_;
+        return;
+    default:
+        ended_ = true;
+        return;
     }
 }
 

@@ -56,6 +56,10 @@ public:
     // Reads every item left, as readItem does, and drops it.
     Skipped skipToEnd();
 
+    // True once an item read since the start (or startOver) joined lines at an LF: what a list
+    // written on Linux without --lf most likely means.
+    bool joinedLines() const { return joinedAnyLines_; }
+
 private:
     // The next byte without consuming it; -1 at the end of the file.
     int peek();
@@ -63,6 +67,10 @@ private:
     bool refill();
     void gatherItem();
     void gather(const char* bytes, std::size_t length);
+    // Gathers bytes up to the next stop byte of a plain or a quoted item, passing NUL bytes by;
+    // gives that byte, which is left unread, or -1 at the end of the file.
+    template <bool quoted>
+    int gatherToStop();
     void gatherPlain();
     void gatherQuoted();
     void endQuotedItem();
@@ -90,6 +98,7 @@ private:
     bool keeping_ = true;
     // The item under way has joined lines at an LF: what a too long item most likely means.
     bool joinedLines_ = false;
+    bool joinedAnyLines_ = false;
 };
 
 }  // namespace keldo

@@ -45,6 +45,7 @@ void WordListBuilder::fill(ItemReader& reader) {
     std::array<std::string_view, 256> words;
     while (room_ > 0) {
         const std::size_t got = reader.readItems(std::span(words).first(std::min(words.size(), room_)));
+        list_.joinedLines_ = reader.joinedLines();
         if (got == 0) return;
         room_ -= got;
         // The words of one call lie in one stretch, which is copied whole.

@@ -30,6 +30,8 @@ public:
         const Span span = spans_[static_cast<std::size_t>(i) - 1];
         return {bytes_.data() + span.begin, span.end - span.begin};
     }
+    // Some word was read from lines that end in LF alone, joined into one.
+    bool joinedLines() const { return joinedLines_; }
 
 private:
     friend class WordListBuilder;  // the loader's second pass
@@ -41,6 +43,7 @@ private:
     // where they were copied together. Word i is spans_[i - 1] of the block.
     std::basic_string<char, std::char_traits<char>, BlockAllocator<char>> bytes_;
     std::vector<Span, BlockAllocator<Span>> spans_;
+    bool joinedLines_ = false;
 };
 
 // Where the word list is and how it is read.

@@ -20,7 +20,8 @@ public:
     // not fit in memory, error::outOfStringSpace when the words do not.
     WordListBuilder(std::int64_t items, std::uint64_t wordBytes);
 
-    // Stores the items of `reader` until its file ends or every entry is filled.
+    // Stores the items of `reader` until its file ends or every entry is filled, and whether any
+    // of them joined lines.
     void fill(ItemReader& reader);
 
     // The list of the words stored, n of them.

@@ -215,7 +215,7 @@ TEST_F(ConsoleTerminal, ASmallTerminalShowsANoticeUntilItFits) {
     // Stale values from a shell must not count: the terminal's own size does.
     options.environment = {{"LINES", "25"}, {"COLUMNS", "80"}};
     PtyTerminal terminal(options);
-    ASSERT_TRUE(terminal.waitForText(1, "KELDO needs an 80x25 terminal, this one is 60x20")) << terminal.screenText();
+    ASSERT_TRUE(terminal.waitForText(1, "KELDO needs an 80x25 terminal, this one is 60x20: make it")) << terminal.screenText();
     EXPECT_EQ(terminal.screenText().find("TOP LEFT"), std::string::npos);
 
     terminal.resize(25, 80);

@@ -58,7 +58,8 @@ TEST(InstalledFiles, TheManPageNamesTheInstalledFilesWhereTheyAre) {
     EXPECT_TRUE(fs::is_regular_file(under(destination.path(), KELDO_INSTALLED_PROGRAM)));
     EXPECT_EQ(test::readFile(under(destination.path(), KELDO_SAMPLE_LIST)),
               test::readFile(fs::path(KELDO_SOURCE_DIR) / "data" / "KELDO.DAT"));
-    EXPECT_TRUE(fs::is_regular_file(under(destination.path(), KELDO_COMPLETION_FILE)));
+    EXPECT_EQ(test::readFile(under(destination.path(), KELDO_COMPLETION_FILE)),
+              test::readFile(fs::path(KELDO_SOURCE_DIR) / "doc" / "keldo.bash-completion"));
 
     const std::string manPage = test::readFile(under(destination.path(), KELDO_MAN_PAGE));
     ASSERT_FALSE(manPage.empty()) << KELDO_MAN_PAGE;
@@ -111,9 +112,9 @@ TEST(InstalledFiles, TheCompletionRepliesWithWhatFitsWhereTheCursorIs) {
         {"keldo out.txt --a", {"keldo", "out.txt", "--a"}, ""},
         {"keldo -- --l", {"keldo", "--", "--l"}, ""},
     };
-    test::ScratchDir destination;
-    installInto(destination.path());
-    const fs::path completion = under(destination.path(), KELDO_COMPLETION_FILE);
+    // The file that is installed (the test above sees to that); one install at a time, since an
+    // install rewrites the build's install manifest.
+    const fs::path completion = fs::path(KELDO_SOURCE_DIR) / "doc" / "keldo.bash-completion";
     test::ScratchDir folder;
     folder.write("words.txt", "");
     folder.write("x:1.txt", "");

@@ -161,12 +161,13 @@ TEST(CommandLine, ListsWithLineEndsOfLfAloneReadAsWordsWithLf) {
     const test::ProgramResult withLf = test::runKeldo(dir.path(), {"--lf", "-l", "unix.txt", "-t", "12:34:56", "-n", "32"});
     EXPECT_EQ(withLf.exitCode, 0);
     EXPECT_EQ(withLf.output, aliasLines(tenWords, {12, 34, 56, 0}, 32));
-    // Without it the ten lines are one word, and no alias can be formed.
+    // Without it the ten lines are one word, and no alias can be formed: the report says why.
     const test::ProgramResult without = test::runKeldo(dir.path(), {"-l", "unix.txt", "-t", "12:34:56", "-n", "32"});
     EXPECT_EQ(without.exitCode, 1);
     EXPECT_EQ(without.output, "");
     EXPECT_EQ(without.errors,
-              "keldo: unix.txt: no alias can be formed: the list has fewer than two words that do not end in '@' (1 of 1)\n");
+              "keldo: unix.txt: no alias can be formed: the list has fewer than two words that do not end in '@' (1 of 1); "
+              "its lines end in LF alone, which join into one word: --lf reads each such line as a word\n");
 }
 
 TEST(CommandLine, ACountEndsQuietlyWhenItsReaderGoes) {
@@ -224,6 +225,9 @@ TEST(CommandLine, EachRunErrorSaysOnStandardErrorWhatHappened) {
          "keldo: KELDO.DAT: the file ends in blanks where a word should begin\n"},
         {"one usable word", "Solo\r\nNo@\r\n", {}, report("No alias can be formed from KELDO.DAT", "0002:0000"),
          "keldo: KELDO.DAT: no alias can be formed: the list has fewer than two words that do not end in '@' (1 of 2)\n"},
+        {"one word of lines ending in LF", "Amber\nIron\nNight\n", {}, report("No alias can be formed from KELDO.DAT", "0002:0000"),
+         "keldo: KELDO.DAT: no alias can be formed: the list has fewer than two words that do not end in '@' (1 of 1); its "
+         "lines end in LF alone, which join into one word: --lf reads each such line as a word\n"},
         {"leads only", "A*\r\nB*\r\nC@\r\n", {}, report("No alias can be formed from KELDO.DAT", "0002:0000"),
          "keldo: KELDO.DAT: no alias can be formed: the list has only words ending in '*', which all stand first: it "
          "needs a plain word or one ending in '.'\n"},
@@ -305,6 +309,50 @@ TEST(CommandLine, EachOutputFileRefusalNamesTheFileAndTheReason) {
         EXPECT_EQ(result.output, c.report);
         EXPECT_EQ(result.errors, c.errors);
         EXPECT_EQ(dir.read("RO.TXT"), "old");
+    }
+}
+
+// The refusals of a file system: full, out of files, read-only. Each run gets a small file system
+// of its own, mounted in a mount namespace of its own (as root; skipped where that is refused).
+TEST(CommandLine, EachFileSystemRefusalSaysWhatHappened) {
+    struct Case {
+        const char* name;
+        std::string options;  // of the tmpfs
+        bool readOnly;
+        std::string report;   // the report's text and location up to its page count
+        std::string errors;
+    };
+    const Case cases[] = {
+        {"full", "size=4k", false, "Disk full in module KELDO    at address 0007:",
+         "keldo: small/out.txt: No space left on device; the aliases not yet written are lost\n"},
+        {"no file left", "nr_inodes=1", false, "Too many files in module KELDO    at address 0003:",
+         "keldo: small/out.txt: No space left on device\n"},
+        {"read-only", "size=64k", true, "Permission denied in module KELDO    at address 0003:",
+         "keldo: small/out.txt: Read-only file system\n"},
+    };
+    std::string keys;
+    for (int i = 0; i < 100; ++i) keys += "zq";
+    keys += "\x1b";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScratchDir dir;
+        dir.write("KELDO.DAT", tenWordList);
+        dir.write("keys", keys);
+        std::filesystem::create_directory(dir / "SMALL");
+        dir.write("run.sh", "mount -t tmpfs -o " + c.options + " tmpfs SMALL || exit 99\n" +
+                                (c.readOnly ? "mount -o remount,ro SMALL || exit 99\n" : "") + "'" +
+                                test::keldoProgram().string() +
+                                "' small/out.txt < keys > output 2> errors\necho $? > status\n");
+        const int status = std::system(
+            ("cd '" + dir.path().string() + "' && unshare --mount --propagation private sh run.sh 2> /dev/null").c_str());
+        if (status != 0 || dir.read("status").empty()) GTEST_SKIP() << "no file system of its own can be mounted here";
+        EXPECT_EQ(dir.read("status"), "1\n");
+        // The report is the last line: the location's page count, then the line end.
+        const std::string output = dir.read("output");
+        const std::size_t at = output.rfind("\r\n" + c.report);
+        ASSERT_NE(at, std::string::npos) << output;
+        EXPECT_EQ(output.size() - at, 2 + c.report.size() + 4 + 2) << output.substr(at);
+        EXPECT_EQ(dir.read("errors"), c.errors);
     }
 }
 

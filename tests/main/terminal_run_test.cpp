@@ -332,11 +332,44 @@ TEST_F(TerminalRun, OnATerminalCursesCannotDriveNoControlByteOfAWordGoesOut) {
     type(terminal, "\x1b");
     expectExit(terminal, 0);
     const std::string& output = terminal.rawOutput();
-    EXPECT_NE(output.find("?31mRed?[2J"), std::string::npos) << "the words are shown, made harmless";
-    // The word's code 7 rings the bell, as a printed code 7 does; nothing else acts.
-    for (char byte : output) {
-        const auto code = static_cast<unsigned char>(byte);
-        ASSERT_FALSE(code == 0x1b || (code >= 0x80 && code <= 0x9f)) << "byte " << int(code);
+    EXPECT_NE(output.find("\xc2\xa2" "31mRed?[2J"), std::string::npos) << "the words are shown, made harmless";
+    // The word's code 7 rings the bell, as a printed code 7 does; nothing else acts: no ESC and
+    // no C1 control, neither as a byte of its own nor as a UTF-8 character (C2 80 to C2 9F).
+    for (std::size_t i = 0; i < output.size(); ++i) {
+        const auto code = static_cast<unsigned char>(output[i]);
+        ASSERT_NE(code, 0x1b) << "at " << i;
+        if (code >= 0xc0) {
+            const auto next = i + 1 < output.size() ? static_cast<unsigned char>(output[i + 1]) : 0;
+            ASSERT_FALSE(code == 0xc2 && next <= 0x9f) << "a C1 control at " << i;
+            i += code >= 0xf0 ? 3 : code >= 0xe0 ? 2 : 1;
+            continue;
+        }
+        ASSERT_FALSE(code >= 0x80 && code <= 0x9f) << "byte " << int(code) << " at " << i;
+    }
+}
+
+// The plain text on a terminal curses cannot drive: a UTF-8 locale's terminal gets the glyphs,
+// any other the code page 437 bytes, as a file does.
+TEST_F(TerminalRun, OnATerminalCursesCannotDriveTheGlyphsSuitTheLocale) {
+    const struct {
+        std::string locale;
+        std::string bannerRow;
+    } cases[] = {
+        {"C.UTF-8", "  \u2588 \u2584\u2588\u2580 \u2588\u2580\u2580\u2580\u2580 \u2588     "
+                    "\u2588\u2580\u2580\u2580\u2584 \u2584\u2580\u2580\u2580\u2584  Random Alias Generator"},
+        {"C", "  \xdb \xdc\xdb\xdf \xdb\xdf\xdf\xdf\xdf \xdb     \xdb\xdf\xdf\xdf\xdc \xdc\xdf\xdf\xdf\xdc  Random Alias Generator"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("LC_ALL=" + c.locale);
+        test::PtyOptions run = options({}, "no-such-terminal");
+        run.locale = c.locale;
+        test::PtyTerminal terminal(run);
+        ASSERT_TRUE(terminal.waitUntil([](const test::PtyTerminal& t) {
+            return t.rawOutput().find("P            ") != std::string::npos;
+        })) << terminal.screenText();
+        type(terminal, "\x1b");
+        expectExit(terminal, 0);
+        EXPECT_NE(terminal.rawOutput().find(c.bannerRow), std::string::npos) << terminal.rawOutput();
     }
 }
 
@@ -414,9 +447,9 @@ TEST_F(TerminalRun, WhileTheTerminalIsTooSmallOnlyEscActs) {
         std::vector<std::string> notice;
     };
     const Case cases[] = {
-        {10, 40, {"KELDO needs an 80x25 terminal, this one", "is 40x10"}},
-        {5, 20, {"KELDO needs an 80x25", "terminal, this one", "is 20x5"}},
-        {24, 80, {"KELDO needs an 80x25 terminal, this one is 80x24"}},
+        {10, 40, {"KELDO needs an 80x25 terminal, this one", "is 40x10: make it larger, or press Esc", "to leave"}},
+        {5, 20, {"KELDO needs an 80x25", "terminal, this one", "is 20x5: make it", "larger, or press Esc", "to leave"}},
+        {24, 80, {"KELDO needs an 80x25 terminal, this one is 80x24: make it larger, or press Esc", "to leave"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
@@ -648,11 +681,18 @@ TEST_F(TerminalEnd, AfterEscOneLineSaysWhatWentWhereAndHowToSeeThePagesAgain) {
         std::string line;
     };
     dir_.write("my words.txt", tenWordList);
+    std::filesystem::create_directory(dir_ / "Picks");
+    dir_.write("Picks/out.txt", "");
     const Case cases[] = {
         {{}, "ac", "keldo: 2 aliases written to NAMES.TXT; keldo --at 12:34:56 shows these pages again"},
         {{"-t", "1:02:03.50", "--list", "my words.txt", "out.txt"}, "q", 
          "keldo: 0 aliases written to OUT.TXT; keldo --at 01:02:04 --list 'my words.txt' shows these pages again"},
         {{"--at=23:59:59.99", "--lf"}, "a", "keldo: 1 alias written to NAMES.TXT; keldo --at 23:59:59.50 --lf shows these pages again"},
+        {{"--encoding=cp437"}, "", "keldo: 0 aliases written to NAMES.TXT; keldo --at 12:34:56 --encoding=cp437 shows these pages again"},
+        {{"--enc", "UTF-8"}, "", "keldo: 0 aliases written to NAMES.TXT; keldo --at 12:34:56 --encoding=utf-8 shows these pages again"},
+        // The file as it is on the disk, where the title shows the name as formed.
+        {{"picks\\OUT.TXT"}, "", "keldo: 0 aliases written to Picks/out.txt; keldo --at 12:34:56 shows these pages again"},
+        {{"scrn:"}, "", "keldo: 0 aliases written to SCRN:; keldo --at 12:34:56 shows these pages again"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

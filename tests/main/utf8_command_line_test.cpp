@@ -67,6 +67,18 @@ TEST(Utf8CommandLine, EncodingOverridesTheGuessAndUtf8IsRefusedForAListThatIsNot
         EXPECT_EQ(batch.errors, refused.errors);
     }
 
+    // A list that is refused for its encoding and forms no alias either meets the refusal first,
+    // with a screen as without one.
+    dir.write("mine.txt", "caf\x82\r\n");
+    const std::string encodingRefusal = "keldo: mine.txt: word 1 is not valid UTF-8 at its byte 4 (0x82); "
+                                        "--encoding=cp437 reads the list as code page 437\n";
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--encoding=utf-8", "-l", "mine.txt"},
+                                                      std::vector<std::string>{"--encoding=utf-8", "-l", "mine.txt", "-n", "3"}}) {
+        const test::ProgramResult both = test::runKeldo(dir.path(), arguments, "a\x1b");
+        EXPECT_EQ(both.exitCode, 2) << arguments.size() << " arguments";
+        EXPECT_EQ(both.errors, encodingRefusal);
+    }
+
     // A UTF-8 list read as code page 437 is the list of old: its bytes, the CP437 rule line.
     dir.write("KELDO.DAT", listOf(utf8Words));
     const test::ProgramResult asCp437 = test::runKeldo(dir.path(), withArguments({"--encoding=cp437"}), "a\x1b");
