@@ -1,14 +1,17 @@
 #include "wordlist/list_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "base/name_lookup.h"
 #include "base/run_error.h"
@@ -47,6 +50,18 @@ std::string absoluteFolder(const std::string& directory) {
     return resolved ? std::string(resolved.get()) : directory;
 }
 
+// The entries of `folder` whose names equal KELDO.DAT ignoring case, in order.
+std::vector<std::string> caseVariants(const std::string& folder) {
+    std::vector<std::string> names;
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
+    if (!listing) return names;
+    while (const dirent* entry = ::readdir(listing.get())) {
+        if (equalsIgnoringCase(entry->d_name, defaultListName)) names.emplace_back(entry->d_name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // Only a regular file is a word list: a directory cannot be read, and a device or a pipe could
 // feed the reader without end or be read only once.
 void requireRegularFile(const OpenFile& file, std::string_view shownAs) {
@@ -65,6 +80,14 @@ OpenFile openWordListFile(const std::string& directory) {
         const int reason = errno;
         const ErrorNumber number = openFailure(reason);
         if (number == error::fileNotFound) {
+            // Several lists that differ only in case: none is taken, and the user is to choose.
+            if (const std::vector<std::string> variants = caseVariants(folder); variants.size() > 1) {
+                std::string names;
+                for (const std::string& name : variants) names += (names.empty() ? "" : ", ") + name;
+                fatalError(number, std::string(defaultListName) + ": several files in " + absoluteFolder(folder) +
+                                       " differ from that name only in case (" + names + "); rename the one to read to " +
+                                       std::string(defaultListName));
+            }
             fatalError(number, std::string(defaultListName) + ": no word list in " + absoluteFolder(folder) +
                                    "; copy the sample list " + std::string(sampleList) +
                                    " here, or run keldo --list " + std::string(sampleList));

@@ -191,6 +191,19 @@ std::string report(std::string_view text, std::string_view location) {
     return "\r\n" + std::string(text) + " in module KELDO    at address " + std::string(location) + "\r\n";
 }
 
+// No KELDO.DAT, but two lists whose names differ from it only in case: neither is taken, and the
+// line says which they are instead of pointing at the sample list.
+TEST(CommandLine, ListsNamedKeldoDatInSeveralCasesAreNamed) {
+    test::ScratchDir dir;
+    dir.write("keldo.dat", tenWordList);
+    dir.write("Keldo.Dat", tenWordList);
+    const test::ProgramResult result = test::runKeldo(dir.path(), {});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.output, report("File not found", "0002:0000"));
+    EXPECT_EQ(result.errors, "keldo: KELDO.DAT: several files in " + std::filesystem::canonical(dir.path()).string() +
+                                 " differ from that name only in case (Keldo.Dat, keldo.dat); rename the one to read to KELDO.DAT\n");
+}
+
 // Standard output holds the report exactly as ever; standard error the line that says what
 // happened and what to do.
 TEST(CommandLine, EachRunErrorSaysOnStandardErrorWhatHappened) {
