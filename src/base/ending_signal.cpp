@@ -97,9 +97,21 @@ int writeAllGivingWay(int fd, std::string_view& bytes) {
         if (failure == 0) bytes = {};
         return failure;
     }
+    // A write to a terminal or another character device returns only once all its bytes are
+    // taken, however little room poll(2) found; made non-blocking for the write alone, it takes
+    // what has room. The flags go back at once: the open file description may be the shell's
+    // and standard input's too.
+    const int flags = S_ISCHR(status.st_mode) ? ::fcntl(fd, F_GETFL) : -1;
+    const bool blocking = flags >= 0 && (flags & O_NONBLOCK) == 0;
     while (!bytes.empty()) {
         if (!waitReady(fd, POLLOUT, stopped ? 0 : -1)) return EAGAIN;
+        if (blocking) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
         const ssize_t written = ::write(fd, bytes.data(), std::min<std::size_t>(bytes.size(), PIPE_BUF));
+        if (blocking) {
+            const int cause = errno;
+            ::fcntl(fd, F_SETFL, flags);
+            errno = cause;
+        }
         if (written > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(written));
             continue;

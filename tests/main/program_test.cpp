@@ -199,8 +199,9 @@ TEST(ProgramEnds, ClosedStandardDescriptorsAreNotTakenForTheOutputFile) {
 }
 
 // Starts keldo in `directory` with the file KEYS as standard input and `output` as standard
-// output.
-pid_t startWithOutput(const std::filesystem::path& directory, int output) {
+// output, and `tail` as its command tail and `term` as its TERM when given.
+pid_t startWithOutput(const std::filesystem::path& directory, int output, const char* tail = nullptr,
+                      const char* term = nullptr) {
     const std::string program = test::keldoProgram().string();
     const std::string keys = (directory / "KEYS").string();
     const pid_t child = ::fork();
@@ -211,7 +212,8 @@ pid_t startWithOutput(const std::filesystem::path& directory, int output) {
         ::dup2(keysFd, 0);
         ::dup2(output, 1);
         ::dup2(null, 2);
-        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        if (term != nullptr) ::setenv("TERM", term, 1);
+        ::execl(program.c_str(), program.c_str(), tail, static_cast<char*>(nullptr));
         ::_exit(127);
     }
     return child;
@@ -271,6 +273,49 @@ TEST(ProgramEnds, AnEndingSignalEndsTheWaitForAStalledStandardOutput) {
     const std::string written = dir.read("NAMES.TXT");
     for (std::size_t at = 0; (at = written.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
     EXPECT_EQ(lines, 3u) << "the header and slot A: " << written;
+}
+
+// A terminal that takes no more (nobody reads its other side), as the output file or as standard
+// output: the run waits to write, and an ending signal ends that wait and the run. A write to a
+// terminal returns only once all its bytes are taken, whatever poll(2) said before it.
+TEST(ProgramEnds, AnEndingSignalEndsTheWaitForATerminalDeviceThatTakesNoMore) {
+    for (const bool asOutputFile : {true, false}) {
+        SCOPED_TRACE(asOutputFile ? "the output file is the terminal" : "standard output is the terminal");
+        test::ScratchDir dir;
+        dir.write("KELDO.DAT", tenWordList);
+        // Every alias of many pages, more than a terminal holds.
+        std::string keys;
+        for (int page = 0; page < 2000; ++page) keys += "zq";
+        dir.write("KEYS", keys);
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(::grantpt(master), 0);
+        ASSERT_EQ(::unlockpt(master), 0);
+        const std::string device = ::ptsname(master);
+        const int output = asOutputFile ? ::open("/dev/null", O_WRONLY | O_CLOEXEC)
+                                        : ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(output, 0);
+        // A terminal that curses cannot drive gets every page as plain text.
+        const pid_t child = startWithOutput(dir.path(), output, asOutputFile ? device.c_str() : nullptr, "dumb");
+        ::close(output);
+        // Reading its keys from a file, the program never sleeps but to wait for the terminal.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        int queued = 0;
+        bool waiting = false;
+        while (!waiting && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+            std::string pidField, command, state;
+            stat >> pidField >> command >> state;
+            waiting = state == "S" && ::ioctl(master, FIONREAD, &queued) == 0 && queued >= 1024;
+        }
+        ASSERT_TRUE(waiting) << "the terminal never filled: " << queued << " bytes queued";
+        ::kill(child, SIGTERM);
+        const std::optional<int> status = waitForExit(child, 30);
+        ::close(master);
+        ASSERT_TRUE(status.has_value()) << "the wait went on after the signal";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGTERM) << "status " << *status;
+    }
 }
 
 // Whether `pid` holds the file `path` open.
