@@ -240,6 +240,21 @@ TEST(ProgramEnds, AStandardOutputWhoseReaderHasGoneDoesNotEndTheRun) {
     EXPECT_EQ(lines, 2u + 16u + 1u) << written;
 }
 
+// Waits (30 s at most) until `child` sleeps while at least `bytes` wait unread on `reader`, the
+// other side of its output: the sign that it waits for room. False when that never comes.
+bool asleepWithQueued(pid_t child, int reader, int bytes) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+        std::string pidField, command, state;
+        stat >> pidField >> command >> state;
+        int queued = 0;
+        if (state == "S" && ::ioctl(reader, FIONREAD, &queued) == 0 && queued >= bytes) return true;
+    }
+    return false;
+}
+
 // A standard output that is a pipe nobody reads fills, and the run waits to write its screen
 // text; an ending signal ends that wait and the run, with the alias sent in the output file.
 TEST(ProgramEnds, AnEndingSignalEndsTheWaitForAStalledStandardOutput) {
@@ -253,17 +268,7 @@ TEST(ProgramEnds, AnEndingSignalEndsTheWaitForAStalledStandardOutput) {
     ::close(ends[1]);
     // Reading its keys from a file and writing to a pipe with room, the program never sleeps:
     // asleep with text in the pipe, it waits for room.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    int queued = 0;
-    bool waiting = false;
-    while (!waiting && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
-        std::string pidField, command, state;
-        stat >> pidField >> command >> state;
-        waiting = state == "S" && ::ioctl(ends[0], FIONREAD, &queued) == 0 && queued >= 16384;
-    }
-    ASSERT_TRUE(waiting) << "the pipe never filled";
+    ASSERT_TRUE(asleepWithQueued(child, ends[0], 16384)) << "the pipe never filled";
     ::kill(child, SIGTERM);
     const std::optional<int> status = waitForExit(child, 30);
     ::close(ends[0]);
@@ -299,17 +304,7 @@ TEST(ProgramEnds, AnEndingSignalEndsTheWaitForATerminalDeviceThatTakesNoMore) {
         const pid_t child = startWithOutput(dir.path(), output, asOutputFile ? device.c_str() : nullptr, "dumb");
         ::close(output);
         // Reading its keys from a file, the program never sleeps but to wait for the terminal.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        int queued = 0;
-        bool waiting = false;
-        while (!waiting && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
-            std::string pidField, command, state;
-            stat >> pidField >> command >> state;
-            waiting = state == "S" && ::ioctl(master, FIONREAD, &queued) == 0 && queued >= 1024;
-        }
-        ASSERT_TRUE(waiting) << "the terminal never filled: " << queued << " bytes queued";
+        ASSERT_TRUE(asleepWithQueued(child, master, 1024)) << "the terminal never filled";
         ::kill(child, SIGTERM);
         const std::optional<int> status = waitForExit(child, 30);
         ::close(master);
