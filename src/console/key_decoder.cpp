@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/utf8_text.h"
 
 namespace keldo {
 
@@ -93,32 +94,6 @@ struct Step {
 Step incomplete() { return {}; }
 
 unsigned char byteAt(std::string_view bytes, std::size_t at) { return static_cast<unsigned char>(bytes[at]); }
-
-// One UTF-8 character from `at`: its length and code point (-1 for a malformed one, whose length
-// is then the bytes that belong to it); a length of 0 when the character is not complete yet.
-struct Utf8 {
-    std::size_t length;
-    long codePoint;
-};
-
-Utf8 decodeUtf8(std::string_view bytes, std::size_t at) {
-    unsigned char lead = byteAt(bytes, at);
-    std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                       : lead >= 0xF0 && lead <= 0xF4 ? 4 : 1;
-    if (length == 1) return {1, -1};
-    long codePoint = lead & (0x3F >> (length - 1));
-    for (std::size_t k = 1; k < length; ++k) {
-        if (at + k >= bytes.size()) return {0, 0};
-        unsigned char next = byteAt(bytes, at + k);
-        if ((next & 0xC0) != 0x80) return {k, -1};
-        codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    static constexpr long smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (codePoint < smallest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-        return {length, -1};
-    }
-    return {length, codePoint};
-}
 
 // The numbers of a parameter string ("1;5"); an empty one counts 0. Sub-parameters are ignored.
 std::vector<int> parameters(std::string_view text) {
@@ -293,7 +268,7 @@ std::string foreignKey(unsigned char first) { return std::string(1, static_cast<
 // A character beyond ASCII from `at`: its code page 437 code, or its foreign key.
 Step decodeCharacter(std::string_view bytes, std::size_t at, bool utf8) {
     if (!utf8) return {at + 1, foreignKey(byteAt(bytes, at))};
-    Utf8 character = decodeUtf8(bytes, at);
+    Utf8Character character = decodeUtf8(bytes.substr(at));
     if (character.length == 0) return incomplete();
     int code = character.codePoint < 0 ? -1 : cp437CodeOf(static_cast<char32_t>(character.codePoint));
     if (code < 0) return {at + character.length, foreignKey(byteAt(bytes, at))};

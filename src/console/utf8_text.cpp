@@ -96,42 +96,33 @@ int cellWidth(char32_t character) {
     return 1;
 }
 
+Utf8Character decodeUtf8(std::string_view bytes) {
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4 ? 4 : 1;
+    if (length == 1) return {1, -1};
+    long codePoint = lead & (0x3F >> (length - 1));
+    for (std::size_t k = 1; k < length; ++k) {
+        if (k >= bytes.size()) return {0, 0};
+        const auto next = static_cast<unsigned char>(bytes[k]);
+        if (!isContinuation(next)) return {k, -1};
+        codePoint = (codePoint << 6) | (next & 0x3F);
+    }
+    static constexpr long smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (codePoint < smallest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+        return {length, -1};
+    }
+    return {length, codePoint};
+}
+
 Utf8Step nextUtf8Step(std::string_view bytes) {
     const auto lead = static_cast<unsigned char>(bytes[0]);
-    const Utf8Step byteStep{Utf8Step::Kind::byte, 1, 1, lead, lead};
-    if (lead < 0x80) return byteStep;
-    std::size_t length;
-    char32_t value;
-    // The lowest and highest second byte each lead allows: this is where overlong forms,
-    // surrogates and values beyond 10FFFFh are refused.
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        value = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        value = lead & 0x0F;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        value = lead & 0x07;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return byteStep;
-    }
-    if (bytes.size() < length) return byteStep;
-    const auto second = static_cast<unsigned char>(bytes[1]);
-    if (second < low || second > high) return byteStep;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(bytes[i]);
-        if (!isContinuation(next)) return byteStep;
-        value = (value << 6) | (next & 0x3F);
-    }
+    const Utf8Character decoded = decodeUtf8(bytes);
+    if (decoded.length == 0 || decoded.codePoint < 0) return {Utf8Step::Kind::byte, 1, 1, lead, lead};
+    auto value = static_cast<char32_t>(decoded.codePoint);
     if (actsOnTerminal(value)) value = U'\uFFFD';
-    return {Utf8Step::Kind::character, static_cast<std::uint8_t>(cellWidth(value)), static_cast<std::uint8_t>(length),
-            lead, value};
+    return {Utf8Step::Kind::character, static_cast<std::uint8_t>(cellWidth(value)),
+            static_cast<std::uint8_t>(decoded.length), lead, value};
 }
 
 std::size_t cellCount(std::string_view item) {

@@ -11,6 +11,16 @@
 
 namespace keldo {
 
+// The UTF-8 character at the start of `bytes` (not empty): its length and code point. A code
+// point of -1 for bytes that begin no character of two or more bytes (an ASCII byte, an overlong
+// form, an encoded surrogate, a value beyond 10FFFFh, a byte that cannot lead), whose length is
+// then the bytes that belong to it; a length of 0 when the bytes end before the character does.
+struct Utf8Character {
+    std::size_t length;
+    long codePoint;
+};
+Utf8Character decodeUtf8(std::string_view bytes);
+
 // One step through a UTF-8 item.
 struct Utf8Step {
     enum class Kind : std::uint8_t {
