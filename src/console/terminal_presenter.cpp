@@ -164,17 +164,15 @@ struct TerminalPresenter::State {
         } else {
             // The terminal library would give the character another width than the cell model
             // did, and so place every later cell of the row elsewhere: U+FFFD in its cells instead.
-            putWide(row, column, L'\uFFFD', attributes, pair);
-            if (cell.width == 2) putWide(row, column + 1, L' ', attributes, pair);
+            putWide(row, column, L"\uFFFD", attributes, pair);
+            if (cell.width == 2) putWide(row, column + 1, L" ", attributes, pair);
             return;
         }
         std::size_t marks = 1;
         for (char32_t mark : cell.marks) {
             if (mark != 0 && ::wcwidth(static_cast<wchar_t>(mark)) == 0) glyph[marks++] = static_cast<wchar_t>(mark);
         }
-        cchar_t styled;
-        setcchar(&styled, glyph, attributes, pair, nullptr);
-        mvwadd_wchnstr(stdscr, row, column, &styled, 1);
+        putWide(row, column, glyph, attributes, pair);
     }
 
     static NarrowGlyph narrowGlyphOf(const Cell& cell) {
@@ -190,8 +188,8 @@ struct TerminalPresenter::State {
         mvwaddchnstr(stdscr, row, column, &styled, 1);
     }
 
-    static void putWide(int row, int column, wchar_t character, attr_t attributes, short pair) {
-        const wchar_t glyph[2] = {character, L'\0'};
+    // `glyph`: a character and its combining marks, ended by L'\0'.
+    static void putWide(int row, int column, const wchar_t* glyph, attr_t attributes, short pair) {
         cchar_t styled;
         setcchar(&styled, glyph, attributes, pair, nullptr);
         mvwadd_wchnstr(stdscr, row, column, &styled, 1);
