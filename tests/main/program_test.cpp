@@ -313,15 +313,6 @@ TEST(ProgramEnds, AnEndingSignalEndsTheWaitForATerminalDeviceThatTakesNoMore) {
     }
 }
 
-// Whether `pid` holds the file `path` open.
-bool holdsOpen(pid_t pid, const std::filesystem::path& path) {
-    std::error_code failed;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", failed)) {
-        if (std::filesystem::read_symlink(entry.path(), failed) == path) return true;
-    }
-    return false;
-}
-
 // A word list of a terabyte of NUL bytes and a few words takes minutes to read even at full
 // speed; an ending signal sent while it is read ends the run at once, before the output file is
 // made.
@@ -348,10 +339,10 @@ TEST(ProgramEnds, AnEndingSignalEndsTheLoadOfAHugeListWithNothingCreated) {
         const pid_t child = startWithClosedDescriptors(dir.path(), {});
         // The list is open once the signals are held: from then on the signal is the program's.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!holdsOpen(child, list) && std::chrono::steady_clock::now() < deadline) {
+        while (!test::holdsOpen(child, list) && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        ASSERT_TRUE(holdsOpen(child, list)) << "the list was never opened";
+        ASSERT_TRUE(test::holdsOpen(child, list)) << "the list was never opened";
         ::kill(child, signal);
         const std::optional<int> status = waitForExit(child, 60);
         ASSERT_TRUE(status.has_value()) << "the load went on after the signal";

@@ -566,15 +566,6 @@ TEST_F(TerminalRun, ResizesWhilePagesAreDrawnLeaveTheScreenAsTheModelHasIt) {
     expectExit(terminal, 0);
 }
 
-// Whether the process `pid` has the file `path` open.
-bool holdsOpen(pid_t pid, const std::filesystem::path& path) {
-    std::error_code failed;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", failed)) {
-        if (std::filesystem::read_symlink(entry.path(), failed) == path) return true;
-    }
-    return false;
-}
-
 // An output file that is a FIFO without a reader holds the run in its open; one whose reader
 // reads nothing holds it in a write of the log. An ending signal ends the run from either wait,
 // with the terminal handed back.
@@ -584,7 +575,8 @@ TEST_F(TerminalRun, AnEndingSignalEndsTheWaitsForAFifo) {
         SCOPED_TRACE("no reader: the open waits");
         test::PtyTerminal terminal(options({"fifo"}));
         // The word list stays open once it is loaded, just before the output file is opened.
-        ASSERT_TRUE(terminal.waitUntil([&](const test::PtyTerminal& t) { return holdsOpen(t.pid(), dir_ / "KELDO.DAT"); }));
+        ASSERT_TRUE(terminal.waitUntil(
+            [&](const test::PtyTerminal& t) { return test::holdsOpen(t.pid(), dir_ / "KELDO.DAT"); }));
         terminal.kill(SIGTERM);
         expectExit(terminal, 128 + SIGTERM);
         expectHandedBack(terminal);

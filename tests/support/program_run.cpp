@@ -98,4 +98,12 @@ ProgramResult runKeldo(const std::filesystem::path& directory, const std::vector
     return result;
 }
 
+bool holdsOpen(pid_t pid, const std::filesystem::path& path) {
+    std::error_code failed;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", failed)) {
+        if (std::filesystem::read_symlink(entry.path(), failed) == path) return true;
+    }
+    return false;
+}
+
 }  // namespace keldo::test

@@ -2,6 +2,8 @@
 // error captured. No terminal is involved (see pty_terminal.h for that).
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,5 +28,8 @@ ProgramResult runKeldo(const std::filesystem::path& directory, const std::vector
 // Environment entries that start the program's clock at `timeOfDay` ("hh:mm:ss", local time in
 // UTC) through libfaketime, so that the seed second of a run is known.
 std::vector<std::string> fixedClock(const std::string& timeOfDay);
+
+// Whether the process `pid` has the file `path` open.
+bool holdsOpen(pid_t pid, const std::filesystem::path& path);
 
 }  // namespace keldo::test
