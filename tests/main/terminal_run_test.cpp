@@ -30,9 +30,6 @@ namespace {
 
 const std::string header = "Output from KELDO v2.0, by Jorv Quembrix & Tobb Dallvek\r\n" + std::string(79, '\xC4') + " \r\n";
 
-// The xterm-256 colours that show the sixteen DOS colours on a 256-colour terminal.
-constexpr int xtermColour[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
-
 char32_t glyphOf(std::uint8_t code) {
     switch (code) {
     case 219: return U'\u2588';
@@ -89,8 +86,8 @@ void expectScreenShows(const test::PtyTerminal& terminal, const ConsoleModel& mo
         for (int column = 1; column <= screenColumns; ++column) {
             const Cell& expected = model.cell(row, column);
             const test::TerminalCell shown = terminal.cell(row, column);
-            const int foreground = xtermColour[expected.colour & 15];
-            const int background = xtermColour[(expected.colour >> 4) & 7];
+            const int foreground = test::dosColourIndex[expected.colour & 15];
+            const int background = test::dosColourIndex[(expected.colour >> 4) & 7];
             const bool same = shown.character == glyphOf(expected.code) && shown.foregroundIndex == foreground &&
                               shown.backgroundIndex == background && shown.blink == ((expected.colour & 0x80) != 0);
             if (!same && ++differences <= 5) {
@@ -194,23 +191,23 @@ TEST_F(TerminalRun, MarksFollowTheSentSlots) {
     ASSERT_TRUE(terminal.waitUntil(showsFirstPage)) << terminal.screenText();
     type(terminal, "c");
     ASSERT_TRUE(terminal.waitUntil([](const test::PtyTerminal& t) {
-        return t.cell(8, 1).backgroundIndex == xtermColour[4];
+        return t.cell(8, 1).backgroundIndex == test::dosColourIndex[4];
     })) << terminal.screenText();
     for (int slot = 1; slot <= pageSlots; ++slot) {
-        const int background = slot == 3 ? xtermColour[4] : xtermColour[1];
+        const int background = slot == 3 ? test::dosColourIndex[4] : test::dosColourIndex[1];
         EXPECT_EQ(terminal.cell(slot + 5, 1).backgroundIndex, background) << slot;
         EXPECT_EQ(terminal.cell(slot + 5, 2).backgroundIndex, background) << slot;
-        EXPECT_EQ(terminal.cell(slot + 5, 1).foregroundIndex, xtermColour[15]) << slot;
-        EXPECT_EQ(terminal.cell(slot + 5, 3).backgroundIndex, xtermColour[1]) << slot;
+        EXPECT_EQ(terminal.cell(slot + 5, 1).foregroundIndex, test::dosColourIndex[15]) << slot;
+        EXPECT_EQ(terminal.cell(slot + 5, 3).backgroundIndex, test::dosColourIndex[1]) << slot;
     }
     type(terminal, "Z");
     ASSERT_TRUE(terminal.waitUntil([](const test::PtyTerminal& t) {
-        return t.cell(21, 2).backgroundIndex == xtermColour[4];
+        return t.cell(21, 2).backgroundIndex == test::dosColourIndex[4];
     })) << terminal.screenText();
     for (int slot = 1; slot <= pageSlots; ++slot) {
         EXPECT_EQ(terminal.cell(slot + 5, 1).character, U'A' + static_cast<char32_t>(slot - 1));
-        EXPECT_EQ(terminal.cell(slot + 5, 2).backgroundIndex, xtermColour[4]) << slot;
-        EXPECT_EQ(terminal.cell(slot + 5, 14).backgroundIndex, xtermColour[1]) << slot;
+        EXPECT_EQ(terminal.cell(slot + 5, 2).backgroundIndex, test::dosColourIndex[4]) << slot;
+        EXPECT_EQ(terminal.cell(slot + 5, 14).backgroundIndex, test::dosColourIndex[1]) << slot;
     }
     type(terminal, "\x1b");
     expectExit(terminal, 0);
@@ -385,7 +382,7 @@ TEST_F(TerminalRun, EndingSignalsWriteOutTheAliasesSentAndHandTheTerminalBack) {
         type(terminal, "a");
         type(terminal, "b");
         ASSERT_TRUE(terminal.waitUntil([](const test::PtyTerminal& t) {
-            return t.cell(7, 1).backgroundIndex == xtermColour[4];
+            return t.cell(7, 1).backgroundIndex == test::dosColourIndex[4];
         })) << terminal.screenText();
         terminal.kill(signal);
         expectExit(terminal, 128 + signal);

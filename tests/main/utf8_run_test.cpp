@@ -109,9 +109,6 @@ ConsoleModel expectedScreen(const std::vector<std::string>& words, TextEncoding 
     return console.model();
 }
 
-// The xterm-256 colours that show the sixteen DOS colours on a 256-colour terminal.
-constexpr int xtermColour[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
-
 std::string describe(char32_t character, const std::u32string& marks, int width) {
     std::string text;
     char piece[16];
@@ -141,8 +138,8 @@ void expectScreenShows(const test::PtyTerminal& terminal, const ConsoleModel& mo
                                                                  : cp437Glyph(expected.code);
             bool same = shown.character == character && shown.marks == marks && shown.width == expected.width;
             if (expected.width != 0) {
-                same = same && shown.foregroundIndex == xtermColour[expected.colour & 15] &&
-                       shown.backgroundIndex == xtermColour[(expected.colour >> 4) & 7];
+                same = same && shown.foregroundIndex == test::dosColourIndex[expected.colour & 15] &&
+                       shown.backgroundIndex == test::dosColourIndex[(expected.colour >> 4) & 7];
             }
             if (!same && ++differences <= 8) {
                 ADD_FAILURE() << "row " << row << ", column " << column << ": shows "
@@ -202,7 +199,7 @@ TEST_F(Utf8Run, ThePageCellByCell) {
     for (int row = 6; row <= 21; ++row) tailOnItsOwnRow = tailOnItsOwnRow || terminal.rowText(row).rfind(longInCells, 0) == 0;
     EXPECT_TRUE(bytesOnlyOnOneRow) << terminal.screenText();
     EXPECT_TRUE(tailOnItsOwnRow) << terminal.screenText();
-    EXPECT_EQ(terminal.cell(22, 80).backgroundIndex, xtermColour[4]);
+    EXPECT_EQ(terminal.cell(22, 80).backgroundIndex, test::dosColourIndex[4]);
 
     terminal.send("z");
     terminal.pump(80);

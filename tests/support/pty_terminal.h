@@ -67,6 +67,9 @@ struct ExitStatus {
     bool coreDumped = false;
 };
 
+// The xterm-256 colour indexes that show the sixteen DOS colours on a 256-colour terminal.
+inline constexpr int dosColourIndex[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+
 // One cell of the emulated screen.
 struct TerminalCell {
     struct Rgb {
