@@ -307,29 +307,28 @@ std::string openOutputLog(OutputLog& log, std::string_view commandTail, const Op
                           LineSink& screen, RecordEncoding records, bool append) {
     const TextEncoding encoding = records.encoding;
     std::string name = formOutputFileName(commandTail);
+    const std::string_view shownAs = writtenName(commandTail);
     switch (deviceNamed(name)) {
         case Device::screen:
             log.startOnScreen(screen);
             log.writeLines({headerText, ruleText(encoding)});
             return name;
         case Device::keyboard:
-            fatalError(error::badFileMode, std::string(writtenName(commandTail)) + ": the keyboard gives input only");
+            fatalError(error::badFileMode, std::string(shownAs) + ": the keyboard gives input only");
         case Device::printer:
             // A printer takes the option BIN alone; a valid name still finds no printer here.
             if (const std::string_view option = std::string_view(name).substr(5); !option.empty() && option != "BIN") {
-                fatalError(error::badFileName, std::string(writtenName(commandTail)) + ": a printer takes the option BIN only");
+                fatalError(error::badFileName, std::string(shownAs) + ": a printer takes the option BIN only");
             }
-            fatalError(error::deviceUnavailable,
-                       std::string(writtenName(commandTail)) + ": there is no such device here; name a file instead");
+            [[fallthrough]];
         case Device::pipe:
         case Device::serial:  // no serial port is offered on this platform either
             fatalError(error::deviceUnavailable,
-                       std::string(writtenName(commandTail)) + ": there is no such device here; name a file instead");
+                       std::string(shownAs) + ": there is no such device here; name a file instead");
         case Device::none:
             break;
     }
 
-    const std::string_view shownAs = writtenName(commandTail);
     checkFileName(name, shownAs);
     const std::string path = lookUpName(name, NameUse::writing, shownAs);
     struct stat status {};
