@@ -30,12 +30,11 @@ constexpr std::string_view refusedCharacters = "*?\"+,:;<=>[]|";
 
 enum class Device { none, screen, keyboard, pipe, printer, serial };
 
-// A device name is four letters in either case and a colon; what follows the colon (a port's
-// options) does not change which device it is.
+// A device name is four letters and a colon, in the formed name (upper-cased already); what
+// follows the colon (a port's options) does not change which device it is.
 Device deviceNamed(std::string_view name) {
     if (name.size() < 5 || name[4] != ':') return Device::none;
-    std::string head(name.substr(0, 4));
-    std::transform(head.begin(), head.end(), head.begin(), asciiUpperCase);
+    const std::string_view head = name.substr(0, 4);
     if (head == "SCRN" || head == "CONS") return Device::screen;
     if (head == "KYBD") return Device::keyboard;
     if (head == "PIPE") return Device::pipe;
