@@ -126,7 +126,8 @@ void checkOne(const std::uint8_t* data, std::size_t size) {
 
     const Outcome expected = ReferenceReader(content).readAll();
     const OpenFile file = memoryFile(content);
-    require(oneAtATime(file, bufferSize) == expected, "one item at a time", oneAtATime(file, bufferSize), expected);
+    const Outcome single = oneAtATime(file, bufferSize);
+    require(single == expected, "one item at a time", single, expected);
     std::uint64_t stretchBytes = 0;
     const Outcome batches = inBatches(file, bufferSize, batchSize, stretchBytes);
     require(batches == expected, "in batches", batches, expected);
