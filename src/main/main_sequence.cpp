@@ -17,9 +17,12 @@ void mainSequence(Run& run, const Options& options) {
     run.console.setTextEncoding(encoding);
 
     run.location.step = Step::openOutputLog;
+    // Whether the words are all ASCII matters only to an append; the scan of every word is not
+    // made otherwise.
+    const bool asciiRecords = options.append && isAscii(run.words);
     const std::string outputFileName =
         openOutputLog(run.log, options.commandTail, run.wordListFile, run.consoleLines,
-                      RecordEncoding{encoding, isAscii(run.words)}, options.append);
+                      RecordEncoding{encoding, asciiRecords}, options.append);
 
     run.location.step = Step::paintTitleScreen;
     paintTitleScreen(run.console, run.words.count(), outputFileName, listTitleName(options));
