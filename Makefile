@@ -1,7 +1,7 @@
 # Thin wrapper over the CMake presets: `make run` and `make test` are the whole set-up.
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test sanitize fuzz install clean
+.PHONY: all build run test sanitize fuzz web web-serve install clean
 
 all: build
 
@@ -33,6 +33,18 @@ sanitize:
 fuzz:
 	bash .ci/install-packages
 	bash .ci/fuzz
+
+# The page: the program compiled for the browser with Emscripten, in build/web/page, ready for any
+# static host.
+web:
+	cmake --preset web
+	cmake --build --preset web --parallel $(JOBS)
+
+# Serves the page on this machine only; WEB_PORT to choose the port.
+WEB_PORT ?= 8018
+web-serve: web
+	@echo "KELDO in a browser: http://127.0.0.1:$(WEB_PORT)/"
+	python3 -m http.server --bind 127.0.0.1 --directory build/web/page $(WEB_PORT)
 
 # The prefix is fixed when the build is configured: the program and its man page name the
 # installed sample list by it.

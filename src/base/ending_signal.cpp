@@ -4,7 +4,6 @@
 #include <limits.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "base/signal_waits.h"
 #include "base/system_calls.h"
 
 namespace keldo {
@@ -46,7 +46,7 @@ int pendingSignalsFd() {
         sigset_t set;
         sigemptyset(&set);
         for (int signal : endingSignals()) sigaddset(&set, signal);
-        return ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+        return pendingSignalsDescriptor(set);
     }();
     return fd;
 }

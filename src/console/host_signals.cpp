@@ -12,6 +12,7 @@
 
 #include "base/deadline.h"
 #include "base/ending_signal.h"
+#include "base/signal_waits.h"
 #include "base/system_calls.h"
 
 namespace keldo {
@@ -136,7 +137,7 @@ WaitResult waitForInputOrSignal(int fd, int timeoutMs) {
         if (takeArrived(result)) return result;
         const timespec limit = deadline.leftTimespec();
         pollfd input{fd, POLLIN, 0};
-        int ready = ::ppoll(&input, 1, deadline.limited() ? &limit : nullptr, &during);
+        int ready = pollWithSignalMask(&input, 1, deadline.limited() ? &limit : nullptr, during);
         if (takeArrived(result)) return result;
         if (ready > 0) return WaitResult::input;
         if (ready == 0) return WaitResult::timeout;

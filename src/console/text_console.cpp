@@ -1,21 +1,17 @@
 #include "console/text_console.h"
 
 #include "base/run_error.h"
-#include "console/plain_text_presenter.h"
-#include "console/terminal_presenter.h"
 #include "console/utf8_text.h"
 
 namespace keldo {
 
-TextConsole::TextConsole(TerminalModes& terminal) : terminal_(&terminal) {}
+TextConsole::TextConsole(TerminalModes& terminal, PresenterChoice choose) : terminal_(&terminal), choose_(choose) {}
 TextConsole::TextConsole(Presenter& presenter) : presenter_(&presenter) {}
 TextConsole::~TextConsole() { handBack(); }
 
 Presenter& TextConsole::takeOver() {
     if (presenter_ == nullptr) {
-        // The one place where the console's output is chosen.
-        if (terminal_->outputIsTerminal()) owned_ = TerminalPresenter::takeOver(terminal_->inputIsTerminal());
-        if (!owned_) owned_ = std::make_unique<PlainTextPresenter>(*terminal_);
+        owned_ = choose_(*terminal_);
         presenter_ = owned_.get();
     }
     return *presenter_;
@@ -86,6 +82,10 @@ void TextConsole::afterPrint() {
 }
 
 std::string TextConsole::readKey() { return takeOver().readKey(model_); }
+
+void TextConsole::update() {
+    if (!handedBack_) takeOver().present(model_);
+}
 
 void TextConsole::handBack() {
     if (presenter_ == nullptr || handedBack_) return;

@@ -1,7 +1,8 @@
 // The program's one screen and keyboard. Drawing goes to the cell model; the model reaches the
-// user through a presenter (presenter.h): curses on a terminal, plain text when standard output
-// is not a terminal or is one that curses cannot drive. The terminal is taken over at the first
-// operation, not before, and handed back on every end.
+// user through a presenter (presenter.h), which the frame that owns the terminal chooses: curses
+// on a terminal, plain text when standard output is not a terminal or is one that curses cannot
+// drive, the page in a browser. The terminal is taken over at the first operation, not before,
+// and handed back on every end.
 //
 // Output leaves only when the console is about to wait for a key and at the hand-back: one update
 // for everything drawn in between (plain text also goes out once a few kilobytes have gathered).
@@ -24,9 +25,13 @@ namespace keldo {
 
 class TextConsole {
 public:
-    // The program's console on standard input and output, whose modes `terminal` owns; both
-    // outlive the console.
-    explicit TextConsole(TerminalModes& terminal);
+    // What shows the console on the terminal whose modes `terminal` holds: made at the console's
+    // first operation, so that a run that ends before it has shown nothing takes nothing over.
+    using PresenterChoice = std::unique_ptr<Presenter> (*)(TerminalModes& terminal);
+
+    // The program's console on standard input and output, whose modes `terminal` owns (it
+    // outlives the console), shown through the presenter `choose` makes.
+    TextConsole(TerminalModes& terminal, PresenterChoice choose);
     // A console shown through `presenter` (screen tests: a HeadlessPresenter), which outlives it.
     explicit TextConsole(Presenter& presenter);
     TextConsole(const TextConsole&) = delete;
@@ -57,6 +62,10 @@ public:
     // the end of a redirected standard input and EndingSignal when an ending signal arrives.
     std::string readKey();
 
+    // Brings the output up to date now, as a key wait would: for a frame that shows something
+    // before it pauses (the exit prompt on the page).
+    void update();
+
     // Brings the output up to date and restores the terminal as it was found; safe to call more
     // than once. Later drawing only updates the model.
     void handBack();
@@ -64,12 +73,13 @@ public:
     const ConsoleModel& model() const { return model_; }
 
 private:
-    // Takes the terminal over at the first call, choosing the presenter; gives the presenter.
+    // Takes the terminal over at the first call, making the presenter; gives the presenter.
     Presenter& takeOver();
     void afterPrint();
 
     ConsoleModel model_;
     TerminalModes* terminal_ = nullptr;
+    PresenterChoice choose_ = nullptr;
     std::unique_ptr<Presenter> owned_;
     Presenter* presenter_ = nullptr;
     bool handedBack_ = false;

@@ -1,6 +1,6 @@
 #include "generator/random_source.h"
 
-#include <bit>
+#include <cstring>
 #include <ctime>
 
 namespace keldo {
@@ -8,7 +8,10 @@ namespace keldo {
 float RandomSource::nextFraction() { return static_cast<float>(step()) / 16777216.0f; }
 
 void RandomSource::reseed(double v) {
-    const std::uint64_t pattern = std::bit_cast<std::uint64_t>(v);
+    // The bits of the double as they lie in memory (what std::bit_cast gives, where it exists).
+    std::uint64_t pattern;
+    static_assert(sizeof pattern == sizeof v);
+    std::memcpy(&pattern, &v, sizeof pattern);
     const std::uint32_t fold = static_cast<std::uint32_t>(((pattern >> 48) ^ (pattern >> 32)) & 0xFFFF);
     state_ = (fold << 8) | (state_ & 0xFF);
 }

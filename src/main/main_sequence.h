@@ -7,7 +7,7 @@
 #include "console/text_console.h"
 #include "generator/random_source.h"
 #include "main/options.h"
-#include "main/run_frame.h"
+#include "main/run_report.h"
 #include "outputlog/output_log.h"
 #include "screens/console_lines.h"
 #include "screens/selection_page.h"
@@ -18,7 +18,10 @@ namespace keldo {
 // Every run-wide object, each owned by its subsystem; they live from start-up to the end. The
 // terminal's modes are the frame's, made before them and put back after them.
 struct Run {
-    explicit Run(TerminalModes& terminal) : console(terminal) {}
+    // On the terminal whose modes `terminal` holds, shown through what `choose` makes.
+    Run(TerminalModes& terminal, TextConsole::PresenterChoice choose) : console(terminal, choose) {}
+    // Shown through `presenter`, which outlives the run.
+    explicit Run(Presenter& presenter) : console(presenter) {}
 
     RunLocation location;
     RandomSource random;

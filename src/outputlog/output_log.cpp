@@ -222,6 +222,8 @@ void OutputLog::close() {
     discard();
 }
 
+void OutputLog::flush() { writeOut(); }
+
 void OutputLog::put(std::string_view bytes) {
     while (!bytes.empty()) {
         if (held_ == buffer_.size()) writeOut();
@@ -359,5 +361,7 @@ std::string openOutputLog(OutputLog& log, std::string_view commandTail, const Op
 void appendAlias(OutputLog& log, std::string_view aliasText) { log.writeRecord(aliasText); }
 
 void closeOutputLog(OutputLog& log) { log.close(); }
+
+void flushOutputLog(OutputLog& log) { log.flush(); }
 
 }  // namespace keldo

@@ -60,6 +60,8 @@ public:
     // Writes out the buffer (cutting the file first if that is still pending) and closes. The log
     // is closed even when the write-out fails and raises its run error.
     void close();
+    // Writes out the buffer as close does, but the log stays open. A failing write-out closes it.
+    void flush();
 
 private:
     // Puts `bytes` into the buffer, writing it out whenever a byte no longer fits; a character
@@ -127,5 +129,10 @@ void appendAlias(OutputLog& log, std::string_view aliasText);
 // Writes out the buffer (cutting the file first if that is still pending) and closes the log. The
 // log is closed even when the write-out fails and raises its run error.
 void closeOutputLog(OutputLog& log);
+
+// Writes out the buffer now, so that the file holds every record appended so far; the log stays
+// open. For a frame that keeps the file elsewhere as it grows (the page stores it at each key
+// wait). A failing write-out closes the log and raises its run error, as at the close.
+void flushOutputLog(OutputLog& log);
 
 }  // namespace keldo

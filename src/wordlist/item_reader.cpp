@@ -128,6 +128,11 @@ template <bool quoted>
     return at - p <= most ? at : nullptr;
 }
 
+// The bytes from `first` to `last`.
+std::string_view span(const char* first, const char* last) {
+    return {first, static_cast<std::size_t>(last - first)};
+}
+
 // The word of an item's gathered characters: leading spaces, tabs and LFs dropped; then either
 // what follows a quote up to the next one, or the rest without its trailing spaces. Plain items
 // never gather a comma and quoted ones begin with their quote, so no comma is looked for.
@@ -138,10 +143,10 @@ std::string_view trimmed(std::string_view characters) {
     if (p < end && *p == '"') {
         ++p;
         const void* quote = std::memchr(p, '"', static_cast<std::size_t>(end - p));
-        return {p, quote != nullptr ? static_cast<const char*>(quote) : end};
+        return span(p, quote != nullptr ? static_cast<const char*>(quote) : end);
     }
     while (end > p && end[-1] == ' ') --end;
-    return {p, end};
+    return span(p, end);
 }
 
 // Most items of a list begin with an ordinary character and run to a comma or a CR LF without a
@@ -168,8 +173,8 @@ std::string_view trimmed(std::string_view characters) {
 // The word of a common item: only a leading tab or a trailing space can make it shorter than its
 // characters.
 std::string_view commonWord(const char* p, const char* end) {
-    if (p == end || (*p != '\t' && end[-1] != ' ')) return {p, end};
-    return trimmed({p, end});
+    if (p == end || (*p != '\t' && end[-1] != ' ')) return span(p, end);
+    return trimmed(span(p, end));
 }
 
 }  // namespace
@@ -189,7 +194,8 @@ ItemReader::ItemReader(int fd, std::size_t bufferSize, ItemRules rules)
     }
     block::prefault(buffer_.get(), bufferSize_ + tailSize);
     try {
-        item_ = std::make_unique_for_overwrite<char[]>(maxItemLength);
+        // Left as it comes: every byte is written before it is read.
+        item_.reset(new char[maxItemLength]);
     } catch (const std::bad_alloc&) {
         fatalError(error::outOfStringSpace, "no memory left for the word being read");
     }

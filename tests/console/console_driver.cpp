@@ -22,6 +22,7 @@
 
 #include "base/run_error.h"
 #include "console/host_signals.h"
+#include "console/presenter_choice.h"
 #include "console/terminal_modes.h"
 #include "console/text_console.h"
 
@@ -99,7 +100,7 @@ std::string hex(const std::string& key) {
 }
 
 int run(keldo::TerminalModes& terminal, const std::string& mode, const char* keyLog) {
-    TextConsole console{terminal};
+    TextConsole console{terminal, keldo::choosePresenter};
     std::minstd_rand random(1);
     if (mode == "glyphs") drawGlyphs(console);
     if (mode == "size") drawSizeMarks(console);

@@ -1,0 +1,75 @@
+#include "main/run_report.h"
+
+#include <cstdio>
+
+#include "main/error_table.h"
+#include "main/options.h"
+
+namespace keldo {
+
+namespace {
+
+constexpr std::string_view moduleName = "KELDO   ";
+
+// The text a shell reads back as the one word `text`.
+std::string shellWord(std::string_view text) {
+    const bool plain = !text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                               "0123456789_-+=./,:@%^") == std::string_view::npos;
+    if (plain) return std::string(text);
+    std::string word = "'";
+    for (const char c : text) {
+        if (c == '\'') {
+            word += "'\\''";
+        } else {
+            word += c;
+        }
+    }
+    return word + "'";
+}
+
+}  // namespace
+
+std::string fatalReport(ErrorNumber number, RunLocation location) {
+    char address[16];
+    std::snprintf(address, sizeof address, "%04X:%04X", static_cast<unsigned>(location.step),
+                  static_cast<unsigned>(location.pagesFilled));
+    std::string report = "\r\n";
+    report += errorText(number);
+    report += " in module ";
+    report += moduleName;
+    report += " at address ";
+    report += address;
+    report += "\r\n";
+    return report;
+}
+
+std::string startUpFailureReport(std::string_view text) { return "\r\n" + std::string(text) + "\r\n"; }
+
+std::string errorLine(const RunError& failure) {
+    return "keldo: " + (failure.detail.empty() ? std::string(errorText(failure.number)) : failure.detail) + "\n";
+}
+
+std::string endOfRunLine(std::uint64_t records, std::string_view outputFileName, TimeOfDay seededAt,
+                         const Options& options) {
+    std::string line = "keldo: " + std::to_string(records) + (records == 1 ? " alias" : " aliases") + " written to " +
+                       std::string(outputFileName) + "; keldo --at " + atOptionValue(seededAt);
+    if (!options.listFile.empty()) line += " --list " + shellWord(options.listFile);
+    if (options.lfEndsItems) line += " --lf";
+    // The same aliases would look otherwise under the other reading of the list's bytes.
+    if (options.encoding == EncodingChoice::cp437) line += " --encoding=cp437";
+    if (options.encoding == EncodingChoice::utf8) line += " --encoding=utf-8";
+    return line + " shows these pages again\n";
+}
+
+std::string atOptionValue(TimeOfDay time) {
+    const float seed = seedValue(time);
+    // Just before midnight the clock rounds to 24:00:00, which --at does not take: the same seed
+    // comes from the last half second of the day.
+    if (seed >= 240000.0f) return "23:59:59.50";
+    const int value = static_cast<int>(seed);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", value / 10000, value / 100 % 100, value % 100);
+    return text;
+}
+
+}  // namespace keldo

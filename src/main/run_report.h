@@ -1,0 +1,55 @@
+// The texts that end a run, as every frame shows them: the report of a run error with the place
+// it names, and the line after a run left by Esc.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/run_error.h"
+#include "generator/random_source.h"
+
+namespace keldo {
+
+// The steps of a run, numbered as a report shows them.
+enum class Step : std::uint16_t {
+    startUp = 1,  // before the main sequence
+    loadWordList = 2,
+    openOutputLog = 3,
+    paintTitleScreen = 4,
+    seedFromClock = 5,
+    fillPage = 6,
+    waitForCommand = 7,
+    exit = 8,
+};
+
+// Where the run was when a request failed: the step under way and the number of pages filled so
+// far. A report shows it as "SSSS:PPPP" (hexadecimal), so "0007:0003" is the key wait of the
+// third page, and "0002:0000" the loading of the word list.
+struct RunLocation {
+    Step step = Step::startUp;
+    std::uint16_t pagesFilled = 0;
+};
+
+// The report of a run error, byte for byte: CR LF, the text, " in module KELDO    at address ",
+// the location, CR LF.
+std::string fatalReport(ErrorNumber number, RunLocation location);
+
+// The report of a start-up failure: its text between two line ends, no location.
+std::string startUpFailureReport(std::string_view text);
+
+struct Options;
+
+// The line on standard error that says what `failure` was: "keldo: " and its detail, or its
+// error text when it has none; with its line end.
+std::string errorLine(const RunError& failure);
+
+// The line after a run left by Esc: how many aliases went to which file, and the command that
+// shows the same pages again (the --at value, and the list options that were given).
+std::string endOfRunLine(std::uint64_t records, std::string_view outputFileName, TimeOfDay seededAt,
+                         const Options& options);
+
+// The --at value that seeds as `time` does.
+std::string atOptionValue(TimeOfDay time);
+
+}  // namespace keldo

@@ -1,0 +1,23 @@
+// The page's address as a command line: ?at=12:34:56&lf=1&encoding=utf-8&append=1&out=party.txt
+// is keldo --at=12:34:56 --lf --encoding=utf-8 --append -- party.txt, so that the page takes
+// exactly what the program's option parser takes and refuses what it refuses.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace keldo {
+
+// The arguments that the query part of an address (with or without its "?") stands for, in its
+// order: each name=value as --name=value; a name with the value 1, or with none, as --name (the
+// options without a value, such as lf and append: "lf=0" leaves the option out); out=NAME as
+// the output file name after "--", whatever it holds. Names and values are URL-decoded
+// ("%20" and "+" are blanks).
+std::vector<std::string> argumentsFromQuery(std::string_view query);
+
+// `text` decoded as the query part of an address writes it: "+" a blank, "%41" the byte 41h; a
+// "%" without two hexadecimal digits stands for itself.
+std::string decodeQueryText(std::string_view text);
+
+}  // namespace keldo

@@ -1,0 +1,73 @@
+// The page's script, as the program's C++ reaches it: the few calls across that seam, each a plain
+// function. The script (web/keldo-page.js) draws the rows, keeps the keys typed, the files and the
+// locks; these calls ask it to, and those that wait (for a key, a lock, a stored file) let the
+// browser run meanwhile and come back when it answers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace keldo::page {
+
+// One cell as the script draws it: up to three characters (a character and its combining marks;
+// 0 ends them, none at all for the right half of a wide character), the colour byte, and the
+// cells it takes (1; 2 for a wide character; 0 for its right half).
+struct DrawnCell {
+    char32_t text[3];
+    std::uint8_t colour;
+    std::uint8_t width;
+};
+
+// Shows row `row` (1-25) as `cells`, 80 of them.
+void drawRow(int row, const DrawnCell* cells);
+// A bell: the screen flashes.
+void ringBell();
+
+// What the run is doing, for the page's buttons and for whoever watches it: "key-wait", "prompt"
+// (the exit prompt after a run error), "ended", "refused".
+void setState(std::string_view state);
+
+// A key the page was given: a key event as the browser reported it (see web/key_events.h).
+struct Key {
+    std::string key;
+    std::string code;
+    bool ctrl = false;
+    bool alt = false;
+    bool shift = false;
+};
+// Whether a key is waiting already.
+bool keyWaiting();
+// Waits for the oldest key, taking it; false when the page ended the run instead (the user asked
+// for another list or other settings): the run's input has run out.
+bool nextKey(Key& key);
+// Drops the keys waiting.
+void discardKeys();
+// Waits `milliseconds`, the page going on meanwhile.
+void pause(int milliseconds);
+
+// A line of what the program says beside the screen (on a terminal, standard error).
+void say(std::string_view line);
+
+// Waits until the page asks for a run. Gives the address's query part, and the word list the
+// user chose (its file name in the working folder; empty for the sample list, KELDO.DAT).
+struct RunRequest {
+    std::string query;
+    std::string listFile;
+};
+RunRequest nextRun();
+
+// Takes the output file `name` (as formed) for this tab: waits while another tab of the page
+// writes to it (the page says so), then puts the file as stored into the working folder. False
+// when the page ended the run meanwhile.
+bool takeOutputFile(std::string_view name);
+// The file at `path` (in the working folder) has changed: waits until it is stored.
+void storeFile(std::string_view path);
+// The run no longer writes the file it took.
+void releaseOutputFile();
+
+// A run ended by Esc: `records` aliases went to `fileName`, and the address with `atValue` as its
+// at= shows the same pages again.
+void runLeft(std::uint64_t records, std::string_view fileName, std::string_view atValue);
+
+}  // namespace keldo::page

@@ -1,0 +1,184 @@
+// The page's frame: what runs before the main sequence, after it and in its place when something
+// fails, as the program's frame does on a terminal (main/run_frame.cpp), for a page that runs one
+// run after another. The command line is the page's address; the report of a run error and its
+// exit prompt are written over the screen, where DOS wrote them; the lines of standard error go
+// beside it.
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "base/run_error.h"
+#include "console/wait_ends.h"
+#include "main/main_sequence.h"
+#include "main/options.h"
+#include "main/run_report.h"
+#include "outputlog/output_log.h"
+#include "web/address_options.h"
+#include "web/page.h"
+#include "web/web_presenter.h"
+
+namespace keldo {
+
+namespace {
+
+constexpr std::string_view exitPromptText = "Hit any key to return to system";
+// The prompt's pause, as on a terminal: a key typed as the run failed is not taken for the answer.
+constexpr int exitPromptPauseMs = 250;
+
+// Writes `text` over the screen from the cursor on, as a terminal shows it: CR LF ends a line, and
+// a line end on the bottom row scrolls the whole screen.
+void writeOverScreen(TextConsole& console, std::string_view text) {
+    const ConsoleModel& model = console.model();
+    const int row = model.cursorRow();
+    const int column = model.cursorColumn() > screenColumns ? screenColumns : model.cursorColumn();
+    console.setViewport(1, screenRows);
+    console.moveCursor(row, column);
+    for (;;) {
+        const std::size_t lineEnd = text.find("\r\n");
+        console.printText(text.substr(0, lineEnd));
+        if (lineEnd == std::string_view::npos) return;
+        console.printLine("");
+        text.remove_prefix(lineEnd + 2);
+    }
+}
+
+// Closes every file still open, the output log with its buffer written out. The log is closed
+// even when writing it out fails, so a second call has nothing left to fail on.
+void closeOpenFiles(Run& run) {
+    if (run.log.isOpen()) closeOutputLog(run.log);
+    run.wordListFile.close();
+}
+
+// The file as the run left it is stored when the run wrote to it: some alias was sent, or it left
+// by Esc, which writes the header of an empty file as it does on a disk. A run that the page
+// ended before it sent anything leaves the stored file as it was.
+void storeWhatWasWritten(const Run& run) {
+    if (run.log.path().empty() || (run.log.recordsWritten() == 0 && !run.leftByEsc)) return;
+    page::storeFile(run.log.path());
+}
+
+// Line end, the prompt, a pause, then one key typed after the pause.
+void showExitPrompt(Run& run, WebPresenter& presenter) {
+    writeOverScreen(run.console, "\r\n");
+    writeOverScreen(run.console, exitPromptText);
+    run.console.update();
+    page::setState("prompt");
+    page::pause(exitPromptPauseMs);
+    presenter.discardKeys();
+    try {
+        run.console.readKey();
+    } catch (const InputExhausted&) {
+        // The page started another run meanwhile: the prompt has its answer.
+        return;
+    }
+    writeOverScreen(run.console, "\r\n");
+}
+
+// Reports `failure` and every further error met while closing the files: each report over the
+// screen, its line beside it. Then the exit prompt.
+void endAfterRunError(Run& run, RunError failure, WebPresenter& presenter) {
+    for (;;) {
+        writeOverScreen(run.console, fatalReport(failure.number, run.location));
+        page::say(errorLine(failure));
+        try {
+            closeOpenFiles(run);
+            break;
+        } catch (const RunError& next) {
+            failure = next;
+        }
+    }
+    storeWhatWasWritten(run);
+    showExitPrompt(run, presenter);
+}
+
+// A request turned down before anything was shown or written: its line, and nothing stored.
+void endRefused(Run& run, const Refusal& refusal) {
+    try {
+        closeOpenFiles(run);
+    } catch (const RunError&) {
+        // Nothing was written to the log: there is nothing to lose.
+    }
+    page::say("keldo: " + refusal.message + "\n");
+}
+
+void endInOrder(Run& run, WebPresenter& presenter) {
+    try {
+        closeOpenFiles(run);
+    } catch (const RunError& failure) {
+        endAfterRunError(run, failure, presenter);
+        return;
+    }
+    storeWhatWasWritten(run);
+    if (run.leftByEsc) page::runLeft(run.log.recordsWritten(), run.outputFileName, atOptionValue(run.seededAt));
+}
+
+// The options the address gives, with the list the user chose; empty, after saying why, when the
+// page cannot run them.
+std::optional<Options> runOptions(const page::RunRequest& request) {
+    const std::vector<std::string> arguments = argumentsFromQuery(request.query);
+    const std::vector<std::string_view> views(arguments.begin(), arguments.end());
+    std::variant<Options, UsageError> parsed = parseOptions(views);
+    if (const UsageError* refusal = std::get_if<UsageError>(&parsed)) {
+        page::say("keldo: " + refusal->message + "\n");
+        return std::nullopt;
+    }
+    Options& options = std::get<Options>(parsed);
+    if (options.mode != Mode::screen) {
+        page::say("keldo: the page shows the screen; count=, stats, help and version are the command line's\n");
+        return std::nullopt;
+    }
+    if (!options.listFile.empty()) {
+        page::say("keldo: the page reads the list you open or drop on it, not list=\n");
+        return std::nullopt;
+    }
+    options.listFile = request.listFile;
+    return options;
+}
+
+void run(const Options& options, WebPresenter& presenter) {
+    const std::unique_ptr<Run> made(new (std::nothrow) Run(presenter));
+    if (!made) {
+        page::say(std::string(startUpFailureReport("Out of memory")));
+        return;
+    }
+    Run& run = *made;
+    presenter.keepStored(run.log);
+    try {
+        mainSequence(run, options);
+        endInOrder(run, presenter);
+    } catch (const RunError& failure) {
+        endAfterRunError(run, failure, presenter);
+    } catch (const Refusal& refusal) {
+        endRefused(run, refusal);
+    } catch (const InputExhausted&) {
+        endInOrder(run, presenter);
+    } catch (const std::bad_alloc&) {
+        endAfterRunError(run, RunError{error::outOfMemory, {}}, presenter);
+    }
+    run.console.handBack();
+}
+
+void runOnce(const page::RunRequest& request) {
+    const std::optional<Options> options = runOptions(request);
+    if (!options) {
+        page::setState("refused");
+        return;
+    }
+    if (!page::takeOutputFile(formOutputFileName(options->commandTail))) return;
+    WebPresenter presenter;
+    run(*options, presenter);
+    page::releaseOutputFile();
+    page::setState("ended");
+}
+
+}  // namespace
+
+}  // namespace keldo
+
+int main() {
+    for (;;) keldo::runOnce(keldo::page::nextRun());
+}

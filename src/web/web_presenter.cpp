@@ -1,0 +1,76 @@
+#include "web/web_presenter.h"
+
+#include <array>
+
+#include "console/cp437.h"
+#include "console/wait_ends.h"
+#include "outputlog/output_log.h"
+#include "web/key_events.h"
+#include "web/page.h"
+
+namespace keldo {
+
+namespace {
+
+page::DrawnCell drawnCell(const Cell& cell) {
+    page::DrawnCell drawn{{0, 0, 0}, cell.colour, cell.width};
+    if (cell.width == 0) return drawn;
+    if (cell.character == 0) {
+        drawn.text[0] = cp437Glyph(cell.code);
+        return drawn;
+    }
+    drawn.text[0] = cell.character;
+    for (std::size_t k = 0; k < marksPerCell; ++k) drawn.text[k + 1] = cell.marks[k];
+    return drawn;
+}
+
+}  // namespace
+
+// The page sends UTF-8: a character beyond ASCII is read as its code page 437 code.
+WebPresenter::WebPresenter() : decoder_(true) {}
+
+void WebPresenter::present(ConsoleModel& model) {
+    const ScreenCells& cells = model.cells();
+    std::array<page::DrawnCell, screenColumns> row;
+    for (int r = 0; r < screenRows; ++r) {
+        const auto first = cells.begin() + r * screenColumns;
+        const auto shown = shown_.begin() + r * screenColumns;
+        if (drawn_ && std::equal(first, first + screenColumns, shown)) continue;
+        for (int column = 0; column < screenColumns; ++column) row[static_cast<std::size_t>(column)] = drawnCell(first[column]);
+        page::drawRow(r + 1, row.data());
+        std::copy(first, first + screenColumns, shown);
+    }
+    drawn_ = true;
+    for (int bells = model.takeBells(); bells > 0; --bells) page::ringBell();
+}
+
+std::string WebPresenter::readKey(ConsoleModel& model) {
+    for (;;) {
+        if (std::string key = decoder_.takeKey(); !key.empty()) return key;
+        if (!page::keyWaiting()) {
+            present(model);
+            storeRecords();
+            page::setState("key-wait");
+        }
+        page::Key key;
+        if (!page::nextKey(key)) throw InputExhausted{};
+        decoder_.feed(terminalBytes({key.key, key.code, key.ctrl, key.alt, key.shift}));
+        // A key event is whole: a lone Esc is the Esc key, with nothing more to wait for.
+        if (decoder_.waitingForMore()) decoder_.silence();
+    }
+}
+
+void WebPresenter::discardKeys() {
+    page::discardKeys();
+    while (!decoder_.takeKey().empty()) {
+    }
+}
+
+void WebPresenter::storeRecords() {
+    if (log_ == nullptr || !log_->isOpen() || log_->path().empty() || log_->recordsWritten() == recordsStored_) return;
+    flushOutputLog(*log_);
+    page::storeFile(log_->path());
+    recordsStored_ = log_->recordsWritten();
+}
+
+}  // namespace keldo

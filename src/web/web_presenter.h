@@ -1,0 +1,45 @@
+// The cell model drawn on the page: each row that changed goes to the page's script, which shows
+// it in the sixteen colours with the glyphs of code page 437; the keys come from the page's key
+// events, turned into a terminal's bytes and read by the console's own key decoder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "console/console_model.h"
+#include "console/key_decoder.h"
+#include "console/presenter.h"
+
+namespace keldo {
+
+class OutputLog;
+
+class WebPresenter final : public Presenter {
+public:
+    WebPresenter();
+
+    // Draws the rows that changed since the last call and rings the bells printed meanwhile.
+    void present(ConsoleModel& model) override;
+    // Takes the oldest key. Before it waits (no key typed yet) it draws the screen and, when
+    // records were appended since the last wait, writes out the output log and has the page store
+    // the file, so that every record sent is kept even if the page is closed during the wait.
+    // Throws InputExhausted when the page ends the run instead.
+    std::string readKey(ConsoleModel& model) override;
+    void handBack() override {}
+
+    // From now on the waits keep `log`'s file stored; `log` outlives the presenter's waits.
+    void keepStored(OutputLog& log) { log_ = &log; }
+    // Drops the keys typed so far, those half decoded included (the exit prompt's pause).
+    void discardKeys();
+
+private:
+    void storeRecords();
+
+    KeyDecoder decoder_;
+    ScreenCells shown_;
+    bool drawn_ = false;
+    OutputLog* log_ = nullptr;
+    std::uint64_t recordsStored_ = 0;
+};
+
+}  // namespace keldo
