@@ -14,6 +14,7 @@ EM_JS(void, keldo_draw_row, (int row, const void* cells, int cellSize), {
     const texts = new Array(80);
     const colours = new Uint8Array(80);
     const widths = new Uint8Array(80);
+    const beyond = new Uint8Array(80);
     for (let column = 0; column < 80; ++column) {
         const at = cells + column * cellSize;
         let text = "";
@@ -25,8 +26,9 @@ EM_JS(void, keldo_draw_row, (int row, const void* cells, int cellSize), {
         texts[column] = text;
         colours[column] = HEAPU8[at + 12];
         widths[column] = HEAPU8[at + 13];
+        beyond[column] = HEAPU8[at + 14];
     }
-    Module.page.drawRow(row, texts, colours, widths);
+    Module.page.drawRow(row, texts, colours, widths, beyond);
 });
 
 EM_JS(void, keldo_ring_bell, (), { Module.page.ringBell(); });
@@ -59,8 +61,8 @@ EM_ASYNC_JS(int, keldo_take_output_file, (const char* name, int length), {
     return (await Module.page.takeOutputFile(UTF8ToString(name, length))) ? 1 : 0;
 });
 
-EM_ASYNC_JS(void, keldo_store_file, (const char* path, int length), {
-    await Module.page.storeFile(UTF8ToString(path, length));
+EM_ASYNC_JS(int, keldo_store_file, (const char* path, int length), {
+    return (await Module.page.storeFile(UTF8ToString(path, length))) ? 1 : 0;
 });
 
 EM_JS(void, keldo_release_output_file, (), { Module.page.releaseOutputFile(); });
@@ -83,7 +85,8 @@ std::string taken(char* text) {
 
 }  // namespace
 
-static_assert(sizeof(DrawnCell) == 16 && offsetof(DrawnCell, colour) == 12 && offsetof(DrawnCell, width) == 13,
+static_assert(sizeof(DrawnCell) == 16 && offsetof(DrawnCell, colour) == 12 && offsetof(DrawnCell, width) == 13 &&
+                  offsetof(DrawnCell, beyondCodePage) == 14,
               "the script reads the cells at these places");
 
 void drawRow(int row, const DrawnCell* cells) { keldo_draw_row(row, cells, sizeof(DrawnCell)); }
@@ -125,7 +128,7 @@ RunRequest nextRun() {
 
 bool takeOutputFile(std::string_view name) { return keldo_take_output_file(name.data(), length(name)) != 0; }
 
-void storeFile(std::string_view path) { keldo_store_file(path.data(), length(path)); }
+bool storeFile(std::string_view path) { return keldo_store_file(path.data(), length(path)) != 0; }
 
 void releaseOutputFile() { keldo_release_output_file(); }
 

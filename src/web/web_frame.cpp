@@ -3,6 +3,9 @@
 // run after another. The command line is the page's address; the report of a run error and its
 // exit prompt are written over the screen, where DOS wrote them; the lines of standard error go
 // beside it.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <memory>
 #include <new>
 #include <optional>
@@ -58,7 +61,7 @@ void closeOpenFiles(Run& run) {
 // ended before it sent anything leaves the stored file as it was.
 void storeWhatWasWritten(const Run& run) {
     if (run.log.path().empty() || (run.log.recordsWritten() == 0 && !run.leftByEsc)) return;
-    page::storeFile(run.log.path());
+    storeOutputFile(run.log.path());
 }
 
 // Line end, the prompt, a pause, then one key typed after the pause.
@@ -78,12 +81,16 @@ void showExitPrompt(Run& run, WebPresenter& presenter) {
     writeOverScreen(run.console, "\r\n");
 }
 
-// Reports `failure` and every further error met while closing the files: each report over the
-// screen, its line beside it. Then the exit prompt.
-void endAfterRunError(Run& run, RunError failure, WebPresenter& presenter) {
+// Reports `failure` and every further error met while closing the files and storing the output
+// file (unless that was the failure): each report over the screen, its line beside it. Then the
+// exit prompt.
+void endAfterRunError(Run& run, RunError failure, WebPresenter& presenter, bool store = true) {
+    const auto report = [&run](const RunError& error) {
+        writeOverScreen(run.console, fatalReport(error.number, run.location));
+        page::say(errorLine(error));
+    };
     for (;;) {
-        writeOverScreen(run.console, fatalReport(failure.number, run.location));
-        page::say(errorLine(failure));
+        report(failure);
         try {
             closeOpenFiles(run);
             break;
@@ -91,7 +98,11 @@ void endAfterRunError(Run& run, RunError failure, WebPresenter& presenter) {
             failure = next;
         }
     }
-    storeWhatWasWritten(run);
+    try {
+        if (store) storeWhatWasWritten(run);
+    } catch (const RunError& unstored) {
+        report(unstored);
+    }
     showExitPrompt(run, presenter);
 }
 
@@ -112,7 +123,12 @@ void endInOrder(Run& run, WebPresenter& presenter) {
         endAfterRunError(run, failure, presenter);
         return;
     }
-    storeWhatWasWritten(run);
+    try {
+        storeWhatWasWritten(run);
+    } catch (const RunError& unstored) {
+        endAfterRunError(run, unstored, presenter, false);
+        return;
+    }
     if (run.leftByEsc) page::runLeft(run.log.recordsWritten(), run.outputFileName, atOptionValue(run.seededAt));
 }
 
@@ -180,5 +196,7 @@ void runOnce(const page::RunRequest& request) {
 }  // namespace keldo
 
 int main() {
+    ::mkdir(keldo::page::workingFolder, 0777);
+    if (::chdir(keldo::page::workingFolder) != 0) return 1;
     for (;;) keldo::runOnce(keldo::page::nextRun());
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "base/run_error.h"
 #include "console/cp437.h"
 #include "console/wait_ends.h"
 #include "outputlog/output_log.h"
@@ -13,7 +14,7 @@ namespace keldo {
 namespace {
 
 page::DrawnCell drawnCell(const Cell& cell) {
-    page::DrawnCell drawn{{0, 0, 0}, cell.colour, cell.width};
+    page::DrawnCell drawn{{0, 0, 0}, cell.colour, cell.width, 0};
     if (cell.width == 0) return drawn;
     if (cell.character == 0) {
         drawn.text[0] = cp437Glyph(cell.code);
@@ -21,10 +22,19 @@ page::DrawnCell drawnCell(const Cell& cell) {
     }
     drawn.text[0] = cell.character;
     for (std::size_t k = 0; k < marksPerCell; ++k) drawn.text[k + 1] = cell.marks[k];
+    const bool inCodePage = cell.character < 0x80 || cp437CodeOf(cell.character) >= 0;
+    drawn.beyondCodePage = !inCodePage || cell.marks[0] != 0 || cell.width != 1 ? 1 : 0;
     return drawn;
 }
 
 }  // namespace
+
+void storeOutputFile(const std::string& path) {
+    if (!page::storeFile(path)) {
+        fatalError(error::diskFull, path + ": the browser did not store it (its storage for this page is full or "
+                                           "turned off); what was sent since it was last stored is lost");
+    }
+}
 
 // The page sends UTF-8: a character beyond ASCII is read as its code page 437 code.
 WebPresenter::WebPresenter() : decoder_(true) {}
@@ -69,7 +79,7 @@ void WebPresenter::discardKeys() {
 void WebPresenter::storeRecords() {
     if (log_ == nullptr || !log_->isOpen() || log_->path().empty() || log_->recordsWritten() == recordsStored_) return;
     flushOutputLog(*log_);
-    page::storeFile(log_->path());
+    storeOutputFile(log_->path());
     recordsStored_ = log_->recordsWritten();
 }
 

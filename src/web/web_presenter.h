@@ -14,6 +14,10 @@ namespace keldo {
 
 class OutputLog;
 
+// Has the page store the output file at `path` as it is now; raises error::diskFull when the
+// browser would not store it.
+void storeOutputFile(const std::string& path);
+
 class WebPresenter final : public Presenter {
 public:
     WebPresenter();
@@ -23,7 +27,8 @@ public:
     // Takes the oldest key. Before it waits (no key typed yet) it draws the screen and, when
     // records were appended since the last wait, writes out the output log and has the page store
     // the file, so that every record sent is kept even if the page is closed during the wait.
-    // Throws InputExhausted when the page ends the run instead.
+    // Throws InputExhausted when the page ends the run instead; raises error::diskFull when the
+    // browser would not store the file.
     std::string readKey(ConsoleModel& model) override;
     void handBack() override {}
 

@@ -1,0 +1,485 @@
+// The page around the program: it shows the rows the program draws, hands it the keys typed, the
+// taps and the buttons, puts the word list and the stored output file into the program's working
+// folder, keeps that file in the browser's storage (IndexedDB) and offers it as a download, and
+// holds a Web Lock on it so that two tabs never write one file. The program (keldo.js, from the
+// same C++ as the terminal program) calls the operations of `page` below; those that wait return
+// promises, and the program goes on when they settle.
+import createKeldo from "./keldo.js";
+
+const rows = 25;
+const columns = 80;
+// DejaVu Sans Mono: the advance of every glyph and the line height, in em.
+const cellWidth = 1233 / 2048;
+const cellHeight = 1.1640625;
+// The program's working folder, and where the sample list lies inside the program.
+const folder = "/files";
+const sampleList = "/sample/KELDO.DAT";
+
+const screen = document.getElementById("screen");
+const frame = document.getElementById("frame");
+const statusLine = document.getElementById("status");
+const downloadButton = document.getElementById("download");
+const againButton = document.getElementById("again");
+const listInput = document.getElementById("list-file");
+const lfBox = document.getElementById("lf");
+const encodingChoice = document.getElementById("encoding");
+
+// The rows: one element a row, whose text is the row's characters.
+const rowElements = [];
+for (let row = 0; row < rows; ++row) {
+  const element = document.createElement("div");
+  element.textContent = " ".repeat(columns);
+  rowElements.push(element);
+}
+screen.replaceChildren(...rowElements);
+screen.tabIndex = 0;
+
+// The screen as large as the window lets it be, in its own proportions, its rows whole device
+// pixels high.
+function fitScreen() {
+  const row = Math.min(frame.clientWidth / (columns * cellWidth) * cellHeight, frame.clientHeight / rows);
+  const pixels = devicePixelRatio || 1;
+  screen.style.setProperty("--row", `${Math.max(1, Math.floor(row * pixels)) / pixels}px`);
+}
+new ResizeObserver(fitScreen).observe(frame);
+fitScreen();
+
+// ---- Drawing ----------------------------------------------------------------------------------
+
+function colourClasses(colour) {
+  const classes = `f${colour & 15} b${(colour >> 4) & 7}`;
+  return colour & 0x80 ? `${classes} k` : classes;
+}
+
+function span(colour, text, cellClass) {
+  const element = document.createElement("span");
+  element.className = cellClass ? `${colourClasses(colour)} ${cellClass}` : colourClasses(colour);
+  element.textContent = text;
+  return element;
+}
+
+// Row `row` (1-25): runs of cells in one colour as one span; a cell the bundled font may lack
+// (beyond code page 437, or wide) in a span of its own cell width.
+function drawRow(row, texts, colours, widths, beyond) {
+  const spans = [];
+  let run = "";
+  let runColour = -1;
+  const endRun = () => {
+    if (run !== "") spans.push(span(runColour, run));
+    run = "";
+  };
+  for (let column = 0; column < columns; ++column) {
+    if (widths[column] === 0) continue;
+    if (beyond[column]) {
+      endRun();
+      spans.push(span(colours[column], texts[column], widths[column] === 2 ? "c2" : "c1"));
+      runColour = -1;
+      continue;
+    }
+    if (colours[column] !== runColour) {
+      endRun();
+      runColour = colours[column];
+    }
+    run += texts[column];
+  }
+  endRun();
+  rowElements[row - 1].replaceChildren(...spans);
+}
+
+let bells = 0;
+function ringBell() {
+  screen.dataset.bells = String(++bells);
+  screen.classList.add("bell");
+  setTimeout(() => screen.classList.remove("bell"), 100);
+}
+
+// ---- The run's state --------------------------------------------------------------------------
+
+// Whether a run is under way: its keys go to it.
+let running = false;
+let firstScreen = true;
+
+function setState(state) {
+  screen.dataset.state = state;
+  if (state === "key-wait" && firstScreen) {
+    firstScreen = false;
+    performance.mark("keldo-first-screen");
+  }
+  if (state === "ended" || state === "refused") {
+    running = false;
+    againButton.hidden = false;
+    if (document.activeElement === screen || document.activeElement === document.body) {
+      (downloadButton.disabled ? againButton : downloadButton).focus();
+    }
+  }
+}
+
+function say(line) {
+  statusLine.append(line.replace(/\n$/, ""), "\n");
+}
+
+// ---- Keys -------------------------------------------------------------------------------------
+
+const keys = [];
+let keyWaiter = null;
+// The page ended the run under way: its key wait gets no more keys.
+let runEnding = false;
+
+function queueKey(key) {
+  if (!running && screen.dataset.state !== "loading") return;
+  if (keyWaiter) {
+    const waiter = keyWaiter;
+    keyWaiter = null;
+    waiter(key);
+  } else {
+    keys.push(key);
+  }
+}
+
+function nextKey() {
+  if (runEnding) return Promise.resolve(null);
+  if (keys.length > 0) return Promise.resolve(keys.shift());
+  return new Promise((resolve) => {
+    keyWaiter = resolve;
+  });
+}
+
+const modifierKeys = new Set(["Shift", "Control", "Alt", "AltGraph", "Meta", "CapsLock", "NumLock", "ScrollLock",
+  "OS", "Fn", "FnLock", "Hyper", "Super", "Symbol", "SymbolLock", "Dead", "Process", "Unidentified"]);
+
+document.addEventListener("keydown", (event) => {
+  if (event.isComposing || modifierKeys.has(event.key)) return;
+  const target = event.target;
+  if (target instanceof HTMLSelectElement || target instanceof HTMLInputElement && target.type !== "file" &&
+      target.type !== "checkbox") return;
+  if ((target instanceof HTMLButtonElement || target instanceof HTMLInputElement) &&
+      (event.key === "Enter" || event.key === " ")) return;
+  // The browser's own: its shortcuts with Meta, and copying what is selected.
+  if (event.metaKey) return;
+  const copying = event.ctrlKey && (event.key === "c" || event.key === "C" || event.key === "Insert");
+  if (copying && !document.getSelection().isCollapsed) return;
+  if (!running && screen.dataset.state !== "loading") return;
+  event.preventDefault();
+  // AltGr gives a character, with the Ctrl and Alt it stands for on some systems.
+  const altGraph = event.getModifierState("AltGraph") && [...event.key].length === 1;
+  queueKey({
+    key: event.key,
+    code: event.code,
+    ctrl: event.ctrlKey && !altGraph,
+    alt: event.altKey && !altGraph,
+    shift: event.shiftKey,
+  });
+});
+
+// The buttons and a tap on a slot's row give the keys a keyboard would.
+function button(id, key) {
+  document.getElementById(id).addEventListener("click", () => {
+    queueKey({ key, code: "" });
+    screen.focus();
+  });
+}
+button("key-z", "Z");
+button("key-page", "Enter");
+button("key-esc", "Escape");
+
+let lastPointer = "";
+screen.addEventListener("pointerdown", (event) => {
+  lastPointer = event.pointerType;
+});
+screen.addEventListener("click", (event) => {
+  if (lastPointer !== "touch" || !document.getSelection().isCollapsed) return;
+  const row = rowElements.indexOf(event.target.closest("#screen > div")) + 1;
+  if (screen.dataset.state === "prompt") {
+    queueKey({ key: "Enter", code: "" });
+  } else if (row >= 6 && row <= 21) {
+    queueKey({ key: String.fromCharCode(64 + row - 5), code: "" });
+  }
+});
+
+// ---- Runs -------------------------------------------------------------------------------------
+
+// The word list the user chose: its file name and bytes; null for the sample list.
+let chosenList = null;
+let pendingRun = null;
+let runWaiter = null;
+
+// Asks for a run with the address as it is now: at once when none is under way, else once the
+// program has ended the one under way (its input ends, as a redirected input's does).
+function requestRun() {
+  pendingRun = { query: location.search, list: chosenList };
+  if (runWaiter) {
+    const waiter = runWaiter;
+    runWaiter = null;
+    waiter();
+  } else if (running) {
+    runEnding = true;
+    if (keyWaiter) {
+      const waiter = keyWaiter;
+      keyWaiter = null;
+      waiter(null);
+    }
+    if (lockWait) lockWait.abort();
+  }
+}
+
+// The working folder holds the run's word list and, once taken, its output file.
+function prepareFolder(list) {
+  const FS = keldo.FS;
+  for (const name of FS.readdir(folder)) {
+    if (name !== "." && name !== "..") FS.unlink(`${folder}/${name}`);
+  }
+  if (list) {
+    FS.writeFile(`${folder}/${list.name}`, list.bytes);
+  } else {
+    FS.writeFile(`${folder}/KELDO.DAT`, FS.readFile(sampleList));
+  }
+}
+
+async function nextRun() {
+  if (!pendingRun) await new Promise((resolve) => { runWaiter = resolve; });
+  const request = pendingRun;
+  pendingRun = null;
+  runEnding = false;
+  keys.length = 0;
+  statusLine.replaceChildren();
+  if (request.list) say(`Word list: ${request.list.name}`);
+  prepareFolder(request.list);
+  running = true;
+  againButton.hidden = true;
+  setState("starting");
+  return { query: request.query, listFile: request.list ? request.list.name : "" };
+}
+
+againButton.addEventListener("click", () => {
+  requestRun();
+  screen.focus();
+});
+
+// The address is the command line: the list's reading options change it, and start again.
+function readAddress() {
+  const parameters = new URLSearchParams(location.search);
+  lfBox.checked = parameters.get("lf") === "1" || parameters.get("lf") === "";
+  const encoding = parameters.get("encoding");
+  encodingChoice.value = encoding && [...encodingChoice.options].some((o) => o.value === encoding) ? encoding : "auto";
+}
+
+function changeAddress(name, value) {
+  const parameters = new URLSearchParams(location.search);
+  if (value === null) {
+    parameters.delete(name);
+  } else {
+    parameters.set(name, value);
+  }
+  const query = parameters.toString();
+  history.replaceState(null, "", query ? `?${query}` : location.pathname);
+  requestRun();
+}
+
+lfBox.addEventListener("change", () => changeAddress("lf", lfBox.checked ? "1" : null));
+encodingChoice.addEventListener("change", () =>
+  changeAddress("encoding", encodingChoice.value === "auto" ? null : encodingChoice.value));
+
+// A file name as the working folder can hold it.
+function fileName(name) {
+  const cleaned = name.replace(/[/\0]/g, "_");
+  return cleaned === "" || cleaned === "." || cleaned === ".." ? "list" : cleaned;
+}
+
+async function chooseList(file) {
+  chosenList = { name: fileName(file.name), bytes: new Uint8Array(await file.arrayBuffer()) };
+  requestRun();
+}
+
+listInput.addEventListener("change", () => {
+  if (listInput.files.length > 0) chooseList(listInput.files[0]);
+  listInput.value = "";
+  screen.focus();
+});
+
+document.addEventListener("dragover", (event) => {
+  event.preventDefault();
+  document.body.classList.add("dropping");
+});
+document.addEventListener("dragleave", () => document.body.classList.remove("dropping"));
+document.addEventListener("drop", (event) => {
+  event.preventDefault();
+  document.body.classList.remove("dropping");
+  const file = event.dataTransfer.files[0];
+  if (file) chooseList(file);
+});
+
+// ---- Files ------------------------------------------------------------------------------------
+
+// The stored files, by their names in the working folder; a map for the tab alone where the
+// browser offers no storage.
+let database = null;
+const memoryStore = new Map();
+const opened = new Promise((resolve) => {
+  let request;
+  try {
+    request = indexedDB.open("keldo", 1);
+  } catch {
+    resolve(null);
+    return;
+  }
+  request.onupgradeneeded = () => request.result.createObjectStore("files", { keyPath: "name" });
+  request.onsuccess = () => resolve(request.result);
+  request.onerror = () => resolve(null);
+}).then((result) => {
+  database = result;
+});
+
+function transaction(mode, work) {
+  return new Promise((resolve, reject) => {
+    const done = database.transaction("files", mode);
+    const result = work(done.objectStore("files"));
+    done.oncomplete = () => resolve(result.result);
+    done.onerror = done.onabort = () => reject(done.error);
+  });
+}
+
+async function readStored(name) {
+  await opened;
+  if (!database) return memoryStore.get(name) || null;
+  const record = await transaction("readonly", (files) => files.get(name));
+  return record ? record.bytes : null;
+}
+
+async function writeStored(name, bytes) {
+  await opened;
+  if (!database) {
+    memoryStore.set(name, bytes);
+    return;
+  }
+  await transaction("readwrite", (files) => files.put({ name, bytes, stored: Date.now() }));
+}
+
+// The name in the working folder that `path` names, or null for a file outside it.
+function storageName(path) {
+  const parts = (path.startsWith("/") ? [] : folder.split("/").filter(Boolean));
+  for (const part of path.split("/")) {
+    if (part === "" || part === ".") continue;
+    if (part === "..") {
+      parts.pop();
+    } else {
+      parts.push(part);
+    }
+  }
+  const inside = folder.split("/").filter(Boolean);
+  if (parts.length <= inside.length || inside.some((part, i) => parts[i] !== part)) return null;
+  return parts.slice(inside.length).join("/");
+}
+
+// The output file of the run under way (or of the last one), as stored.
+let outputName = null;
+let releaseLock = null;
+let lockWait = null;
+
+function showDownload(name) {
+  downloadButton.textContent = `Download ${name}`;
+  downloadButton.disabled = false;
+}
+
+// Holds the lock named `name` until releaseLock is called; false when it is held elsewhere and
+// `wait` is not set, or when the wait was given up.
+function lock(name, wait) {
+  return new Promise((resolve) => {
+    const options = wait ? { signal: lockWait.signal } : { ifAvailable: true };
+    navigator.locks.request(name, options, (granted) => {
+      if (!granted) {
+        resolve(false);
+        return undefined;
+      }
+      return new Promise((release) => {
+        releaseLock = release;
+        resolve(true);
+      });
+    }).catch(() => resolve(false));
+  });
+}
+
+async function takeOutputFile(name) {
+  // A name with a colon is a device, or no file name here: nothing to store or to guard.
+  const stored = name.includes(":") ? null : storageName(name);
+  if (stored === null) return !runEnding;
+  if (navigator.locks) {
+    const lockName = `keldo output ${stored}`;
+    if (!(await lock(lockName, false))) {
+      say(`${stored} is being written by this page in another tab: this run starts when that one ends ` +
+          "(or give another file with out=).");
+      setState("waiting");
+      lockWait = new AbortController();
+      const granted = await lock(lockName, true);
+      lockWait = null;
+      if (!granted) return false;
+    }
+  }
+  if (runEnding) return false;
+  outputName = stored;
+  const bytes = await readStored(stored);
+  // The word list is never overwritten by the stored file: the run refuses to write it.
+  if (bytes && !(chosenList && chosenList.name === stored) && !(stored === "KELDO.DAT" && !chosenList)) {
+    keldo.FS.writeFile(`${folder}/${stored}`, bytes);
+  }
+  if (bytes) showDownload(stored);
+  return true;
+}
+
+let warnedOutside = false;
+async function storeFile(path) {
+  const stored = storageName(path);
+  if (stored === null) {
+    if (!warnedOutside) say(`${path} lies outside the page's folder: it is not kept.`);
+    warnedOutside = true;
+    return true;
+  }
+  try {
+    await writeStored(stored, keldo.FS.readFile(stored));
+  } catch {
+    return false;
+  }
+  if (!database && memoryStore.size === 1) say("This browser keeps no files for the page: download the file before you close it.");
+  showDownload(stored);
+  return true;
+}
+
+function releaseOutputFile() {
+  if (releaseLock) releaseLock();
+  releaseLock = null;
+}
+
+downloadButton.addEventListener("click", async () => {
+  if (!outputName) return;
+  const bytes = await readStored(outputName);
+  if (!bytes) return;
+  const link = document.createElement("a");
+  link.href = URL.createObjectURL(new Blob([bytes], { type: "text/plain" }));
+  link.download = outputName.split("/").pop();
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+});
+
+function runLeft(records, name, at) {
+  const parameters = new URLSearchParams(location.search);
+  parameters.set("at", at);
+  const again = document.createElement("a");
+  again.href = `?${parameters}`;
+  again.textContent = `?${parameters}`;
+  statusLine.append(`${records} ${records === 1 ? "alias" : "aliases"} written to ${name}; `, again,
+    " shows these pages again.\n");
+}
+
+// ---- The program ------------------------------------------------------------------------------
+
+const page = {
+  drawRow, ringBell, setState, say, keyWaiting: () => keys.length > 0 || runEnding, nextKey,
+  discardKeys: () => { keys.length = 0; }, nextRun, takeOutputFile, storeFile, releaseOutputFile, runLeft,
+};
+
+readAddress();
+pendingRun = { query: location.search, list: null };
+const keldo = { page, print: (line) => console.log(line), printErr: (line) => console.warn(line) };
+createKeldo(keldo).catch((failure) => {
+  setState("refused");
+  say(`The program could not start in this browser: ${failure}`);
+});
