@@ -1,7 +1,7 @@
 # Thin wrapper over the CMake presets: `make run` and `make test` are the whole set-up.
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test sanitize fuzz web web-serve install clean
+.PHONY: all build run test sanitize fuzz web web-test web-serve install clean
 
 all: build
 
@@ -37,8 +37,15 @@ fuzz:
 # The page: the program compiled for the browser with Emscripten, in build/web/page, ready for any
 # static host.
 web:
+	bash .ci/install-packages web
 	cmake --preset web
 	cmake --build --preset web --parallel $(JOBS)
+
+# The page's tests in headless Chromium (puppeteer-core, pinned in tests/web/package-lock.json),
+# against the native program of `make build` where they compare the two.
+web-test: web
+	test -d tests/web/node_modules || npm ci --prefix tests/web --no-audit --no-fund
+	ctest --preset web --parallel 4
 
 # Serves the page on this machine only; WEB_PORT to choose the port.
 WEB_PORT ?= 8018

@@ -34,12 +34,15 @@ for (let row = 0; row < rows; ++row) {
 screen.replaceChildren(...rowElements);
 screen.tabIndex = 0;
 
-// The screen as large as the window lets it be, in its own proportions, its rows whole device
-// pixels high.
+// The screen as large as the window lets it be, in its own proportions; its rows are whole device
+// pixels high, so that their backgrounds meet without seams.
 function fitScreen() {
-  const row = Math.min(frame.clientWidth / (columns * cellWidth) * cellHeight, frame.clientHeight / rows);
   const pixels = devicePixelRatio || 1;
-  screen.style.setProperty("--row", `${Math.max(1, Math.floor(row * pixels)) / pixels}px`);
+  const font = Math.min(frame.clientWidth / (columns * cellWidth), frame.clientHeight / (rows * cellHeight));
+  let row = Math.round(font * cellHeight * pixels) / pixels;
+  if (row * rows > frame.clientHeight) row = Math.floor(frame.clientHeight / rows * pixels) / pixels;
+  screen.style.fontSize = `${font}px`;
+  screen.style.setProperty("--row", `${Math.max(row, 1 / pixels)}px`);
 }
 new ResizeObserver(fitScreen).observe(frame);
 fitScreen();
@@ -58,29 +61,37 @@ function span(colour, text, cellClass) {
   return element;
 }
 
-// Row `row` (1-25): runs of cells in one colour as one span; a cell the bundled font may lack
-// (beyond code page 437, or wide) in a span of its own cell width.
+// The block glyphs are drawn as the cell's own shapes (page.css), so that they fill the cells
+// exactly and the banner has no seams between its rows, whatever the font's rendering.
+const blockClasses = { "█": "g gf", "▀": "g gu", "▄": "g gl", "▌": "g gL", "▐": "g gR" };
+
+// Row `row` (1-25): runs of cells in one colour (and one block glyph) as one span; a cell the
+// bundled font may lack (beyond code page 437, or wide) in a span of its own cell width.
 function drawRow(row, texts, colours, widths, beyond) {
   const spans = [];
   let run = "";
   let runColour = -1;
+  let runBlock;
   const endRun = () => {
-    if (run !== "") spans.push(span(runColour, run));
+    if (run !== "") spans.push(span(runColour, run, runBlock));
     run = "";
   };
   for (let column = 0; column < columns; ++column) {
     if (widths[column] === 0) continue;
+    const text = texts[column];
     if (beyond[column]) {
       endRun();
-      spans.push(span(colours[column], texts[column], widths[column] === 2 ? "c2" : "c1"));
+      spans.push(span(colours[column], text, widths[column] === 2 ? "c2" : "c1"));
       runColour = -1;
       continue;
     }
-    if (colours[column] !== runColour) {
+    const block = blockClasses[text];
+    if (colours[column] !== runColour || block !== runBlock) {
       endRun();
       runColour = colours[column];
+      runBlock = block;
     }
-    run += texts[column];
+    run += text;
   }
   endRun();
   rowElements[row - 1].replaceChildren(...spans);
@@ -98,9 +109,12 @@ function ringBell() {
 // Whether a run is under way: its keys go to it.
 let running = false;
 let firstScreen = true;
+// The key waits so far: one more for each key the run has taken.
+let waits = 0;
 
 function setState(state) {
   screen.dataset.state = state;
+  if (state === "key-wait") screen.dataset.waits = String(++waits);
   if (state === "key-wait" && firstScreen) {
     firstScreen = false;
     performance.mark("keldo-first-screen");

@@ -16,11 +16,9 @@ namespace {
 page::DrawnCell drawnCell(const Cell& cell) {
     page::DrawnCell drawn{{0, 0, 0}, cell.colour, cell.width, 0};
     if (cell.width == 0) return drawn;
-    if (cell.character == 0) {
-        drawn.text[0] = cp437Glyph(cell.code);
-        return drawn;
-    }
-    drawn.text[0] = cell.character;
+    // A code page 437 glyph, or a character of UTF-8 text; either may carry the marks that a
+    // UTF-8 item joined to it.
+    drawn.text[0] = cell.character == 0 ? cp437Glyph(cell.code) : cell.character;
     for (std::size_t k = 0; k < marksPerCell; ++k) drawn.text[k + 1] = cell.marks[k];
     const bool inCodePage = cell.character < 0x80 || cp437CodeOf(cell.character) >= 0;
     drawn.beyondCodePage = !inCodePage || cell.marks[0] != 0 || cell.width != 1 ? 1 : 0;

@@ -3,7 +3,7 @@
 // readers of the page's screen, state and stored files. Everything started here is ended by
 // `close()`, which every test calls in its `after`, whatever happened.
 import { spawnSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { extname, join, normalize, resolve } from "node:path";
@@ -97,6 +97,10 @@ export async function startWorld(name) {
     server,
     browser,
     url: (query = "") => `${server.url}${query}`,
+    // Closes every tab, as each test does when it ends, so that none holds a file for the next.
+    async closeTabs() {
+      for (const tab of await browser.pages()) await tab.close();
+    },
     async close() {
       try {
         await browser.close();
@@ -123,7 +127,6 @@ export async function openPage(world, query = "", { list = null, page = null } =
 
 export async function chooseList(world, tab, list) {
   const file = join(world.scratch, list.name);
-  const { writeFileSync } = await import("node:fs");
   writeFileSync(file, list.bytes ?? Buffer.from(list.text, "latin1"));
   const [chooser] = await Promise.all([tab.waitForFileChooser(), tab.click("label[for=list-file]")]);
   await chooser.accept([file]);
@@ -136,15 +139,36 @@ export function waitForState(tab, state, timeout = 10000) {
     { timeout }, state);
 }
 
-// Presses each of `keys` (puppeteer key names, or single characters), then waits until the run
-// has taken them all and waits for the next.
+async function waits(tab) {
+  return tab.evaluate(() => Number(document.getElementById("screen").dataset.waits ?? 0));
+}
+
+// Waits until the run has taken a key after `before` waits and waits for the next.
+async function keyTaken(tab, before) {
+  await tab.waitForFunction((count) => Number(document.getElementById("screen").dataset.waits) > count &&
+    document.getElementById("screen").dataset.state === "key-wait", {}, before);
+}
+
+// Presses each of `keys` ("a", "Enter", "Control+c": puppeteer's key names, modifiers first), one
+// at a time, each once the run has taken the one before.
 export async function press(tab, keys) {
+  // Keys go to the tab in front, as they do for a user.
+  await tab.bringToFront();
   for (const key of keys) {
+    const before = await waits(tab);
     const [name, ...modifiers] = key.split("+").reverse();
     for (const modifier of modifiers) await tab.keyboard.down(modifier);
     await tab.keyboard.press(name);
     for (const modifier of modifiers.reverse()) await tab.keyboard.up(modifier);
+    if (name !== "Escape") await keyTaken(tab, before);
   }
+}
+
+// Does `act` (a tap, a click), then waits until the run has taken the key it gives.
+export async function giveKey(tab, act) {
+  const before = await waits(tab);
+  await act();
+  await keyTaken(tab, before);
 }
 
 // The screen as rows of text, and each cell's colour byte as the page shows it (its computed
@@ -205,4 +229,70 @@ export function runNative(dir, args, keys = "") {
   const result = spawnSync(nativeProgram, args, { cwd: dir, input: Buffer.from(keys, "latin1"), timeout: 10000 });
   if (result.error) throw result.error;
   return { status: result.status, stdout: result.stdout, stderr: result.stderr.toString() };
+}
+
+// ---- Expected screens -------------------------------------------------------------------------
+
+// A golden screen of tests/screens/golden: its characters (ASCII, the block glyphs, '?' for the
+// rest) and its colour bytes, row by row.
+export function readGolden(name) {
+  const lines = readFileSync(join(sourceDir, "tests/screens/golden", name), "utf8").split("\n");
+  const legend = Object.fromEntries(lines[50].replace(/^colours /, "").split(" ").map((entry) => {
+    const [letter, byte] = entry.split("=");
+    return [letter, parseInt(byte, 16)];
+  }));
+  const body = (line) => [...line.slice(3, -1)];
+  return {
+    rows: lines.slice(0, 25).map((line) => body(line).join("")),
+    colours: lines.slice(25, 50).map((line) => body(line).map((letter) => legend[letter])),
+  };
+}
+
+// A row of the page as a golden screen writes its characters.
+export function goldenCharacters(text) {
+  return [...text].map((c) => (c >= " " && c <= "~") || "█▄▀".includes(c) ? c : "?").join("");
+}
+
+// The worked ten-word list of tests/support/worked_list.h, as its file.
+export const tenWordList = "Amber\r\nCaptain*\r\nSilent.\r\nNight\r\nDoctor*\r\nWolf.\r\nRusty@\r\nIron\r\nVelvet\r\nStorm.\r\n";
+
+// The aliases of the native program's -n for `list` (a file in `dir`) at `at`, in page order.
+export function nativeAliases(dir, listName, at, count, extra = []) {
+  const result = runNative(dir, ["-n", String(count), "--at", at, "--list", listName, ...extra]);
+  if (result.status !== 0) throw new Error(`keldo -n failed: ${result.stderr}`);
+  return result.stdout.toString("utf8").split("\n").slice(0, count);
+}
+
+export function nativeAvailable() {
+  return existsSync(nativeProgram) ? null : `no native program at ${nativeProgram} (make build)`;
+}
+
+// Lets the browser put downloads into `dir`; gives a function that waits for the file `name` to
+// be there whole and gives its bytes.
+export async function allowDownloads(world, dir) {
+  const session = await world.browser.target().createCDPSession();
+  await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: dir, eventsEnabled: true });
+  return async (name, timeout = 10000) => {
+    const file = join(dir, name);
+    const end = Date.now() + timeout;
+    while (Date.now() < end) {
+      if (existsSync(file)) return readFileSync(file);
+      await new Promise((done) => setTimeout(done, 25));
+    }
+    throw new Error(`no download ${name} in ${dir} within ${timeout} ms`);
+  };
+}
+
+// Writes `files` ({name: text or bytes}) into a new folder of the world's scratch folder.
+export function folderWith(world, name, files) {
+  const dir = join(world.scratch, name);
+  mkdirSync(dir, { recursive: true });
+  for (const [file, content] of Object.entries(files)) {
+    writeFileSync(join(dir, file), typeof content === "string" ? Buffer.from(content, "latin1") : content);
+  }
+  return dir;
+}
+
+export function readNativeFile(dir, name) {
+  return readFileSync(join(dir, name));
 }
