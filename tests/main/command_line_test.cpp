@@ -251,7 +251,7 @@ TEST(CommandLine, EachRunErrorSaysOnStandardErrorWhatHappened) {
         std::string report;
         std::string errors;  // with FOLDER for the scratch folder's full path
     };
-    const std::string sample = KELDO_SAMPLE_LIST;
+    const std::string sample = test::builtSampleList();
     std::string tooMany;
     for (int i = 0; i < 16384; ++i) tooMany += "w\r\n";
     // Words 1 and 2 usable, the rest excluded: the generator never draws 1 and 2 together.
@@ -424,7 +424,8 @@ TEST(CommandLine, ErrorsOfCountAndStatsGoToStandardErrorAlone) {
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(result.output, "");
         EXPECT_EQ(result.errors, "keldo: KELDO.DAT: no word list in " + std::filesystem::canonical(dir.path()).string() +
-                                     "; copy the sample list " KELDO_SAMPLE_LIST " here, or run keldo --list " KELDO_SAMPLE_LIST "\n");
+                                     "; copy the sample list " + test::builtSampleList() + " here, or run keldo --list " +
+                                     test::builtSampleList() + "\n");
     }
 }
 
