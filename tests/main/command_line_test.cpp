@@ -241,6 +241,17 @@ TEST(CommandLine, ListsNamedKeldoDatInSeveralCasesAreNamed) {
                                  " differ from that name only in case (Keldo.Dat, keldo.dat); rename the one to read to KELDO.DAT\n");
 }
 
+// A program with no sample list beside it (copied on its own) still says what to do.
+TEST(CommandLine, AProgramWithoutASampleListSaysHowToGiveItOne) {
+    test::ScratchDir dir;
+    std::filesystem::create_directory(dir / "bin");
+    std::filesystem::copy_file(test::keldoProgram(), dir / "bin/keldo");
+    const test::ProgramResult result = test::runProgram(dir / "bin/keldo", dir.path(), {});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.errors, "keldo: KELDO.DAT: no word list in " + std::filesystem::canonical(dir.path()).string() +
+                                 "; write one there, a word a line, or name one with keldo --list FILE\n");
+}
+
 // Standard output holds the report exactly as ever; standard error the line that says what
 // happened and what to do.
 TEST(CommandLine, EachRunErrorSaysOnStandardErrorWhatHappened) {
