@@ -59,8 +59,8 @@ function(keldo_debian_changelog out)
       set(year ${CMAKE_MATCH_2})
       set(month ${CMAKE_MATCH_3})
       set(day ${CMAKE_MATCH_4})
-      # (Each REGEX REPLACE match may take ^ for the start again, so lines are found by their
-      # line ends.)
+      # A line is found by the line end before it: REGEX REPLACE would take ^ for the start of
+      # every match.
       string(FIND "${section}" "\n" heading_end)
       string(SUBSTRING "${section}" ${heading_end} -1 body)
       string(STRIP "${body}" body)
