@@ -1,27 +1,28 @@
 # The files of the Debian package that the tree does not hold as they are, made when the build is
 # configured (again whenever their sources change), in ${keldo_debian_files}:
 #
-#   copyright     machine-readable, with the licence texts of LICENSE and LICENSE.ncurses
+#   copyright     machine-readable, with the licence text of LICENSE (the package's program
+#                 uses the system's libraries, so nothing else of its files comes from elsewhere)
 #   changelog.gz  the releases of NEWS.md as Debian changelog entries
 #   keldo.1.gz    the man page
 #
 # Both are compressed with gzip -9n, which stores no name and no time, so the same tree gives the
 # same bytes.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-  ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/LICENSE.ncurses ${PROJECT_SOURCE_DIR}/NEWS.md)
+  ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/NEWS.md)
 find_program(KELDO_GZIP gzip REQUIRED)
 
-# The text of `file` from the line that begins with `first` up to the one that begins with `end`
-# (or the end of the file), as the body of a License field: each line indented by a blank, an
-# empty line as " .".
+# The text of `file` from the line that begins with `first` up to the one that begins with `end`,
+# as the body of a License field: each line indented by a blank, an empty line as " .".
 function(keldo_licence_field file first end out)
   file(READ ${file} text)
   string(FIND "${text}" "${first}" from)
-  string(SUBSTRING "${text}" ${from} -1 text)
-  if(end)
-    string(FIND "${text}" "${end}" to)
-    string(SUBSTRING "${text}" 0 ${to} text)
+  string(FIND "${text}" "${end}" to)
+  if(from EQUAL -1 OR to LESS from)
+    message(FATAL_ERROR "${file}: the licence text is to run from \"${first}\" to \"${end}\"")
   endif()
+  math(EXPR length "${to} - ${from}")
+  string(SUBSTRING "${text}" ${from} ${length} text)
   string(STRIP "${text}" text)
   string(REPLACE "\n" "\n " text " ${text}")
   string(REPLACE "\n \n" "\n .\n" text "${text}")
@@ -94,7 +95,6 @@ endfunction()
 
 keldo_licence_field(${PROJECT_SOURCE_DIR}/LICENSE "Permission is hereby granted" "Shipped from elsewhere"
   keldo_expat)
-keldo_licence_field(${PROJECT_SOURCE_DIR}/LICENSE.ncurses "Permission is hereby granted" "" keldo_ncurses)
 configure_file(packaging/copyright.in ${keldo_debian_files}/copyright @ONLY)
 
 keldo_debian_changelog(keldo_changelog)

@@ -39,8 +39,6 @@ faithful to the byte: for the same word list and the same second of the day
 it shows the same aliases in the same order and writes the same output file.
 It also reads word lists in UTF-8, prints aliases for scripts without a
 screen, and tells what a word list gives.]])
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 
 set(CPACK_GENERATOR DEB TGZ)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/components.cmake)

@@ -5,7 +5,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -105,21 +104,20 @@ TEST(DebianPackage, HoldsTheProgramItsFilesAndItsDocumentsCompressedAsDebianAsks
     EXPECT_NE(changelog.find("\n  * "), std::string::npos) << changelog;
     EXPECT_NE(changelog.find("\n -- "), std::string::npos) << changelog;
 
-    // Machine-readable, with every line of each licence text it quotes.
+    // Machine-readable, with every line of the licence's text.
     const std::string copyright = test::readFile(root / "usr/share/doc/keldo/copyright");
     EXPECT_EQ(copyright.substr(0, copyright.find('\n')),
               "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/");
-    for (const char* licence : {"LICENSE", "LICENSE.ncurses"}) {
-        const std::string text = test::readFile(sourceTree / licence);
-        std::size_t at = text.find("Permission is hereby granted");
-        const std::size_t end = std::min(text.find("Shipped from elsewhere"), text.size());
-        while (at < end) {
-            const std::size_t lineEnd = text.find('\n', at);
-            const std::string line = text.substr(at, lineEnd - at);
-            EXPECT_NE(copyright.find("\n " + (line.empty() ? std::string(".") : line) + "\n"), std::string::npos)
-                << licence << ": " << line;
-            at = lineEnd + 1;
-        }
+    EXPECT_NE(copyright.find("\nFiles: *\nCopyright: 2026 the KELDO authors\nLicense: Expat\n Permission is hereby granted"),
+              std::string::npos)
+        << copyright;
+    const std::string licence = test::readFile(sourceTree / "LICENSE");
+    const std::size_t end = licence.find("\n\nShipped from elsewhere");
+    for (std::size_t at = licence.find("Permission is hereby granted"); at < end;) {
+        const std::size_t lineEnd = licence.find('\n', at);
+        const std::string line = licence.substr(at, lineEnd - at);
+        EXPECT_NE(copyright.find("\n " + (line.empty() ? std::string(".") : line) + "\n"), std::string::npos) << line;
+        at = lineEnd + 1;
     }
 }
 
