@@ -167,7 +167,7 @@ TEST(DebianPackage, LintianFindsNoError) {
     const test::ScratchDir scratch;
     const test::ProgramResult lint = test::runProgram(
         "lintian", scratch.path(), {"--fail-on", "error", "--display-level", ">=warning", debianPackage().string()},
-        "", {"HOME=" + scratch.path().string()}, toolTime);
+        "", {"HOME=" + scratch.path().string(), "TMPDIR=" + scratch.path().string()}, toolTime);
     EXPECT_EQ(lint.exitCode, 0) << lint.output << lint.errors;
     std::cout << "lintian: " << (lint.output.empty() ? std::string("no error, no warning\n") : lint.output);
 }
