@@ -20,6 +20,8 @@ namespace keldo {
 namespace {
 
 constexpr std::string_view defaultName = "NAMES.TXT";
+// The file's fixed first line: its "v2.0" is part of the format that files of every version share,
+// not the project's version, which it does not follow.
 constexpr std::string_view headerText = "Output from KELDO v2.0, by Jorv Quembrix & Tobb Dallvek";
 constexpr std::size_t ruleLength = 79;
 constexpr std::string_view cp437RuleCharacter = "\xC4";

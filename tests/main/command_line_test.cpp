@@ -241,6 +241,17 @@ TEST(CommandLine, ListsNamedKeldoDatInSeveralCasesAreNamed) {
                                  " differ from that name only in case (Keldo.Dat, keldo.dat); rename the one to read to KELDO.DAT\n");
 }
 
+// A program with no sample list beside it (copied on its own) still says what to do.
+TEST(CommandLine, AProgramWithoutASampleListSaysHowToGiveItOne) {
+    test::ScratchDir dir;
+    std::filesystem::create_directory(dir / "bin");
+    std::filesystem::copy_file(test::keldoProgram(), dir / "bin/keldo");
+    const test::ProgramResult result = test::runProgram(dir / "bin/keldo", dir.path(), {});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.errors, "keldo: KELDO.DAT: no word list in " + std::filesystem::canonical(dir.path()).string() +
+                                 "; write one there, a word a line, or name one with keldo --list FILE\n");
+}
+
 // Standard output holds the report exactly as ever; standard error the line that says what
 // happened and what to do.
 TEST(CommandLine, EachRunErrorSaysOnStandardErrorWhatHappened) {
@@ -251,7 +262,7 @@ TEST(CommandLine, EachRunErrorSaysOnStandardErrorWhatHappened) {
         std::string report;
         std::string errors;  // with FOLDER for the scratch folder's full path
     };
-    const std::string sample = KELDO_SAMPLE_LIST;
+    const std::string sample = test::builtSampleList();
     std::string tooMany;
     for (int i = 0; i < 16384; ++i) tooMany += "w\r\n";
     // Words 1 and 2 usable, the rest excluded: the generator never draws 1 and 2 together.
@@ -424,7 +435,8 @@ TEST(CommandLine, ErrorsOfCountAndStatsGoToStandardErrorAlone) {
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(result.output, "");
         EXPECT_EQ(result.errors, "keldo: KELDO.DAT: no word list in " + std::filesystem::canonical(dir.path()).string() +
-                                     "; copy the sample list " KELDO_SAMPLE_LIST " here, or run keldo --list " KELDO_SAMPLE_LIST "\n");
+                                     "; copy the sample list " + test::builtSampleList() + " here, or run keldo --list " +
+                                     test::builtSampleList() + "\n");
     }
 }
 

@@ -276,7 +276,7 @@ TEST_F(TerminalRun, RunErrorsAreReportedOnTheNormalScreenWithThePrompt) {
     const Case cases[] = {
         {"before the title", "", {}, "File not found in module KELDO    at address 0002:0000",
          "keldo: KELDO.DAT: no word list in " + std::filesystem::canonical(dir_.path()).string() + "; copy the sample list " +
-             KELDO_SAMPLE_LIST + " here, or run keldo --list " + KELDO_SAMPLE_LIST},
+             test::builtSampleList() + " here, or run keldo --list " + test::builtSampleList()},
         {"at the output file", tenWordList, {"keldo.dat"}, "File already open in module KELDO    at address 0003:0000",
          "keldo: keldo.dat: is the word list being read"},
         {"while a page is filled", longWords, {}, "Illegal function call in module KELDO    at address 0006:0000",
