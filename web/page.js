@@ -4,7 +4,14 @@
 // holds a Web Lock on it so that two tabs never write one file. The program (keldo.js, from the
 // same C++ as the terminal program) calls the operations of `page` below; those that wait return
 // promises, and the program goes on when they settle.
-import createKeldo from "./keldo.js";
+
+// The program is compiled while its script is read and the page is made: the first screen is
+// drawn sooner.
+const programUrl = new URL("keldo.wasm", import.meta.url);
+const compiledProgram = WebAssembly.compileStreaming(fetch(programUrl, { credentials: "same-origin" }))
+  .catch(() => fetch(programUrl, { credentials: "same-origin" }).then((response) => response.arrayBuffer())
+    .then((bytes) => WebAssembly.compile(bytes)));
+const programScript = import("./keldo.js");
 
 const rows = 25;
 const columns = 80;
@@ -412,31 +419,55 @@ function lock(name, wait) {
   });
 }
 
-async function takeOutputFile(name) {
+// The lock the first run will ask for, asked for while the program loads: the output file as the
+// program forms its name from the address's out= (a hint only; the program's own name decides).
+function addressFileName() {
+  let name = new URLSearchParams(location.search).getAll("out").join(" ");
+  name = name.split(/[\r\0]/)[0].replace(/^ +/, "").replace(/[a-z]/g, (c) => c.toUpperCase());
+  return name === "" ? "NAMES.TXT" : name;
+}
+const lockName = (stored) => `keldo output ${stored}`;
+let earlyLock = null;
+if (navigator.locks) {
+  const stored = storageName(addressFileName());
+  if (stored !== null) earlyLock = { name: lockName(stored), granted: lock(lockName(stored), false) };
+}
+
+async function takeOutputFile(name, appending) {
   // A name with a colon is a device, or no file name here: nothing to store or to guard.
   const stored = name.includes(":") ? null : storageName(name);
+  const early = earlyLock;
+  earlyLock = null;
+  if (early && !(stored !== null && early.name === lockName(stored))) {
+    if (await early.granted) releaseOutputFile();
+  }
   if (stored === null) return !runEnding;
   if (navigator.locks) {
-    const lockName = `keldo output ${stored}`;
-    if (!(await lock(lockName, false))) {
+    const granted = early && early.name === lockName(stored) ? early.granted : lock(lockName(stored), false);
+    if (!(await granted)) {
       say(`${stored} is being written by this page in another tab: this run starts when that one ends ` +
           "(or give another file with out=).");
       setState("waiting");
       lockWait = new AbortController();
-      const granted = await lock(lockName, true);
+      const waited = await lock(lockName(stored), true);
       lockWait = null;
-      if (!granted) return false;
+      if (!waited) return false;
     }
   }
   if (runEnding) return false;
   outputName = stored;
-  const bytes = await readStored(stored);
+  // A run that replaces the file does not read it: the first screen does not wait for the storage.
+  const reading = readStored(stored);
+  reading.then((bytes) => {
+    if (bytes && outputName === stored) showDownload(stored);
+  });
+  if (!appending) return true;
+  const bytes = await reading;
   // The word list is never overwritten by the stored file: the run refuses to write it.
   if (bytes && !(chosenList && chosenList.name === stored) && !(stored === "KELDO.DAT" && !chosenList)) {
     keldo.FS.writeFile(`${folder}/${stored}`, bytes);
   }
-  if (bytes) showDownload(stored);
-  return true;
+  return !runEnding;
 }
 
 let warnedOutside = false;
@@ -490,10 +521,21 @@ const page = {
   discardKeys: () => { keys.length = 0; }, nextRun, takeOutputFile, storeFile, releaseOutputFile, runLeft,
 };
 
-readAddress();
-pendingRun = { query: location.search, list: null };
-const keldo = { page, print: (line) => console.log(line), printErr: (line) => console.warn(line) };
-createKeldo(keldo).catch((failure) => {
+function cannotStart(failure) {
   setState("refused");
   say(`The program could not start in this browser: ${failure}`);
-});
+}
+
+readAddress();
+pendingRun = { query: location.search, list: null };
+const keldo = {
+  page,
+  print: (line) => console.log(line),
+  printErr: (line) => console.warn(line),
+  instantiateWasm(imports, receiveInstance) {
+    compiledProgram.then((program) => WebAssembly.instantiate(program, imports))
+      .then((instance) => receiveInstance(instance)).catch(cannotStart);
+    return {};
+  },
+};
+programScript.then(({ default: createKeldo }) => createKeldo(keldo)).catch(cannotStart);

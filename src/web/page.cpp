@@ -57,8 +57,8 @@ EM_ASYNC_JS(void, keldo_next_run, (char** query, char** listFile), {
     HEAPU32[listFile >> 2] = allocateUTF8(request.listFile);
 });
 
-EM_ASYNC_JS(int, keldo_take_output_file, (const char* name, int length), {
-    return (await Module.page.takeOutputFile(UTF8ToString(name, length))) ? 1 : 0;
+EM_ASYNC_JS(int, keldo_take_output_file, (const char* name, int length, int appends), {
+    return (await Module.page.takeOutputFile(UTF8ToString(name, length), appends !== 0)) ? 1 : 0;
 });
 
 EM_ASYNC_JS(int, keldo_store_file, (const char* path, int length), {
@@ -126,7 +126,9 @@ RunRequest nextRun() {
     return request;
 }
 
-bool takeOutputFile(std::string_view name) { return keldo_take_output_file(name.data(), length(name)) != 0; }
+bool takeOutputFile(std::string_view name, bool appends) {
+    return keldo_take_output_file(name.data(), length(name), appends ? 1 : 0) != 0;
+}
 
 bool storeFile(std::string_view path) { return keldo_store_file(path.data(), length(path)) != 0; }
 

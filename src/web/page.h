@@ -61,9 +61,9 @@ struct RunRequest {
 RunRequest nextRun();
 
 // Takes the output file `name` (as formed) for this tab: waits while another tab of the page
-// writes to it (the page says so), then puts the file as stored into the working folder. False
-// when the page ended the run meanwhile.
-bool takeOutputFile(std::string_view name);
+// writes to it (the page says so); for a run that `appends`, then puts the file as stored into the
+// working folder. False when the page ended the run meanwhile.
+bool takeOutputFile(std::string_view name, bool appends);
 // The file at `path` (in the working folder) has changed: waits until it is stored. False when the
 // browser would not store it (its storage for the page is full, or refused).
 bool storeFile(std::string_view path);

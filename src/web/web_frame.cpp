@@ -184,7 +184,7 @@ void runOnce(const page::RunRequest& request) {
         page::setState("refused");
         return;
     }
-    if (!page::takeOutputFile(formOutputFileName(options->commandTail))) return;
+    if (!page::takeOutputFile(formOutputFileName(options->commandTail), options->append)) return;
     WebPresenter presenter;
     run(*options, presenter);
     page::releaseOutputFile();

@@ -1,0 +1,95 @@
+// The page's figures, measured in headless Chromium (never a test):
+//
+//   make web && node bench/web/page_bench.js [LOADS] [KEYS]
+//
+// - the first screen: from the navigation's start to the first page drawn and waiting for a key
+//   (the page's performance mark "keldo-first-screen"), over LOADS fresh loads (15), each in a
+//   browser context of its own, so that nothing is cached; the median and the spread;
+// - a key to the redrawn page: from the key's keydown to the page drawn, laid out and waiting for
+//   the next key, over KEYS keys (200) of each kind: a new page, and a send, which also stores
+//   the file;
+// - the sizes of what the page loads, gzipped (level 9), and of the font.
+import { readFileSync, statSync } from "node:fs";
+import { join } from "node:path";
+import { gzipSync } from "node:zlib";
+
+import * as web from "../../tests/web/support.js";
+
+const loads = Number(process.argv[2] ?? 15);
+const keys = Number(process.argv[3] ?? 200);
+const missing = web.missingForTests();
+if (missing) {
+  console.error(`page_bench: ${missing}`);
+  process.exit(1);
+}
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+function figures(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const at = (share) => sorted[Math.min(sorted.length - 1, Math.floor(share * sorted.length))];
+  return `median ${median(values).toFixed(2)} ms (min ${sorted[0].toFixed(2)}, 90% ${at(0.9).toFixed(2)}, ` +
+    `max ${sorted[sorted.length - 1].toFixed(2)}; ${values.length} samples)`;
+}
+
+const world = await web.startWorld("bench");
+try {
+  const firstScreens = [];
+  for (let load = 0; load < loads; ++load) {
+    const context = await world.browser.createBrowserContext();
+    const tab = await context.newPage();
+    await tab.setViewport({ width: 1280, height: 800 });
+    await tab.goto(world.url("?at=12:34:56"));
+    await web.waitForState(tab, "key-wait");
+    firstScreens.push(await tab.evaluate(() => performance.getEntriesByName("keldo-first-screen")[0].startTime));
+    await context.close();
+  }
+
+  const tab = await world.browser.newPage();
+  await tab.setViewport({ width: 1280, height: 800 });
+  // Times every key from its keydown to the next key wait, with the layout it needs.
+  await tab.evaluateOnNewDocument(() => {
+    window.keyTimes = [];
+    let pressed;
+    window.addEventListener("keydown", () => {
+      pressed = performance.now();
+    }, true);
+    document.addEventListener("DOMContentLoaded", () => {
+      new MutationObserver(() => {
+        if (pressed === undefined) return;
+        void document.body.offsetHeight;
+        window.keyTimes.push(performance.now() - pressed);
+        pressed = undefined;
+      }).observe(document.getElementById("screen"), { attributes: true, attributeFilter: ["data-waits"] });
+    });
+  });
+  await tab.goto(world.url("?at=12:34:56&out=bench.txt"));
+  await web.waitForState(tab, "key-wait");
+  const timed = async (pattern) => {
+    await tab.evaluate(() => { window.keyTimes = []; });
+    for (let k = 0; k < keys; ++k) await web.press(tab, [pattern[k % pattern.length]]);
+    return tab.evaluate(() => window.keyTimes);
+  };
+  const newPage = await timed(["q"]);
+  const send = await timed(["a", "q"]).then((times) => times.filter((_, k) => k % 2 === 0));
+
+  const page = web.pageDir;
+  const gzipped = (file) => gzipSync(readFileSync(join(page, file)), { level: 9 }).length;
+  const scripts = ["keldo.wasm", "keldo.js", "page.js"];
+  const scriptBytes = scripts.reduce((sum, file) => sum + gzipped(file), 0);
+
+  console.log(`first screen after navigation (${loads} fresh loads): ${figures(firstScreens)}`);
+  console.log(`key to redrawn page, new page: ${figures(newPage)}`);
+  console.log(`key to redrawn page, send (stores the file): ${figures(send)}`);
+  for (const file of [...scripts, "page.css", "index.html"]) {
+    console.log(`${file}: ${statSync(join(page, file)).size} bytes, ${gzipped(file)} gzipped`);
+  }
+  console.log(`program and page scripts gzipped: ${scriptBytes} bytes (${(scriptBytes / 1024).toFixed(1)} KB)`);
+  console.log(`font subset: ${statSync(join(page, "fonts/DejaVuSansMono-cp437.woff2")).size} bytes (woff2)`);
+} finally {
+  await world.close();
+}
