@@ -284,6 +284,12 @@ function readAddress() {
   encodingChoice.value = encoding && [...encodingChoice.options].some((o) => o.value === encoding) ? encoding : "auto";
 }
 
+// A query as the address bar shows it best: the times' colons left as they are.
+function readableQuery(parameters) {
+  const query = parameters.toString().replace(/%3A/gi, ":");
+  return query ? `?${query}` : "";
+}
+
 function changeAddress(name, value) {
   const parameters = new URLSearchParams(location.search);
   if (value === null) {
@@ -291,14 +297,19 @@ function changeAddress(name, value) {
   } else {
     parameters.set(name, value);
   }
-  const query = parameters.toString();
-  history.replaceState(null, "", query ? `?${query}` : location.pathname);
+  const query = readableQuery(parameters);
+  history.replaceState(null, "", query || location.pathname);
   requestRun();
 }
 
-lfBox.addEventListener("change", () => changeAddress("lf", lfBox.checked ? "1" : null));
-encodingChoice.addEventListener("change", () =>
-  changeAddress("encoding", encodingChoice.value === "auto" ? null : encodingChoice.value));
+lfBox.addEventListener("change", () => {
+  changeAddress("lf", lfBox.checked ? "1" : null);
+  screen.focus();
+});
+encodingChoice.addEventListener("change", () => {
+  changeAddress("encoding", encodingChoice.value === "auto" ? null : encodingChoice.value);
+  screen.focus();
+});
 
 // A file name as the working folder can hold it.
 function fileName(name) {
@@ -508,8 +519,8 @@ function runLeft(records, name, at) {
   const parameters = new URLSearchParams(location.search);
   parameters.set("at", at);
   const again = document.createElement("a");
-  again.href = `?${parameters}`;
-  again.textContent = `?${parameters}`;
+  again.href = readableQuery(parameters);
+  again.textContent = again.href.slice(again.href.indexOf("?"));
   statusLine.append(`${records} ${records === 1 ? "alias" : "aliases"} written to ${name}; `, again,
     " shows these pages again.\n");
 }

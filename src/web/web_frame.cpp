@@ -72,6 +72,7 @@ void showExitPrompt(Run& run, WebPresenter& presenter) {
     page::setState("prompt");
     page::pause(exitPromptPauseMs);
     presenter.discardKeys();
+    presenter.announceWaitsAs("prompt");
     try {
         run.console.readKey();
     } catch (const InputExhausted&) {

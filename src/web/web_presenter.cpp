@@ -58,7 +58,7 @@ std::string WebPresenter::readKey(ConsoleModel& model) {
         if (!page::keyWaiting()) {
             present(model);
             storeRecords();
-            page::setState("key-wait");
+            page::setState(waitState_);
         }
         page::Key key;
         if (!page::nextKey(key)) throw InputExhausted{};

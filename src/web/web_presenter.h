@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "console/console_model.h"
 #include "console/key_decoder.h"
@@ -36,6 +37,8 @@ public:
     void keepStored(OutputLog& log) { log_ = &log; }
     // Drops the keys typed so far, those half decoded included (the exit prompt's pause).
     void discardKeys();
+    // What the page is told a key wait is: "key-wait" unless the frame says otherwise ("prompt").
+    void announceWaitsAs(std::string state) { waitState_ = std::move(state); }
 
 private:
     void storeRecords();
@@ -45,6 +48,7 @@ private:
     bool drawn_ = false;
     OutputLog* log_ = nullptr;
     std::uint64_t recordsStored_ = 0;
+    std::string waitState_ = "key-wait";
 };
 
 }  // namespace keldo

@@ -100,7 +100,7 @@ test("every key does on the page what it does on the terminal, and the download 
   const left = await web.readScreen(tab);
   assert.ok(left.every((row) => row.text.trim() === "" && row.colours.every((colour) => colour === 0x0f)),
     "Esc leaves the screen blank in bright white on black");
-  assert.match(await web.statusText(tab), /aliases written to NAMES\.TXT; \?at=12%3A34%3A56 shows these pages again/);
+  assert.match(await web.statusText(tab), /aliases written to NAMES\.TXT; \?at=12:34:56 shows these pages again/);
 
   // The download offered after Esc, against the terminal program's file for the same commands.
   assert.equal(await tab.evaluate(() => document.activeElement.id), "download");
@@ -110,4 +110,29 @@ test("every key does on the page what it does on the terminal, and the download 
   assert.equal(native.status, 0, native.stderr);
   assert.deepEqual(file, web.readNativeFile(dir, "NAMES.TXT"));
   assert.deepEqual(await web.storedFile(tab, "NAMES.TXT"), file);
+});
+
+test("Ctrl+C copies what is selected instead of giving a key, and a word's bell flashes the screen", { timeout: 60000 }, async () => {
+  const tab = await web.openPage(world, "?at=12:34:56&out=rung.txt", { list: { name: "bells.txt", text: "Ding\x07*\r\nDong.\r\n" } });
+  const screen = await web.readScreen(tab);
+  assert.equal(screen[5].text.trimEnd(), `A${" ".repeat(12)}Ding Dong`);
+  // Sixteen aliases, each with the bell in its lead word: sixteen bells, each a flash.
+  assert.equal(await tab.$eval("#screen", (element) => element.dataset.bells), "16");
+  await tab.waitForFunction(() => !document.getElementById("screen").classList.contains("bell"), { timeout: 2000 });
+
+  const waits = await tab.$eval("#screen", (element) => element.dataset.waits);
+  await tab.evaluate(() => {
+    const range = document.createRange();
+    range.selectNodeContents(document.getElementById("screen").children[5]);
+    getSelection().removeAllRanges();
+    getSelection().addRange(range);
+  });
+  await tab.keyboard.down("Control");
+  await tab.keyboard.press("c");
+  await tab.keyboard.up("Control");
+  await tab.evaluate(() => getSelection().removeAllRanges());
+  await web.press(tab, ["a"]);
+  assert.equal(Number(await tab.$eval("#screen", (element) => element.dataset.waits)), Number(waits) + 1,
+    "only the a reached the run");
+  assert.equal((await web.readScreen(tab))[5].colours[0], markColour, "the same page, its slot A sent");
 });
