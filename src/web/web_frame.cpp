@@ -156,10 +156,12 @@ std::optional<Options> runOptions(const page::RunRequest& request) {
     return options;
 }
 
-void run(const Options& options, WebPresenter& presenter) {
+// One run shown through `presenter`, from the run-wide objects to the end it comes to.
+void runThrough(WebPresenter& presenter, const Options& options) {
     const std::unique_ptr<Run> made(new (std::nothrow) Run(presenter));
     if (!made) {
-        page::say(std::string(startUpFailureReport("Out of memory")));
+        // The start-up failure, which has no screen to be written over.
+        page::say("Out of memory\n");
         return;
     }
     Run& run = *made;
@@ -179,6 +181,8 @@ void run(const Options& options, WebPresenter& presenter) {
     run.console.handBack();
 }
 
+// The run the page asked for: its options, its output file taken for this tab, the run, and the
+// file given back.
 void runOnce(const page::RunRequest& request) {
     const std::optional<Options> options = runOptions(request);
     if (!options) {
@@ -186,9 +190,11 @@ void runOnce(const page::RunRequest& request) {
         return;
     }
     if (!page::takeOutputFile(formOutputFileName(options->commandTail), options->append)) return;
+    struct Taken {
+        ~Taken() { page::releaseOutputFile(); }
+    } taken;
     WebPresenter presenter;
-    run(*options, presenter);
-    page::releaseOutputFile();
+    runThrough(presenter, *options);
     page::setState("ended");
 }
 
