@@ -19,7 +19,9 @@
 #include <string>
 #include <thread>
 
+#include "base/open_file.h"
 #include "generator/alias.h"
+#include "support/child_process.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
 #include "support/worked_list.h"
@@ -144,24 +146,6 @@ pid_t startWithClosedDescriptors(const std::filesystem::path& directory, std::in
     return child;
 }
 
-// The exit status of `child`, or nothing when it has not ended within `seconds` (a safety limit:
-// it is then killed).
-std::optional<int> waitForExit(pid_t child, int seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    int status = 0;
-    for (;;) {
-        const pid_t ended = ::waitpid(child, &status, WNOHANG);
-        if (ended == child) return status;
-        if (ended < 0 && errno != EINTR) return std::nullopt;
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
 // A standard descriptor left closed by the parent is not given to a file of the run: the output
 // file holds the header and the aliases sent, never the screen's text, and no NUL bytes.
 TEST(ProgramEnds, ClosedStandardDescriptorsAreNotTakenForTheOutputFile) {
@@ -184,7 +168,8 @@ TEST(ProgramEnds, ClosedStandardDescriptorsAreNotTakenForTheOutputFile) {
         }
         dir.write("KELDO.DAT", longWords);
         if (!c.keys.empty()) dir.write("KEYS", c.keys);
-        const std::optional<int> status = waitForExit(startWithClosedDescriptors(dir.path(), c.closed), 30);
+        test::ChildProcess child{startWithClosedDescriptors(dir.path(), c.closed)};
+        const std::optional<int> status = child.waitForExit(30000);
         ASSERT_TRUE(status.has_value()) << "did not end";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
         const std::string written = dir.read("NAMES.TXT");
@@ -229,9 +214,9 @@ TEST(ProgramEnds, AStandardOutputWhoseReaderHasGoneDoesNotEndTheRun) {
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
     ::close(ends[0]);
-    const pid_t child = startWithOutput(dir.path(), ends[1]);
+    test::ChildProcess child{startWithOutput(dir.path(), ends[1])};
     ::close(ends[1]);
-    const std::optional<int> status = waitForExit(child, 30);
+    const std::optional<int> status = child.waitForExit(30000);
     ASSERT_TRUE(status.has_value()) << "did not end";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
     const std::string written = dir.read("NAMES.TXT");
@@ -242,15 +227,12 @@ TEST(ProgramEnds, AStandardOutputWhoseReaderHasGoneDoesNotEndTheRun) {
 
 // Waits (30 s at most) until `child` sleeps while at least `bytes` wait unread on `reader`, the
 // other side of its output: the sign that it waits for room. False when that never comes.
-bool asleepWithQueued(pid_t child, int reader, int bytes) {
+bool asleepWithQueued(const test::ChildProcess& child, int reader, int bytes) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
-        std::string pidField, command, state;
-        stat >> pidField >> command >> state;
         int queued = 0;
-        if (state == "S" && ::ioctl(reader, FIONREAD, &queued) == 0 && queued >= bytes) return true;
+        if (child.asleep() && ::ioctl(reader, FIONREAD, &queued) == 0 && queued >= bytes) return true;
     }
     return false;
 }
@@ -264,14 +246,14 @@ TEST(ProgramEnds, AnEndingSignalEndsTheWaitForAStalledStandardOutput) {
     dir.write("KEYS", "a" + std::string(400, 'q'));
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
-    const pid_t child = startWithOutput(dir.path(), ends[1]);
+    test::ChildProcess child{startWithOutput(dir.path(), ends[1])};
     ::close(ends[1]);
+    const OpenFile reader{ends[0]};
     // Reading its keys from a file and writing to a pipe with room, the program never sleeps:
     // asleep with text in the pipe, it waits for room.
     ASSERT_TRUE(asleepWithQueued(child, ends[0], 16384)) << "the pipe never filled";
-    ::kill(child, SIGTERM);
-    const std::optional<int> status = waitForExit(child, 30);
-    ::close(ends[0]);
+    ::kill(child.pid(), SIGTERM);
+    const std::optional<int> status = child.waitForExit(10000);
     ASSERT_TRUE(status.has_value()) << "the wait went on after the signal";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGTERM) << "status " << *status;
     std::size_t lines = 0;
@@ -292,7 +274,8 @@ TEST(ProgramEnds, AnEndingSignalEndsTheWaitForATerminalDeviceThatTakesNoMore) {
         std::string keys;
         for (int page = 0; page < 2000; ++page) keys += "zq";
         dir.write("KEYS", keys);
-        const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        const OpenFile terminal{::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)};
+        const int master = terminal.fd();
         ASSERT_GE(master, 0);
         ASSERT_EQ(::grantpt(master), 0);
         ASSERT_EQ(::unlockpt(master), 0);
@@ -301,13 +284,12 @@ TEST(ProgramEnds, AnEndingSignalEndsTheWaitForATerminalDeviceThatTakesNoMore) {
                                         : ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
         ASSERT_GE(output, 0);
         // A terminal that curses cannot drive gets every page as plain text.
-        const pid_t child = startWithOutput(dir.path(), output, asOutputFile ? device.c_str() : nullptr, "dumb");
+        test::ChildProcess child{startWithOutput(dir.path(), output, asOutputFile ? device.c_str() : nullptr, "dumb")};
         ::close(output);
         // Reading its keys from a file, the program never sleeps but to wait for the terminal.
         ASSERT_TRUE(asleepWithQueued(child, master, 1024)) << "the terminal never filled";
-        ::kill(child, SIGTERM);
-        const std::optional<int> status = waitForExit(child, 30);
-        ::close(master);
+        ::kill(child.pid(), SIGTERM);
+        const std::optional<int> status = child.waitForExit(10000);
         ASSERT_TRUE(status.has_value()) << "the wait went on after the signal";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGTERM) << "status " << *status;
     }
@@ -336,15 +318,15 @@ TEST(ProgramEnds, AnEndingSignalEndsTheLoadOfAHugeListWithNothingCreated) {
     }
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(strsignal(signal));
-        const pid_t child = startWithClosedDescriptors(dir.path(), {});
+        test::ChildProcess child{startWithClosedDescriptors(dir.path(), {})};
         // The list is open once the signals are held: from then on the signal is the program's.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!test::holdsOpen(child, list) && std::chrono::steady_clock::now() < deadline) {
+        while (!test::holdsOpen(child.pid(), list) && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        ASSERT_TRUE(test::holdsOpen(child, list)) << "the list was never opened";
-        ::kill(child, signal);
-        const std::optional<int> status = waitForExit(child, 60);
+        ASSERT_TRUE(test::holdsOpen(child.pid(), list)) << "the list was never opened";
+        ::kill(child.pid(), signal);
+        const std::optional<int> status = child.waitForExit(60000);
         ASSERT_TRUE(status.has_value()) << "the load went on after the signal";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + signal) << "status " << *status;
         EXPECT_FALSE(std::filesystem::exists(dir / "NAMES.TXT"));
