@@ -552,11 +552,14 @@ TEST_F(OutputLogTest, TailsFindTheirFoldersAndFilesInAnyCase) {
          {"Picks/", "Picks/OUT.TXT=LOG", "Work/", "Work/Deep/"}, {}, "Work/Deep"},
         {"an absolute path in mixed case", {"sub/"}, "{here}/Sub/out.txt", 0, {"sub/", "sub/OUT.TXT=LOG"}},
 
-        // Character devices: found in any case, written at once, never cut.
-        {"the null device", {}, "/dev/null", 0, {}},
-        {"the null device, backslashes", {}, "\\dev\\null", 0, {}},
-        {"a device that takes no byte: the header went out at once", {}, "/dev/full", error::deviceIoError, {}},
+        // Character devices: found in any case, written at once, never cut. They are reached
+        // through links in the case's folder, so that a look-up gone wrong makes its file there
+        // (and fails the case) rather than beside the devices.
         {"a link to the null device in lower case", {"null->/dev/null"}, "null", 0, {"null->/dev/null"}},
+        {"the null device in a folder, backslashes", {"sub/", "sub/null->/dev/null"}, "SUB\\NULL", 0,
+         {"sub/", "sub/null->/dev/null"}},
+        {"a device that takes no byte: the header went out at once", {"full->/dev/full"}, "full",
+         error::deviceIoError, {"full->/dev/full"}},
 
         // The backslash separates as the slash does.
         {"a backslash", {"sub/"}, "sub\\out.txt", 0, {"sub/", "sub/OUT.TXT=LOG"}},
