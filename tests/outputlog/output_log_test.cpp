@@ -285,17 +285,24 @@ TEST_F(OutputLogTest, RunCutOffBeforeTheFirstWriteOutKeepsTheOldContent) {
     EXPECT_EQ(scratch_.read("OUT.TXT"), old);
 }
 
+// The buffer goes out when a byte arrives that no longer fits, and then as its 512 bytes: a
+// reader following the file, or a run cut off there, sees exactly that prefix. At the edge:
+// 510, 511 or 512 bytes held (the 139 header bytes and a record) when the record "X" comes.
 TEST_F(OutputLogTest, BufferGoesOutWhenAByteNoLongerFits) {
-    // 139 header bytes and a record of 371 + 2 fill the 512 bytes exactly.
-    const std::string filler(371, 'f');
-    OutputLog log;
-    openOutputLog(log, "out.txt", wordList_, screen_);
-    appendAlias(log, filler);
-    EXPECT_EQ(scratch_.read("OUT.TXT").size(), 0u) << "a full buffer went out before a byte overflowed it";
-    appendAlias(log, "X");
-    EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({filler}));
-    closeOutputLog(log);
-    EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({filler, "X"}));
+    for (const std::size_t held : {510u, 511u, 512u}) {
+        SCOPED_TRACE(testing::Message() << held << " bytes held");
+        fs::remove("OUT.TXT");
+        const std::string filler(held - 139 - 2, 'f');
+        OutputLog log;
+        openOutputLog(log, "out.txt", wordList_, screen_);
+        appendAlias(log, filler);
+        EXPECT_EQ(scratch_.read("OUT.TXT").size(), 0u) << "written out before a byte overflowed the buffer";
+        appendAlias(log, "X");
+        const std::string whole = logContent({filler, "X"});
+        EXPECT_EQ(scratch_.read("OUT.TXT"), whole.substr(0, 512));
+        closeOutputLog(log);
+        EXPECT_EQ(scratch_.read("OUT.TXT"), whole);
+    }
 }
 
 // A UTF-8 list's file: the header as ever, the rule as 79 x U+2500 (three bytes each), a space,
@@ -760,6 +767,58 @@ TEST_F(OutputLogTest, CharacterDevicesAreWrittenAtOnceAndNeverCut) {
     appendAlias(log, std::string(600, 'a'));
     closeOutputLog(log);
     EXPECT_FALSE(log.isOpen());
+}
+
+// One open of an ordinary file at a time writes it: a second log on it, replacing or appending,
+// is refused with Permission denied before it cuts or writes anything, and its line names the
+// holder (here this very test program, no keldo run). Closed, the first lets the file go.
+TEST_F(OutputLogTest, AFileAnotherLogHoldsIsRefusedUntouched) {
+    scratch_.write("OUT.TXT", "old content");
+    OutputLog first;
+    openOutputLog(first, "out.txt", wordList_, screen_);
+    appendAlias(first, "Ann Lee");
+    const std::string holder = "another program (outputlog-test, process " + std::to_string(::getpid()) + ")";
+    for (const bool append : {false, true}) {
+        SCOPED_TRACE(append ? "appending" : "replacing");
+        OutputLog second;
+        try {
+            openOutputLog(second, "./Out.txt", wordList_, screen_, {}, append);
+            ADD_FAILURE() << "a second log opened the file";
+        } catch (const RunError& failure) {
+            EXPECT_EQ(failure.number, error::permissionDenied);
+            EXPECT_EQ(failure.detail, "./Out.txt: in use by " + holder + "; pick another name, or wait for it to end");
+        }
+        EXPECT_FALSE(second.isOpen());
+        EXPECT_EQ(scratch_.read("OUT.TXT"), "old content");
+    }
+    closeOutputLog(first);
+    EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({"Ann Lee"}));
+    OutputLog next;
+    openOutputLog(next, "out.txt", wordList_, screen_, {}, true);
+    appendAlias(next, "Bo Ray");
+    closeOutputLog(next);
+    EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({"Ann Lee", "Bo Ray"}));
+}
+
+// A device or a FIFO takes the bytes of every writer as they come: nothing is locked there.
+TEST_F(OutputLogTest, DevicesAndFifosAreNotLocked) {
+    fs::create_symlink("/dev/null", "null");
+    ASSERT_EQ(::mkfifo("FIFO", 0600), 0);
+    const OpenFile reader{::open("FIFO", O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    ASSERT_TRUE(reader.isOpen());
+    for (const std::string_view tail : {"null", "fifo", "scrn:"}) {
+        SCOPED_TRACE(testing::Message() << "tail \"" << tail << "\"");
+        OutputLog first, second;
+        openOutputLog(first, tail, wordList_, screen_);
+        EXPECT_NO_THROW(openOutputLog(second, tail, wordList_, screen_));
+        EXPECT_TRUE(first.isOpen() && second.isOpen());
+        closeOutputLog(second);
+        closeOutputLog(first);
+    }
+    char bytes[4096];
+    std::size_t received = 0;
+    for (ssize_t got; (got = ::read(reader.fd(), bytes, sizeof bytes)) > 0;) received += static_cast<std::size_t>(got);
+    EXPECT_EQ(received, 2 * headerLines.size()) << "both headers through the FIFO";
 }
 
 // A write interrupted by a signal is made again. The log waits for room on a FIFO in poll(2) and
