@@ -123,11 +123,12 @@ TEST(ProgramEnds, WithBothStreamsRedirectedTheScreensArePlainTextWithCrLf) {
 }
 
 // Starts keldo in `directory` with the standard descriptors `closed` closed, as a parent that
-// closed them would; standard input is the file KEYS of the folder when it exists, the other
-// descriptors /dev/null.
+// closed them would; standard input is the file KEYS of the folder when it exists, standard
+// output the file SCREENS, standard error /dev/null.
 pid_t startWithClosedDescriptors(const std::filesystem::path& directory, std::initializer_list<int> closed) {
     const std::string program = test::keldoProgram().string();
     const std::string keys = (directory / "KEYS").string();
+    const std::string screens = (directory / "SCREENS").string();
     const pid_t child = ::fork();
     if (child == 0) {
         const int null = ::open("/dev/null", O_RDWR);
@@ -137,6 +138,11 @@ pid_t startWithClosedDescriptors(const std::filesystem::path& directory, std::in
         if (keysFd >= 0) {
             ::dup2(keysFd, 0);
             ::close(keysFd);
+        }
+        const int screensFd = ::open(screens.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (screensFd >= 0) {
+            ::dup2(screensFd, 1);
+            ::close(screensFd);
         }
         for (int fd : closed) ::close(fd);
         if (::chdir(directory.c_str()) != 0) ::_exit(126);
@@ -181,6 +187,19 @@ TEST(ProgramEnds, ClosedStandardDescriptorsAreNotTakenForTheOutputFile) {
         EXPECT_EQ(lines, 2 + 16 * sendAlls) << "the header and the aliases sent, nothing else";
         EXPECT_EQ(written.find("PRESS"), std::string::npos) << "the screen's text in the output file";
     }
+}
+
+// A run error with standard error closed (`printf x | keldo 2>&-` where there is no list): its
+// line goes to the /dev/null put in the closed descriptor's place, not into a descriptor the run
+// opened for itself, and the run ends with its report.
+TEST(ProgramEnds, ARunErrorWithStandardErrorClosedEndsWithItsReport) {
+    test::ScratchDir dir;
+    dir.write("KEYS", "x");
+    test::ChildProcess child{startWithClosedDescriptors(dir.path(), {2})};
+    const std::optional<int> status = child.waitForExit(10000);
+    ASSERT_TRUE(status.has_value()) << "did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << "status " << *status;
+    EXPECT_EQ(dir.read("SCREENS"), report("File not found", "0002:0000"));
 }
 
 // Starts keldo in `directory` with the file KEYS as standard input and `output` as standard
@@ -239,19 +258,27 @@ bool asleepWithQueued(const test::ChildProcess& child, int reader, int bytes) {
 
 // A standard output that is a pipe nobody reads fills, and the run waits to write its screen
 // text; an ending signal ends that wait and the run, with the alias sent in the output file.
+// Every piece of screen text here is an alias of 32 000 bytes, eight pages of the pipe: a blocking
+// write of it, begun once the pipe has room for less, sleeps inside write(2) until all of it is
+// taken, where no signal held back can end it. The run must write no more than PIPE_BUF at a
+// time, after poll(2) found room.
 TEST(ProgramEnds, AnEndingSignalEndsTheWaitForAStalledStandardOutput) {
     test::ScratchDir dir;
-    dir.write("KELDO.DAT", tenWordList);
-    // Slot A, then pages enough to fill any pipe with their text.
+    std::string longWords;
+    for (const char initial : std::string_view("ABCDEFGHIJ")) longWords += initial + std::string(15999, 'e') + "\r\n";
+    dir.write("KELDO.DAT", longWords);
+    // Slot A, then pages enough to fill the pipe with their text.
     dir.write("KEYS", "a" + std::string(400, 'q'));
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
+    const OpenFile reader{ends[0]};
+    // Room for the first page (about 500 KB), so that slot A is sent before the pipe fills.
+    ASSERT_GE(::fcntl(ends[1], F_SETPIPE_SZ, 1024 * 1024), 1024 * 1024);
     test::ChildProcess child{startWithOutput(dir.path(), ends[1])};
     ::close(ends[1]);
-    const OpenFile reader{ends[0]};
     // Reading its keys from a file and writing to a pipe with room, the program never sleeps:
     // asleep with text in the pipe, it waits for room.
-    ASSERT_TRUE(asleepWithQueued(child, ends[0], 16384)) << "the pipe never filled";
+    ASSERT_TRUE(asleepWithQueued(child, ends[0], 768 * 1024)) << "the pipe never filled";
     ::kill(child.pid(), SIGTERM);
     const std::optional<int> status = child.waitForExit(10000);
     ASSERT_TRUE(status.has_value()) << "the wait went on after the signal";
@@ -259,7 +286,7 @@ TEST(ProgramEnds, AnEndingSignalEndsTheWaitForAStalledStandardOutput) {
     std::size_t lines = 0;
     const std::string written = dir.read("NAMES.TXT");
     for (std::size_t at = 0; (at = written.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
-    EXPECT_EQ(lines, 3u) << "the header and slot A: " << written;
+    EXPECT_EQ(lines, 3u) << "the header and slot A: " << written.substr(0, 200);
 }
 
 // A terminal that takes no more (nobody reads its other side), as the output file or as standard
