@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "base/deadline.h"
+#include "base/file_lock.h"
 #include "base/open_file.h"
 #include "base/run_error.h"
 #include "outputlog/output_log.h"
@@ -798,6 +799,32 @@ TEST_F(OutputLogTest, AFileAnotherLogHoldsIsRefusedUntouched) {
     appendAlias(next, "Bo Ray");
     closeOutputLog(next);
     EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({"Ann Lee", "Bo Ray"}));
+}
+
+// A holder that this user may not look into (another user's run) keeps its process to itself:
+// the line says only that another run holds the file.
+TEST_F(OutputLogTest, AHolderThatCannotBeSeenIsNotNamed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to hold the file as another user than the one refused";
+    scratch_.write("OUT.TXT", "old content");
+    ASSERT_EQ(::chmod("OUT.TXT", 0666), 0);
+    OpenFile holder{::open("OUT.TXT", O_WRONLY | O_CLOEXEC)};
+    ASSERT_EQ(lockForWriting(holder), LockOutcome::taken);
+    const ChildEnd end = inChild([&](std::string& report) -> int {
+        // The child's copy of the descriptor shares the lock: without it, the child holds nothing.
+        holder.close();
+        if (!becomeNobody(scratch_.path())) return childSetUpFailed;
+        OutputLog log;
+        try {
+            openOutputLog(log, "out.txt", wordList_, screen_);
+        } catch (const RunError& failure) {
+            report = failure.detail;
+            return failure.number;
+        }
+        return 0;
+    });
+    EXPECT_EQ(end.code, error::permissionDenied);
+    EXPECT_EQ(end.report, "out.txt: in use by another keldo run; pick another name, or wait for it to end");
+    EXPECT_EQ(scratch_.read("OUT.TXT"), "old content");
 }
 
 // A device or a FIFO takes the bytes of every writer as they come: nothing is locked there.
