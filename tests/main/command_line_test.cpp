@@ -311,14 +311,16 @@ TEST(CommandLine, EachRunErrorSaysOnStandardErrorWhatHappened) {
          "keldo: kybd:: the keyboard gives input only\n"},
         {"a printer", tenWordList, {"lpt1:"}, report("Device unavailable", "0003:0000"),
          "keldo: lpt1:: there is no such device here; name a file instead\n"},
-        {"a full device", tenWordList, {"/dev/full"}, report("Device I/O error", "0003:0000"),
-         "keldo: /dev/full: No space left on device; the aliases not yet written are lost\n"},
+        // Through a link in the folder: a look-up gone wrong makes its file there, not in /dev.
+        {"a full device", tenWordList, {"full"}, report("Device I/O error", "0003:0000"),
+         "keldo: full: No space left on device; the aliases not yet written are lost\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::ScratchDir dir;
         if (!c.list.empty()) dir.write("KELDO.DAT", c.list);
         if (c.arguments.size() > 1 && c.arguments[1] == "mine.dat") dir.write("mine.dat", tenWordList);
+        if (c.arguments == std::vector<std::string>{"full"}) std::filesystem::create_symlink("/dev/full", dir / "full");
         const test::ProgramResult result = test::runKeldo(dir.path(), c.arguments);
         EXPECT_EQ(result.exitCode, 1);
         // Before the title nothing else is written; a page's failure follows the screens'

@@ -306,6 +306,22 @@ TEST_F(TerminalRun, RunErrorsAreReportedOnTheNormalScreenWithThePrompt) {
     }
 }
 
+// A key typed before the prompt (here as the run starts, before it fails) waits in the terminal's
+// type-ahead; the prompt throws it away after its pause and waits for a key typed after it.
+TEST_F(TerminalRun, AKeyTypedBeforeThePromptDoesNotDismissIt) {
+    std::filesystem::remove(dir_ / "KELDO.DAT");
+    test::PtyTerminal terminal(options({}));
+    terminal.send("x");
+    ASSERT_TRUE(terminal.waitUntil([](const test::PtyTerminal& t) {
+        return t.screenText().find("Hit any key to return to system") != std::string::npos;
+    })) << terminal.screenText();
+    terminal.pump(600);
+    EXPECT_FALSE(terminal.waitExit(300)) << "the key typed before the prompt dismissed it";
+    type(terminal, "y");
+    expectExit(terminal, 1);
+    expectHandedBack(terminal);
+}
+
 TEST_F(TerminalRun, WithRedirectedInputARunErrorEndsWithoutThePrompt) {
     std::filesystem::remove(dir_ / "KELDO.DAT");
     dir_.write("keys", "");
