@@ -159,3 +159,27 @@ test("two tabs on one file take turns and lose none of each other's records; on 
   web.runNative(dir, ["--at", "10:20:30", "other.txt"], "c");
   assert.deepEqual(await web.storedFile(other, "OTHER.TXT"), web.readNativeFile(dir, "OTHER.TXT"));
 });
+
+test("a list dropped on the page is read with the LF box's choice, which the address keeps", { timeout: 60000 }, async (t) => {
+  if (web.nativeAvailable()) return t.skip(web.nativeAvailable());
+  const list = "Amber*\nNight\nIron.\nVelvet\n";
+  const native = web.runNative(web.folderWith(world, "lf", { "linux.txt": list }), ["--list", "linux.txt"]);
+  const tab = await web.openPage(world, "?at=12:34:56");
+  // Lines ending in LF alone: one item without --lf, four words with it.
+  const drop = (name, text) => tab.evaluate((fileName, content) => {
+    const data = new DataTransfer();
+    data.items.add(new File([content], fileName));
+    document.getElementById("screen").dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true }));
+  }, name, text);
+  await drop("linux.txt", list);
+  await web.waitForState(tab, "prompt");
+  assert.match(await web.statusText(tab), /Word list: linux\.txt/);
+  assert.ok((await web.statusText(tab)).includes(native.stderr.split("\n")[0]), native.stderr);
+
+  await tab.click("#lf");
+  await web.waitForState(tab, "key-wait");
+  assert.equal(new URL(tab.url()).searchParams.get("lf"), "1");
+  const screen = await web.readScreen(tab);
+  assert.match(screen[2].text, /There are 4 words in the linux\.txt file\./);
+  assert.match(screen[5].text, /^A {12}Amber (Night|Iron|Velvet)/);
+});
