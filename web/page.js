@@ -70,7 +70,7 @@ function span(colour, text, cellClass) {
 
 // The block glyphs are drawn as the cell's own shapes (page.css), so that they fill the cells
 // exactly and the banner has no seams between its rows, whatever the font's rendering.
-const blockClasses = { "█": "g gf", "▀": "g gu", "▄": "g gl", "▌": "g gL", "▐": "g gR" };
+const blockClasses = new Map([["█", "g gf"], ["▀", "g gu"], ["▄", "g gl"], ["▌", "g gL"], ["▐", "g gR"]]);
 
 // Row `row` (1-25): runs of cells in one colour (and one block glyph) as one span; a cell the
 // bundled font may lack (beyond code page 437, or wide) in a span of its own cell width.
@@ -92,7 +92,7 @@ function drawRow(row, texts, colours, widths, beyond) {
       runColour = -1;
       continue;
     }
-    const block = blockClasses[text];
+    const block = blockClasses.get(text);
     if (colours[column] !== runColour || block !== runBlock) {
       endRun();
       runColour = colours[column];
@@ -260,8 +260,10 @@ async function nextRun() {
   if (!pendingRun) await new Promise((resolve) => { runWaiter = resolve; });
   const request = pendingRun;
   pendingRun = null;
+  // The keys typed for a run that the page ended are not the next run's; those typed while the
+  // program loaded are the first run's.
+  if (runEnding) keys.length = 0;
   runEnding = false;
-  keys.length = 0;
   statusLine.replaceChildren();
   if (request.list) say(`Word list: ${request.list.name}`);
   prepareFolder(request.list);

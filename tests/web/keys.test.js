@@ -136,3 +136,15 @@ test("Ctrl+C copies what is selected instead of giving a key, and a word's bell 
     "only the a reached the run");
   assert.equal((await web.readScreen(tab))[5].colours[0], markColour, "the same page, its slot A sent");
 });
+
+test("keys typed while the program loads wait for it, as in a keyboard's type-ahead buffer", { timeout: 60000 }, async () => {
+  const tab = await world.browser.newPage();
+  await tab.goto(world.url("?at=12:34:56&out=ahead.txt"), { waitUntil: "domcontentloaded" });
+  assert.equal(await web.state(tab), "loading");
+  await tab.keyboard.press("c");
+  await tab.keyboard.press("e");
+  await web.waitForState(tab, "key-wait");
+  const screen = await web.readScreen(tab);
+  assert.deepEqual(screen.slice(5, 21).map((row) => row.colours[0]),
+    Array.from({ length: 16 }, (_, k) => (k === 2 || k === 4 ? markColour : aliasColour)));
+});
