@@ -5,13 +5,7 @@
 // same C++ as the terminal program) calls the operations of `page` below; those that wait return
 // promises, and the program goes on when they settle.
 
-// The program is compiled while its script is read and the page is made: the first screen is
-// drawn sooner.
-const programUrl = new URL("keldo.wasm", import.meta.url);
-const compiledProgram = WebAssembly.compileStreaming(fetch(programUrl, { credentials: "same-origin" }))
-  .catch(() => fetch(programUrl, { credentials: "same-origin" }).then((response) => response.arrayBuffer())
-    .then((bytes) => WebAssembly.compile(bytes)));
-const programScript = import("./keldo.js");
+import { compiledProgram, programScript } from "./boot.js";
 
 const rows = 25;
 const columns = 80;
@@ -21,6 +15,29 @@ const cellHeight = 1.1640625;
 // The program's working folder, and where the sample list lies inside the program.
 const folder = "/files";
 const sampleList = "/sample/KELDO.DAT";
+
+// The Web Lock held on the output file by the run that writes it, and the wait for one that
+// another tab holds.
+let releaseLock = null;
+let lockWait = null;
+// One more each time a run lets its file go; and when the last lock held is let go for good.
+let lockGeneration = 0;
+let lockLetGo = Promise.resolve();
+// The lock the first run will ask for, asked for at once (a lock takes a while to be granted): the
+// output file as the program forms its name from the address's out= (a hint only; the program's
+// own name decides).
+function addressFileName() {
+  let name = new URLSearchParams(location.search).getAll("out").join(" ");
+  name = name.split(/[\r\0]/)[0].replace(/^ +/, "").replace(/[a-z]/g, (c) => c.toUpperCase());
+  return name === "" ? "NAMES.TXT" : name;
+}
+const lockName = (stored) => `keldo output ${stored}`;
+let earlyLock = null;
+if (navigator.locks) {
+  const stored = storageName(addressFileName());
+  if (stored !== null) earlyLock = { name: lockName(stored), granted: lock(lockName(stored), false) };
+}
+
 
 const screen = document.getElementById("screen");
 const frame = document.getElementById("frame");
@@ -51,8 +68,9 @@ function fitScreen() {
   screen.style.fontSize = `${font}px`;
   screen.style.setProperty("--row", `${Math.max(row, 1 / pixels)}px`);
 }
+// The observer fits it before the page is first shown; a layout forced now would only make the
+// program start later.
 new ResizeObserver(fitScreen).observe(frame);
-fitScreen();
 
 // ---- Drawing ----------------------------------------------------------------------------------
 
@@ -406,8 +424,6 @@ function storageName(path) {
 
 // The output file of the run under way (or of the last one), as stored.
 let outputName = null;
-let releaseLock = null;
-let lockWait = null;
 
 function showDownload(name) {
   downloadButton.textContent = `Download ${name}`;
@@ -415,35 +431,49 @@ function showDownload(name) {
 }
 
 // Holds the lock named `name` until releaseLock is called; false when it is held elsewhere and
-// `wait` is not set, or when the wait was given up.
+// `wait` is not set, or when the wait was given up. A lock granted after the run that asked for it
+// let its file go is let go at once.
 function lock(name, wait) {
+  const generation = lockGeneration;
   return new Promise((resolve) => {
     const options = wait ? { signal: lockWait.signal } : { ifAvailable: true };
-    navigator.locks.request(name, options, (granted) => {
-      if (!granted) {
+    const request = navigator.locks.request(name, options, (granted) => {
+      if (!granted || generation !== lockGeneration) {
         resolve(false);
         return undefined;
       }
+      lockLetGo = request.catch(() => {});
       return new Promise((release) => {
         releaseLock = release;
         resolve(true);
       });
-    }).catch(() => resolve(false));
+    });
+    request.catch(() => resolve(false));
   });
 }
 
-// The lock the first run will ask for, asked for while the program loads: the output file as the
-// program forms its name from the address's out= (a hint only; the program's own name decides).
-function addressFileName() {
-  let name = new URLSearchParams(location.search).getAll("out").join(" ");
-  name = name.split(/[\r\0]/)[0].replace(/^ +/, "").replace(/[a-z]/g, (c) => c.toUpperCase());
-  return name === "" ? "NAMES.TXT" : name;
-}
-const lockName = (stored) => `keldo output ${stored}`;
-let earlyLock = null;
-if (navigator.locks) {
-  const stored = storageName(addressFileName());
-  if (stored !== null) earlyLock = { name: lockName(stored), granted: lock(lockName(stored), false) };
+// The hold of the run's output file for this tab: a promise of whether the tab holds its lock (it
+// waits while another tab holds it); null for a run without a file to guard.
+let holding = null;
+
+// The lock of the file `stored` for this tab, the one asked for early if it is that one: at once
+// when no other tab holds it, else, having said so, once that tab lets it go. False when the run
+// was ended meanwhile.
+async function holdLock(stored, early) {
+  if (!navigator.locks) return true;
+  const generation = lockGeneration;
+  // The lock of the run before is the browser's to let go: this tab does not wait for itself.
+  if (!early) await lockLetGo;
+  const granted = early && early.name === lockName(stored) ? early.granted : lock(lockName(stored), false);
+  if (await granted) return !runEnding;
+  if (generation !== lockGeneration) return false;
+  say(`${stored} is being written by this page in another tab: this run goes on when that one ends ` +
+      "(or give another file with out=).");
+  setState("waiting");
+  lockWait = new AbortController();
+  const waited = await lock(lockName(stored), true);
+  lockWait = null;
+  return waited && !runEnding;
 }
 
 async function takeOutputFile(name, appending) {
@@ -454,28 +484,22 @@ async function takeOutputFile(name, appending) {
   if (early && !(stored !== null && early.name === lockName(stored))) {
     if (await early.granted) releaseOutputFile();
   }
+  holding = null;
   if (stored === null) return !runEnding;
-  if (navigator.locks) {
-    const granted = early && early.name === lockName(stored) ? early.granted : lock(lockName(stored), false);
-    if (!(await granted)) {
-      say(`${stored} is being written by this page in another tab: this run starts when that one ends ` +
-          "(or give another file with out=).");
-      setState("waiting");
-      lockWait = new AbortController();
-      const waited = await lock(lockName(stored), true);
-      lockWait = null;
-      if (!waited) return false;
-    }
-  }
-  if (runEnding) return false;
   outputName = stored;
-  // A run that replaces the file does not read it: the first screen does not wait for the storage.
-  const reading = readStored(stored);
-  reading.then((bytes) => {
-    if (bytes && outputName === stored) showDownload(stored);
-  });
-  if (!appending) return true;
-  const bytes = await reading;
+  holding = holdLock(stored, early);
+  // A run that replaces the file neither reads it nor writes it before its first key: its first
+  // screen waits neither for the lock nor for the storage (holdOutputFile waits for the lock).
+  if (!appending) {
+    readStored(stored).then((bytes) => {
+      if (bytes && outputName === stored) showDownload(stored);
+    });
+    return !runEnding;
+  }
+  if (!(await holding)) return false;
+  // Read once the lock is held: what the other tab wrote is in it.
+  const bytes = await readStored(stored);
+  if (bytes) showDownload(stored);
   // The word list is never overwritten by the stored file: the run refuses to write it.
   if (bytes && !(chosenList && chosenList.name === stored) && !(stored === "KELDO.DAT" && !chosenList)) {
     keldo.FS.writeFile(`${folder}/${stored}`, bytes);
@@ -483,8 +507,14 @@ async function takeOutputFile(name, appending) {
   return !runEnding;
 }
 
+async function holdOutputFile() {
+  return holding ? holding : !runEnding;
+}
+
 let warnedOutside = false;
 async function storeFile(path) {
+  // Never without the lock: a run that could not hold the file has taken no key.
+  if (holding && !(await holding)) return true;
   const stored = storageName(path);
   if (stored === null) {
     if (!warnedOutside) say(`${path} lies outside the page's folder: it is not kept.`);
@@ -502,8 +532,11 @@ async function storeFile(path) {
 }
 
 function releaseOutputFile() {
+  ++lockGeneration;
+  if (lockWait) lockWait.abort();
   if (releaseLock) releaseLock();
   releaseLock = null;
+  holding = null;
 }
 
 downloadButton.addEventListener("click", async () => {
@@ -531,7 +564,8 @@ function runLeft(records, name, at) {
 
 const page = {
   drawRow, ringBell, setState, say, keyWaiting: () => keys.length > 0 || runEnding, nextKey,
-  discardKeys: () => { keys.length = 0; }, nextRun, takeOutputFile, storeFile, releaseOutputFile, runLeft,
+  discardKeys: () => { keys.length = 0; }, nextRun, takeOutputFile, holdOutputFile, storeFile, releaseOutputFile,
+  runLeft,
 };
 
 function cannotStart(failure) {

@@ -61,6 +61,8 @@ EM_ASYNC_JS(int, keldo_take_output_file, (const char* name, int length, int appe
     return (await Module.page.takeOutputFile(UTF8ToString(name, length), appends !== 0)) ? 1 : 0;
 });
 
+EM_ASYNC_JS(int, keldo_hold_output_file, (), { return (await Module.page.holdOutputFile()) ? 1 : 0; });
+
 EM_ASYNC_JS(int, keldo_store_file, (const char* path, int length), {
     return (await Module.page.storeFile(UTF8ToString(path, length))) ? 1 : 0;
 });
@@ -129,6 +131,8 @@ RunRequest nextRun() {
 bool takeOutputFile(std::string_view name, bool appends) {
     return keldo_take_output_file(name.data(), length(name), appends ? 1 : 0) != 0;
 }
+
+bool holdOutputFile() { return keldo_hold_output_file() != 0; }
 
 bool storeFile(std::string_view path) { return keldo_store_file(path.data(), length(path)) != 0; }
 

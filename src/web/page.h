@@ -60,10 +60,15 @@ struct RunRequest {
 };
 RunRequest nextRun();
 
-// Takes the output file `name` (as formed) for this tab: waits while another tab of the page
-// writes to it (the page says so); for a run that `appends`, then puts the file as stored into the
-// working folder. False when the page ended the run meanwhile.
+// Takes the output file `name` (as formed) for this tab. A run that `appends` waits here while
+// another tab of the page writes to it (the page says so), and then finds the file as stored in
+// the working folder; a run that replaces it goes on at once, and holdOutputFile waits instead.
+// False when the page ended the run meanwhile.
 bool takeOutputFile(std::string_view name, bool appends);
+// Waits until this tab holds the output file it took, while another tab writes to it (the page
+// says so): before the run takes its first key, so that nothing is sent to a file another tab
+// writes. False when the page ended the run meanwhile.
+bool holdOutputFile();
 // The file at `path` (in the working folder) has changed: waits until it is stored. False when the
 // browser would not store it (its storage for the page is full, or refused).
 bool storeFile(std::string_view path);

@@ -53,6 +53,12 @@ void WebPresenter::present(ConsoleModel& model) {
 }
 
 std::string WebPresenter::readKey(ConsoleModel& model) {
+    if (!fileHeld_ && log_ != nullptr && log_->isOpen()) {
+        // The first screen is up meanwhile: a second tab on the file shows it, and waits here.
+        present(model);
+        if (!page::holdOutputFile()) throw InputExhausted{};
+        fileHeld_ = true;
+    }
     for (;;) {
         if (std::string key = decoder_.takeKey(); !key.empty()) return key;
         if (!page::keyWaiting()) {

@@ -25,7 +25,8 @@ public:
 
     // Draws the rows that changed since the last call and rings the bells printed meanwhile.
     void present(ConsoleModel& model) override;
-    // Takes the oldest key. Before it waits (no key typed yet) it draws the screen and, when
+    // Takes the oldest key. While the output log is open, the first key is taken once this tab
+    // holds the output file. Before it waits (no key typed yet) it draws the screen and, when
     // records were appended since the last wait, writes out the output log and has the page store
     // the file, so that every record sent is kept even if the page is closed during the wait.
     // Throws InputExhausted when the page ends the run instead; raises error::diskFull when the
@@ -48,6 +49,7 @@ private:
     bool drawn_ = false;
     OutputLog* log_ = nullptr;
     std::uint64_t recordsStored_ = 0;
+    bool fileHeld_ = false;
     std::string waitState_ = "key-wait";
 };
 

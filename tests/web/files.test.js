@@ -158,6 +158,28 @@ test("two tabs on one file take turns and lose none of each other's records; on 
   assert.deepEqual(await web.storedFile(second, "SHARED.TXT"), web.readNativeFile(dir, "SHARED.TXT"));
   web.runNative(dir, ["--at", "10:20:30", "other.txt"], "c");
   assert.deepEqual(await web.storedFile(other, "OTHER.TXT"), web.readNativeFile(dir, "OTHER.TXT"));
+
+  // A run that replaces the file shows its first page at once, and takes no key until it holds
+  // the file: the key typed meanwhile is sent once the other run has ended.
+  const replacing = "?at=10:20:30&out=turns.txt";
+  const holder = await web.openPage(world, replacing);
+  const waiting = await world.browser.newPage();
+  await waiting.goto(world.url(replacing));
+  await web.waitForState(waiting, "waiting");
+  assert.match((await web.readScreen(waiting))[5].text, /^A {12}\S/);
+  await waiting.bringToFront();
+  await waiting.keyboard.press("c");
+  await new Promise((done) => setTimeout(done, 300));
+  assert.equal(await web.state(waiting), "waiting");
+  assert.equal((await web.readScreen(waiting))[7].colours[0], 0x1f, "slot C is not sent while the other tab writes");
+  await web.press(holder, ["a", "Escape"]);
+  await web.waitForState(holder, "ended");
+  await web.waitForState(waiting, "key-wait");
+  assert.equal((await web.readScreen(waiting))[7].colours[0], 0x4f, "slot C is sent once the file is this tab's");
+  await web.press(waiting, ["Escape"]);
+  await web.waitForState(waiting, "ended");
+  web.runNative(dir, ["--at", "10:20:30", "turns.txt"], "c\x1b");
+  assert.deepEqual(await web.storedFile(waiting, "TURNS.TXT"), web.readNativeFile(dir, "TURNS.TXT"), "the second run's");
 });
 
 test("a list dropped on the page is read with the LF box's choice, which the address keeps", { timeout: 60000 }, async (t) => {

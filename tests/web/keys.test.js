@@ -139,10 +139,22 @@ test("Ctrl+C copies what is selected instead of giving a key, and a word's bell 
 
 test("keys typed while the program loads wait for it, as in a keyboard's type-ahead buffer", { timeout: 60000 }, async () => {
   const tab = await world.browser.newPage();
+  // The program arrives only once the keys are typed.
+  let arrive;
+  const arrival = new Promise((done) => { arrive = done; });
+  await tab.setRequestInterception(true);
+  tab.on("request", (request) => {
+    if (request.url().endsWith("/keldo.wasm")) {
+      arrival.then(() => request.continue());
+    } else {
+      request.continue();
+    }
+  });
   await tab.goto(world.url("?at=12:34:56&out=ahead.txt"), { waitUntil: "domcontentloaded" });
   assert.equal(await web.state(tab), "loading");
   await tab.keyboard.press("c");
   await tab.keyboard.press("e");
+  arrive();
   await web.waitForState(tab, "key-wait");
   const screen = await web.readScreen(tab);
   assert.deepEqual(screen.slice(5, 21).map((row) => row.colours[0]),
