@@ -122,6 +122,13 @@ function drawRow(row, texts, colours, widths, beyond) {
   rowElements[row - 1].replaceChildren(...spans);
 }
 
+// The first screen the program drew, for whoever measures how soon it comes.
+function screenDrawn() {
+  if (!firstScreen) return;
+  firstScreen = false;
+  performance.mark("keldo-first-screen");
+}
+
 let bells = 0;
 function ringBell() {
   screen.dataset.bells = String(++bells);
@@ -140,10 +147,6 @@ let waits = 0;
 function setState(state) {
   screen.dataset.state = state;
   if (state === "key-wait") screen.dataset.waits = String(++waits);
-  if (state === "key-wait" && firstScreen) {
-    firstScreen = false;
-    performance.mark("keldo-first-screen");
-  }
   if (state === "ended" || state === "refused") {
     running = false;
     againButton.hidden = false;
@@ -563,7 +566,7 @@ function runLeft(records, name, at) {
 // ---- The program ------------------------------------------------------------------------------
 
 const page = {
-  drawRow, ringBell, setState, say, keyWaiting: () => keys.length > 0 || runEnding, nextKey,
+  drawRow, screenDrawn, ringBell, setState, say, keyWaiting: () => keys.length > 0 || runEnding, nextKey,
   discardKeys: () => { keys.length = 0; }, nextRun, takeOutputFile, holdOutputFile, storeFile, releaseOutputFile,
   runLeft,
 };

@@ -2,8 +2,8 @@
 //
 //   make web && node bench/web/page_bench.js [LOADS] [KEYS]
 //
-// - the first screen: from the navigation's start to the first page drawn and waiting for a key
-//   (the page's performance mark "keldo-first-screen"), over LOADS fresh loads (15), each in a
+// - the first screen: from the navigation's start to the title and the first page drawn (the
+//   page's performance mark "keldo-first-screen"), over LOADS fresh loads (15), each in a
 //   browser context of its own, so that nothing is cached; the median and the spread;
 // - a key to the redrawn page: from the key's keydown to the page drawn, laid out and waiting for
 //   the next key, over KEYS keys (200) of each kind: a new page, and a send, which also stores
@@ -79,7 +79,7 @@ try {
 
   const page = web.pageDir;
   const gzipped = (file) => gzipSync(readFileSync(join(page, file)), { level: 9 }).length;
-  const scripts = ["keldo.wasm", "keldo.js", "page.js"];
+  const scripts = ["keldo.wasm", "keldo.js", "boot.js", "page.js"];
   const scriptBytes = scripts.reduce((sum, file) => sum + gzipped(file), 0);
 
   console.log(`first screen after navigation (${loads} fresh loads): ${figures(firstScreens)}`);

@@ -31,6 +31,8 @@ EM_JS(void, keldo_draw_row, (int row, const void* cells, int cellSize), {
     Module.page.drawRow(row, texts, colours, widths, beyond);
 });
 
+EM_JS(void, keldo_screen_drawn, (), { Module.page.screenDrawn(); });
+
 EM_JS(void, keldo_ring_bell, (), { Module.page.ringBell(); });
 
 EM_JS(void, keldo_set_state, (const char* state, int length), {
@@ -92,6 +94,8 @@ static_assert(sizeof(DrawnCell) == 16 && offsetof(DrawnCell, colour) == 12 && of
               "the script reads the cells at these places");
 
 void drawRow(int row, const DrawnCell* cells) { keldo_draw_row(row, cells, sizeof(DrawnCell)); }
+
+void screenDrawn() { keldo_screen_drawn(); }
 
 void ringBell() { keldo_ring_bell(); }
 

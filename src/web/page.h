@@ -24,6 +24,8 @@ struct DrawnCell {
 
 // Shows row `row` (1-25) as `cells`, 80 of them.
 void drawRow(int row, const DrawnCell* cells);
+// The rows drawn since the last call make the screen as the program has it now.
+void screenDrawn();
 // A bell: the screen flashes.
 void ringBell();
 

@@ -40,6 +40,7 @@ WebPresenter::WebPresenter() : decoder_(true) {}
 void WebPresenter::present(ConsoleModel& model) {
     const ScreenCells& cells = model.cells();
     std::array<page::DrawnCell, screenColumns> row;
+    bool changed = false;
     for (int r = 0; r < screenRows; ++r) {
         const auto first = cells.begin() + r * screenColumns;
         const auto shown = shown_.begin() + r * screenColumns;
@@ -47,8 +48,10 @@ void WebPresenter::present(ConsoleModel& model) {
         for (int column = 0; column < screenColumns; ++column) row[static_cast<std::size_t>(column)] = drawnCell(first[column]);
         page::drawRow(r + 1, row.data());
         std::copy(first, first + screenColumns, shown);
+        changed = true;
     }
     drawn_ = true;
+    if (changed) page::screenDrawn();
     for (int bells = model.takeBells(); bells > 0; --bells) page::ringBell();
 }
 
