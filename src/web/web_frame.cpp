@@ -59,9 +59,9 @@ void closeOpenFiles(Run& run) {
 // The file as the run left it is stored when the run wrote to it: some alias was sent, or it left
 // by Esc, which writes the header of an empty file as it does on a disk. A run that the page
 // ended before it sent anything leaves the stored file as it was.
-void storeWhatWasWritten(const Run& run) {
+void storeWhatWasWritten(const Run& run, WebPresenter& presenter) {
     if (run.log.path().empty() || (run.log.recordsWritten() == 0 && !run.leftByEsc)) return;
-    storeOutputFile(run.log.path());
+    presenter.storeFile(run.log.path());
 }
 
 // Line end, the prompt, a pause, then one key typed after the pause.
@@ -83,9 +83,8 @@ void showExitPrompt(Run& run, WebPresenter& presenter) {
 }
 
 // Reports `failure` and every further error met while closing the files and storing the output
-// file (unless that was the failure): each report over the screen, its line beside it. Then the
-// exit prompt.
-void endAfterRunError(Run& run, RunError failure, WebPresenter& presenter, bool store = true) {
+// file: each report over the screen, its line beside it. Then the exit prompt.
+void endAfterRunError(Run& run, RunError failure, WebPresenter& presenter) {
     const auto report = [&run](const RunError& error) {
         writeOverScreen(run.console, fatalReport(error.number, run.location));
         page::say(errorLine(error));
@@ -100,7 +99,7 @@ void endAfterRunError(Run& run, RunError failure, WebPresenter& presenter, bool 
         }
     }
     try {
-        if (store) storeWhatWasWritten(run);
+        storeWhatWasWritten(run, presenter);
     } catch (const RunError& unstored) {
         report(unstored);
     }
@@ -125,9 +124,9 @@ void endInOrder(Run& run, WebPresenter& presenter) {
         return;
     }
     try {
-        storeWhatWasWritten(run);
+        storeWhatWasWritten(run, presenter);
     } catch (const RunError& unstored) {
-        endAfterRunError(run, unstored, presenter, false);
+        endAfterRunError(run, unstored, presenter);
         return;
     }
     if (run.leftByEsc) page::runLeft(run.log.recordsWritten(), run.outputFileName, atOptionValue(run.seededAt));

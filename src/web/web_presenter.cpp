@@ -1,6 +1,8 @@
 #include "web/web_presenter.h"
 
+#include <algorithm>
 #include <array>
+#include <string>
 
 #include "base/run_error.h"
 #include "console/cp437.h"
@@ -26,13 +28,6 @@ page::DrawnCell drawnCell(const Cell& cell) {
 }
 
 }  // namespace
-
-void storeOutputFile(const std::string& path) {
-    if (!page::storeFile(path)) {
-        fatalError(error::diskFull, path + ": the browser did not store it (its storage for this page is full or "
-                                           "turned off); what was sent since it was last stored is lost");
-    }
-}
 
 // The page sends UTF-8: a character beyond ASCII is read as its code page 437 code.
 WebPresenter::WebPresenter() : decoder_(true) {}
@@ -83,10 +78,19 @@ void WebPresenter::discardKeys() {
     }
 }
 
+void WebPresenter::storeFile(const std::string& path) {
+    if (storeFailed_) return;
+    if (!page::storeFile(path)) {
+        storeFailed_ = true;
+        fatalError(error::diskFull, path + ": the browser did not store it (its storage for this page is full or "
+                                           "turned off); what was sent since it was last stored is lost");
+    }
+}
+
 void WebPresenter::storeRecords() {
     if (log_ == nullptr || !log_->isOpen() || log_->path().empty() || log_->recordsWritten() == recordsStored_) return;
     flushOutputLog(*log_);
-    storeOutputFile(log_->path());
+    storeFile(log_->path());
     recordsStored_ = log_->recordsWritten();
 }
 

@@ -15,10 +15,6 @@ namespace keldo {
 
 class OutputLog;
 
-// Has the page store the output file at `path` as it is now; raises error::diskFull when the
-// browser would not store it.
-void storeOutputFile(const std::string& path);
-
 class WebPresenter final : public Presenter {
 public:
     WebPresenter();
@@ -36,6 +32,10 @@ public:
 
     // From now on the waits keep `log`'s file stored; `log` outlives the presenter's waits.
     void keepStored(OutputLog& log) { log_ = &log; }
+    // Has the page store the output file at `path` as it is now. Raises error::diskFull when the
+    // browser would not store it; from then on nothing more is stored, as a write-out that failed
+    // is not tried again.
+    void storeFile(const std::string& path);
     // Drops the keys typed so far, those half decoded included (the exit prompt's pause).
     void discardKeys();
     // What the page is told a key wait is: "key-wait" unless the frame says otherwise ("prompt").
@@ -50,6 +50,7 @@ private:
     OutputLog* log_ = nullptr;
     std::uint64_t recordsStored_ = 0;
     bool fileHeld_ = false;
+    bool storeFailed_ = false;
     std::string waitState_ = "key-wait";
 };
 
