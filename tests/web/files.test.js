@@ -90,23 +90,23 @@ test("a run error is reported over the screen with the terminal's report and exi
 test("storage that runs out in the middle of a run is the disk full of the terminal: reported once, over the page", { timeout: 60000 }, async () => {
   const tab = await web.openPage(world, "?at=12:34:56&out=full.txt");
   await web.press(tab, ["q"]);
-  // The browser's storage for the page, down to nothing.
-  const session = await tab.createCDPSession();
-  await session.send("Storage.overrideQuotaForOrigin", { origin: new URL(world.url()).origin, quotaSize: 1 });
-  try {
-    await tab.keyboard.press("c");
-    await web.waitForState(tab, "prompt");
-    const screen = await web.readScreen(tab);
-    // After slot C's mark the cursor stood in column 3 of row 8: the report starts on row 9.
-    assert.equal(screen[8].text.trimEnd(), "Disk full in module KELDO    at address 0007:0002");
-    assert.equal(screen[10].text.trimEnd(), "Hit any key to return to system");
-    assert.equal(screen[7].colours[0], 0x4f, "slot C was sent before the file was stored");
-    const lines = (await web.statusText(tab)).split("\n").filter((line) => line.startsWith("keldo:"));
-    assert.deepEqual(lines, ["keldo: FULL.TXT: the browser did not store it (its storage for this page is full or " +
-      "turned off); what was sent since it was last stored is lost"]);
-  } finally {
-    await session.send("Storage.overrideQuotaForOrigin", { origin: new URL(world.url()).origin });
-  }
+  // The browser's storage for the page is full from now on: every write of it refused, as a
+  // browser refuses one over its quota.
+  await tab.evaluate(() => {
+    IDBObjectStore.prototype.put = () => {
+      throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
+    };
+  });
+  await tab.keyboard.press("c");
+  await web.waitForState(tab, "prompt");
+  const screen = await web.readScreen(tab);
+  // After slot C's mark the cursor stood in column 3 of row 8: the report starts on row 9.
+  assert.equal(screen[8].text.trimEnd(), "Disk full in module KELDO    at address 0007:0002");
+  assert.equal(screen[10].text.trimEnd(), "Hit any key to return to system");
+  assert.equal(screen[7].colours[0], 0x4f, "slot C was sent before the file was stored");
+  const lines = (await web.statusText(tab)).split("\n").filter((line) => line.startsWith("keldo:"));
+  assert.deepEqual(lines, ["keldo: FULL.TXT: the browser did not store it (its storage for this page is full or " +
+    "turned off); what was sent since it was last stored is lost"]);
 });
 
 test("a command line the program refuses is refused with its own words", { timeout: 60000 }, async (t) => {
