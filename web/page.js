@@ -303,8 +303,12 @@ againButton.addEventListener("click", () => {
 function readAddress() {
   const parameters = new URLSearchParams(location.search);
   lfBox.checked = parameters.get("lf") === "1" || parameters.get("lf") === "";
+  // An encoding the address names is offered too: the program, not the page, says which it reads.
   const encoding = parameters.get("encoding");
-  encodingChoice.value = encoding && [...encodingChoice.options].some((o) => o.value === encoding) ? encoding : "auto";
+  if (encoding && ![...encodingChoice.options].some((option) => option.value === encoding)) {
+    encodingChoice.add(new Option(encoding, encoding));
+  }
+  encodingChoice.value = encoding || "auto";
 }
 
 // A query as the address bar shows it best: the times' colons left as they are.
