@@ -52,7 +52,9 @@ const encodingChoice = document.getElementById("encoding");
 const rowElements = [];
 for (let row = 0; row < rows; ++row) {
   const element = document.createElement("div");
-  element.textContent = " ".repeat(columns);
+  const blank = element.appendChild(document.createElement("span"));
+  blank.className = "f7 b0";
+  blank.textContent = " ".repeat(columns);
   rowElements.push(element);
 }
 screen.replaceChildren(...rowElements);
@@ -79,11 +81,8 @@ function colourClasses(colour) {
   return colour & 0x80 ? `${classes} k` : classes;
 }
 
-function span(colour, text, cellClass) {
-  const element = document.createElement("span");
-  element.className = cellClass ? `${colourClasses(colour)} ${cellClass}` : colourClasses(colour);
-  element.textContent = text;
-  return element;
+function runClass(colour, cellClass) {
+  return cellClass ? `${colourClasses(colour)} ${cellClass}` : colourClasses(colour);
 }
 
 // The block glyphs are drawn as the cell's own shapes (page.css), so that they fill the cells
@@ -91,14 +90,15 @@ function span(colour, text, cellClass) {
 const blockClasses = new Map([["█", "g gf"], ["▀", "g gu"], ["▄", "g gl"], ["▌", "g gL"], ["▐", "g gR"]]);
 
 // Row `row` (1-25): runs of cells in one colour (and one block glyph) as one span; a cell the
-// bundled font may lack (beyond code page 437, or wide) in a span of its own cell width.
+// bundled font may lack (beyond code page 437, or wide) in a span of its own cell width. The spans
+// already there are kept where they can be, so that a new page only changes their text.
 function drawRow(row, texts, colours, widths, beyond) {
-  const spans = [];
+  const runs = [];
   let run = "";
   let runColour = -1;
   let runBlock;
   const endRun = () => {
-    if (run !== "") spans.push(span(runColour, run, runBlock));
+    if (run !== "") runs.push([runClass(runColour, runBlock), run]);
     run = "";
   };
   for (let column = 0; column < columns; ++column) {
@@ -106,7 +106,7 @@ function drawRow(row, texts, colours, widths, beyond) {
     const text = texts[column];
     if (beyond[column]) {
       endRun();
-      spans.push(span(colours[column], text, widths[column] === 2 ? "c2" : "c1"));
+      runs.push([runClass(colours[column], widths[column] === 2 ? "c2" : "c1"), text]);
       runColour = -1;
       continue;
     }
@@ -119,7 +119,18 @@ function drawRow(row, texts, colours, widths, beyond) {
     run += text;
   }
   endRun();
-  rowElements[row - 1].replaceChildren(...spans);
+  const element = rowElements[row - 1];
+  const spans = element.children;
+  for (let k = 0; k < runs.length; ++k) {
+    const [className, text] = runs[k];
+    let span = spans[k];
+    if (!span) {
+      span = element.appendChild(document.createElement("span"));
+    }
+    if (span.className !== className) span.className = className;
+    if (span.textContent !== text) span.textContent = text;
+  }
+  while (spans.length > runs.length) element.lastChild.remove();
 }
 
 // The first screen the program drew, for whoever measures how soon it comes.
