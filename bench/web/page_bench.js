@@ -5,9 +5,9 @@
 // - the first screen: from the navigation's start to the title and the first page drawn (the
 //   page's performance mark "keldo-first-screen"), over LOADS fresh loads (15), each in a
 //   browser context of its own, so that nothing is cached; the median and the spread;
-// - a key to the redrawn page: from the key's keydown to the page drawn, laid out and waiting for
-//   the next key, over KEYS keys (200) of each kind: a new page, and a send, which also stores
-//   the file;
+// - a key to the redrawn page: from the key's keydown to the page's rows changed and laid out,
+//   over KEYS keys (200) of each kind: a new page, and a send; and to the next key wait, which for
+//   a send comes once the file is stored;
 // - the sizes of what the page loads, gzipped (level 9), and of the font.
 import { readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
@@ -51,20 +51,29 @@ try {
 
   const tab = await world.browser.newPage();
   await tab.setViewport({ width: 1280, height: 800 });
-  // Times every key from its keydown to the next key wait, with the layout it needs.
+  // Times every key from its keydown to the first change of the rows, with the layout it needs,
+  // and to the next key wait.
   await tab.evaluateOnNewDocument(() => {
     window.keyTimes = [];
     let pressed;
+    let redrawn;
     window.addEventListener("keydown", () => {
       pressed = performance.now();
+      redrawn = undefined;
     }, true);
     document.addEventListener("DOMContentLoaded", () => {
-      new MutationObserver(() => {
+      const screen = document.getElementById("screen");
+      new MutationObserver((changes) => {
         if (pressed === undefined) return;
-        void document.body.offsetHeight;
-        window.keyTimes.push(performance.now() - pressed);
-        pressed = undefined;
-      }).observe(document.getElementById("screen"), { attributes: true, attributeFilter: ["data-waits"] });
+        if (redrawn === undefined && changes.some((change) => change.target !== screen)) {
+          void document.body.offsetHeight;
+          redrawn = performance.now() - pressed;
+        }
+        if (changes.some((change) => change.attributeName === "data-waits")) {
+          window.keyTimes.push({ redrawn, waiting: performance.now() - pressed });
+          pressed = undefined;
+        }
+      }).observe(screen, { attributes: true, childList: true, characterData: true, subtree: true });
     });
   });
   await tab.goto(world.url("?at=12:34:56&out=bench.txt"));
@@ -76,6 +85,8 @@ try {
   };
   const newPage = await timed(["q"]);
   const send = await timed(["a", "q"]).then((times) => times.filter((_, k) => k % 2 === 0));
+  const redrawn = (times) => times.map((time) => time.redrawn);
+  const waiting = (times) => times.map((time) => time.waiting);
 
   const page = web.pageDir;
   const gzipped = (file) => gzipSync(readFileSync(join(page, file)), { level: 9 }).length;
@@ -83,8 +94,10 @@ try {
   const scriptBytes = scripts.reduce((sum, file) => sum + gzipped(file), 0);
 
   console.log(`first screen after navigation (${loads} fresh loads): ${figures(firstScreens)}`);
-  console.log(`key to redrawn page, new page: ${figures(newPage)}`);
-  console.log(`key to redrawn page, send (stores the file): ${figures(send)}`);
+  console.log(`key to redrawn page, new page: ${figures(redrawn(newPage))}`);
+  console.log(`key to redrawn page, send: ${figures(redrawn(send))}`);
+  console.log(`key to the next key wait, new page: ${figures(waiting(newPage))}`);
+  console.log(`key to the next key wait, send (the file stored): ${figures(waiting(send))}`);
   for (const file of [...scripts, "page.css", "index.html"]) {
     console.log(`${file}: ${statSync(join(page, file)).size} bytes, ${gzipped(file)} gzipped`);
   }
