@@ -1,4 +1,5 @@
-// The run-time frame: start-up, the orderly end, and the one place where a run error is reported.
+// The terminal program's run-time frame: start-up, the orderly end, and the one place where its run
+// errors are reported (the page has its own, src/web/web_frame.cpp).
 #pragma once
 
 #include "main/run_report.h"
