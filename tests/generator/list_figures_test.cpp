@@ -49,7 +49,7 @@ TEST(ListFigures, SmallListsWorkedOutByHand) {
     for (const Case& c : cases) {
         SCOPED_TRACE(shown(c.words));
         const WordList words = WordList::fromWords(c.words);
-        const ClassCounts classes = countClasses(words);
+        const ClassCounts classes = words.classCounts();
         EXPECT_EQ(classes.plain, c.classes.plain);
         EXPECT_EQ(classes.excluded, c.classes.excluded);
         EXPECT_EQ(classes.lead, c.classes.lead);
@@ -86,7 +86,7 @@ TEST(ListFigures, ReachablePairsAreWhatALongRunGives) {
     for (int i = 0; i < 3000; ++i) many.push_back("w" + std::to_string(i) + (i % 10 == 1 ? "*" : i % 10 == 2 ? "." : ""));
     const WordList words = WordList::fromWords(many);
     const std::uint64_t reachable = reachablePairs(words);
-    EXPECT_LT(reachable, allowedPairs(countClasses(words)));
+    EXPECT_LT(reachable, allowedPairs(words.classCounts()));
     EXPECT_EQ(reachable, pairsOfALongRun(many));
 }
 

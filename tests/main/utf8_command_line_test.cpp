@@ -55,7 +55,7 @@ TEST(Utf8CommandLine, EncodingOverridesTheGuessAndUtf8IsRefusedForAListThatIsNot
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_EQ(refused.output, "");
     EXPECT_EQ(refused.errors, "keldo: KELDO.DAT: word 1 is not valid UTF-8 at its byte 4 (0x82); "
-                              "--encoding=cp437 reads the list as code page 437\n");
+                              "name its encoding with --encoding=cp437, latin1 or cp1252\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "NAMES.TXT")) << "nothing is written for a refused run";
 
     // The same refusal in the modes without a screen.
@@ -71,7 +71,7 @@ TEST(Utf8CommandLine, EncodingOverridesTheGuessAndUtf8IsRefusedForAListThatIsNot
     // with a screen as without one.
     dir.write("mine.txt", "caf\x82\r\n");
     const std::string encodingRefusal = "keldo: mine.txt: word 1 is not valid UTF-8 at its byte 4 (0x82); "
-                                        "--encoding=cp437 reads the list as code page 437\n";
+                                        "name its encoding with --encoding=cp437, latin1 or cp1252\n";
     for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--encoding=utf-8", "-l", "mine.txt"},
                                                       std::vector<std::string>{"--encoding=utf-8", "-l", "mine.txt", "-n", "3"}}) {
         const test::ProgramResult both = test::runKeldo(dir.path(), arguments, "a\x1b");
@@ -86,9 +86,9 @@ TEST(Utf8CommandLine, EncodingOverridesTheGuessAndUtf8IsRefusedForAListThatIsNot
     EXPECT_EQ(dir.read("NAMES.TXT"), header + cp437Rule + aliasesAt123456(utf8Words, 1)[0] + "\r\n");
     EXPECT_NE(asCp437.output.find('\xDB'), std::string::npos) << "the banner as CP437 bytes";
 
-    const test::ProgramResult bogus = test::runKeldo(dir.path(), {"--encoding=latin1"});
+    const test::ProgramResult bogus = test::runKeldo(dir.path(), {"--encoding=latin2"});
     EXPECT_EQ(bogus.exitCode, 2);
-    EXPECT_EQ(bogus.errors, "keldo: invalid encoding 'latin1' for --encoding: use auto, cp437 or utf-8\n"
+    EXPECT_EQ(bogus.errors, "keldo: invalid encoding 'latin2' for --encoding: use auto, cp437, utf-8, latin1 or cp1252\n"
                             "Try 'keldo --help' for more information.\n");
 }
 
