@@ -27,15 +27,22 @@ std::vector<std::string> fixedClock(const std::string& timeOfDay) {
 
 ProgramResult runKeldo(const std::filesystem::path& directory, const std::vector<std::string>& arguments,
                        const std::string& input, const std::vector<std::string>& environment) {
+    return runProgram(keldoProgram(), directory, arguments, input, environment);
+}
+
+ProgramResult runProgram(const std::filesystem::path& programPath, const std::filesystem::path& directory,
+                         const std::vector<std::string>& arguments, const std::string& input,
+                         const std::vector<std::string>& environment) {
     int in[2], out[2], err[2];
     if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe failed");
-    const std::string program = keldoProgram().string();
+    const std::string program = programPath.string();
     std::vector<std::string> argumentCopies{program};
     argumentCopies.insert(argumentCopies.end(), arguments.begin(), arguments.end());
 
     const pid_t child = ::fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
+        ::setsid();
         ::dup2(in[0], 0);
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);

@@ -21,9 +21,16 @@ struct ProgramResult {
 std::filesystem::path keldoProgram();
 
 // Runs keldo with `arguments` in `directory`, `input` as its standard input (then its end), and
-// extra environment entries NAME=VALUE. Gives up and kills it after 30 seconds.
+// extra environment entries NAME=VALUE. Gives up and kills it after 30 seconds. The program runs
+// in a session of its own, without a controlling terminal: nothing it does reaches the terminal
+// the tests run in.
 ProgramResult runKeldo(const std::filesystem::path& directory, const std::vector<std::string>& arguments,
                        const std::string& input = "", const std::vector<std::string>& environment = {});
+// The same for any program, `arguments` its arguments after its name (a shell that starts keldo
+// with a stream it makes, for instance).
+ProgramResult runProgram(const std::filesystem::path& program, const std::filesystem::path& directory,
+                         const std::vector<std::string>& arguments, const std::string& input = "",
+                         const std::vector<std::string>& environment = {});
 
 // Environment entries that start the program's clock at `timeOfDay` ("hh:mm:ss", local time in
 // UTC) through libfaketime, so that the seed second of a run is known.
