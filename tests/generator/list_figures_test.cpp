@@ -90,6 +90,15 @@ TEST(ListFigures, ReachablePairsAreWhatALongRunGives) {
     EXPECT_EQ(reachable, pairsOfALongRun(many));
 }
 
+TEST(ListFigures, ReachablePairsOfAListTooBigForATableOfBitsAreWhatALongRunGives) {
+    // 24 000 words, one in three excluded: a bit for each pair of word numbers would take more
+    // room than the pairs themselves, which are counted another way.
+    std::vector<std::string> many;
+    for (int i = 0; i < 24000; ++i) many.push_back("w" + std::to_string(i) + (i % 3 == 1 ? "@" : i % 6 == 0 ? "*" : ""));
+    const WordList words = WordList::fromWords(many);
+    EXPECT_EQ(reachablePairs(words), pairsOfALongRun(many));
+}
+
 TEST(ListFigures, FirstPagesAreCountedOverEverySecondOfTheDay) {
     const auto pagesByHand = [](const std::vector<std::string>& list) {
         const WordList words = WordList::fromWords(list);

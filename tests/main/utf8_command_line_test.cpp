@@ -104,6 +104,8 @@ TEST(Utf8CommandLine, StatsSayWhichEncodingWasChosen) {
         {&cp437Words, {"--stats"}, "encoding: CP437\n"},
         {&asciiWords, {"--stats"}, "encoding: CP437\n"},
         {&asciiWords, {"--stats", "--encoding=utf-8"}, "encoding: UTF-8\n"},
+        {&asciiWords, {"--stats", "--encoding=latin1"}, "encoding: ISO-8859-1\n"},
+        {&cp437Words, {"--stats", "--encoding=cp1252"}, "encoding: CP1252\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.words->front() + " " + c.arguments.back());
@@ -163,6 +165,53 @@ TEST(Utf8CommandLine, AppendKeepsAFileInItsOwnEncoding) {
             EXPECT_EQ(result.output, "") << "a refused run shows nothing";
             EXPECT_EQ(result.errors, c.error);
             EXPECT_EQ(dir.read("OUT.TXT"), *c.before);
+        } else {
+            EXPECT_EQ(result.exitCode, 0) << result.errors;
+            EXPECT_EQ(dir.read("OUT.TXT"), c.after);
+        }
+    }
+}
+
+// A list with a byte order mark is a UTF-8 list whose words have no mark: ASCII words after it are
+// appended to a file of either encoding. A list read as ISO 8859-1 or code page 1252 is a UTF-8
+// list for the output file.
+TEST(Utf8CommandLine, AppendTakesTheWordsAsTheyAreHeld) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string asciiAlias = aliasesAt123456(asciiWords, 1)[0];
+    const std::vector<std::string> latin1Words{"Caf\xE9*", "Zo\xEB", "L\xF6we.", "Ann", "Bob*", "Lee."};
+    const std::vector<std::string> latin1Held{"Caf\xC3\xA9*", "Zo\xC3\xAB", "L\xC3\xB6we.", "Ann", "Bob*", "Lee."};
+    const std::string latin1Alias = aliasesAt123456(latin1Held, 1)[0];
+    const std::string utf8File = header + utf8Rule() + "Zo\xC3\xAB Lee\r\n";
+    const std::string cp437File = header + cp437Rule + "Zo\x89 Lee\r\n";
+    const struct {
+        const char* name;
+        std::string list;
+        std::vector<std::string> arguments;
+        std::string before;
+        std::string after;  // empty: refused
+    } cases[] = {
+        {"marked ASCII list, CP437 file", mark + listOf(asciiWords), {}, cp437File, cp437File + asciiAlias + "\r\n"},
+        {"marked ASCII list, UTF-8 file", mark + listOf(asciiWords), {}, utf8File, utf8File + asciiAlias + "\r\n"},
+        {"marked ASCII list, no file", mark + listOf(asciiWords), {}, "", header + utf8Rule() + asciiAlias + "\r\n"},
+        {"ISO 8859-1 list, UTF-8 file", listOf(latin1Words), {"--encoding=latin1"}, utf8File,
+         utf8File + latin1Alias + "\r\n"},
+        {"ISO 8859-1 list, CP437 file", listOf(latin1Words), {"--encoding=latin1"}, cp437File, ""},
+        {"code page 1252 ASCII list, CP437 file", listOf(asciiWords), {"--encoding=cp1252"}, cp437File,
+         cp437File + asciiAlias + "\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScratchDir dir;
+        dir.write("KELDO.DAT", c.list);
+        if (!c.before.empty()) dir.write("OUT.TXT", c.before);
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.end(), {"--append", "out.txt"});
+        const test::ProgramResult result = test::runKeldo(dir.path(), withArguments(arguments), "a\x1b");
+        if (c.after.empty()) {
+            EXPECT_EQ(result.exitCode, 2);
+            EXPECT_EQ(result.errors, "keldo: out.txt: its rule line is code page 437 and the word list is UTF-8; "
+                                     "--append does not mix the two in one file\n");
+            EXPECT_EQ(dir.read("OUT.TXT"), c.before);
         } else {
             EXPECT_EQ(result.exitCode, 0) << result.errors;
             EXPECT_EQ(dir.read("OUT.TXT"), c.after);
