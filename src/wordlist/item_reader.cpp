@@ -15,6 +15,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "base/ending_signal.h"
 #include "base/run_error.h"
@@ -149,9 +152,12 @@ struct BlockBits {
     std::uint64_t lf = 0;
 };
 
-// The bits of the 64 bytes at `p`, bit i for p[i].
-inline BlockBits blockBits(const char* p) {
-    BlockBits bits;
+// Blocks classified in one call: few enough that a scan stopped early has not looked far ahead.
+constexpr std::size_t blocksAtOnce = 16;
+
+// The bits of the `count` blocks of 64 bytes from `p` on into bits[0 .. count), bit i for byte i
+// of each block.
+void blockBits(const char* p, std::size_t count, BlockBits* bits) {
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
@@ -159,38 +165,80 @@ inline BlockBits blockBits(const char* p) {
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i mark = _mm_set1_epi8(endMark);
     const __m128i zero = _mm_setzero_si128();
-    const auto part = [&](int at) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-        const __m128i crs = _mm_cmpeq_epi8(bytes, cr);
-        const __m128i ends = _mm_or_si128(crs, _mm_cmpeq_epi8(bytes, comma));
-        const __m128i odd = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, zero)),
-                                         _mm_cmpeq_epi8(bytes, mark));
-        const auto maskOf = [at](__m128i mask) {
-            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(mask))) << at;
-        };
-        bits.ends |= maskOf(ends);
-        bits.odd |= maskOf(odd);
-        bits.cr |= maskOf(crs);
-        bits.lf |= maskOf(_mm_cmpeq_epi8(bytes, lf));
-    };
-    part(0);
-    part(16);
-    part(32);
-    part(48);
-#else
-    for (int i = 0; i < 64; ++i) {
-        const std::uint64_t bit = std::uint64_t{1} << i;
-        switch (p[i]) {
-        case '\r': bits.cr |= bit; bits.ends |= bit; break;
-        case ',': bits.ends |= bit; break;
-        case '\n': bits.lf |= bit; break;
-        case '"': case '\0': case endMark: bits.odd |= bit; break;
-        default: break;
+    for (std::size_t block = 0; block < count; ++block, p += 64) {
+        BlockBits found;
+        for (int at = 0; at < 64; at += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+            const __m128i crs = _mm_cmpeq_epi8(bytes, cr);
+            const __m128i ends = _mm_or_si128(crs, _mm_cmpeq_epi8(bytes, comma));
+            const __m128i odd = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, zero)), _mm_cmpeq_epi8(bytes, mark));
+            found.ends |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(ends))) << at;
+            found.odd |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(odd))) << at;
+            found.cr |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(crs))) << at;
+            found.lf |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf))))
+                        << at;
         }
+        bits[block] = found;
+    }
+#else
+    for (std::size_t block = 0; block < count; ++block, p += 64) {
+        BlockBits found;
+        for (int i = 0; i < 64; ++i) {
+            const std::uint64_t bit = std::uint64_t{1} << i;
+            switch (p[i]) {
+            case '\r': found.cr |= bit; found.ends |= bit; break;
+            case ',': found.ends |= bit; break;
+            case '\n': found.lf |= bit; break;
+            case '"': case '\0': case endMark: found.odd |= bit; break;
+            default: break;
+            }
+        }
+        bits[block] = found;
     }
 #endif
-    return bits;
 }
+
+#if defined(__x86_64__)
+// The same bits 32 bytes a step, for the processors that have AVX2.
+[[gnu::target("avx2")]] void blockBitsAvx2(const char* p, std::size_t count, BlockBits* bits) {
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i comma = _mm256_set1_epi8(',');
+    const __m256i quote = _mm256_set1_epi8('"');
+    const __m256i mark = _mm256_set1_epi8(endMark);
+    const __m256i zero = _mm256_setzero_si256();
+    for (std::size_t block = 0; block < count; ++block, p += 64) {
+        BlockBits found;
+        for (int at = 0; at < 64; at += 32) {
+            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at));
+            const __m256i crs = _mm256_cmpeq_epi8(bytes, cr);
+            const __m256i ends = _mm256_or_si256(crs, _mm256_cmpeq_epi8(bytes, comma));
+            const __m256i odd = _mm256_or_si256(
+                _mm256_or_si256(_mm256_cmpeq_epi8(bytes, quote), _mm256_cmpeq_epi8(bytes, zero)),
+                _mm256_cmpeq_epi8(bytes, mark));
+            found.ends |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(ends))) << at;
+            found.odd |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(odd))) << at;
+            found.cr |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(crs))) << at;
+            found.lf |= static_cast<std::uint64_t>(
+                            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, lf))))
+                        << at;
+        }
+        bits[block] = found;
+    }
+}
+#endif
+
+// The classifier this processor runs fastest, chosen once.
+using BlockBitsOf = void (*)(const char*, std::size_t, BlockBits*);
+BlockBitsOf fastestBlockBits() {
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return blockBitsAvx2;
+#endif
+    return blockBits;
+}
+const BlockBitsOf blockBitsOf = fastestBlockBits();
 
 // The bits set in `bits`, without the instruction that x86-64 does not always have.
 inline int bitCount(std::uint64_t bits) {
@@ -200,7 +248,8 @@ inline int bitCount(std::uint64_t bits) {
     return static_cast<int>((bits * 0x0101010101010101u) >> 56);
 }
 
-// The ends of the common items among the 64 bytes at `p`: the commas and CRs (and with
+// The ends of the common items among the 64 bytes at `p`, whose bits are `bits`: the commas and
+// CRs (and with
 // `lfEndsItems` the LFs alone) before the first byte that only the item rules read: a double
 // quote, NUL, 1Ah, an LF alone that joins lines, and the last byte before `limit` (the LF of a CR
 // there may come with the next read) and all after it. `crBefore`: the byte before `p` is a CR.
@@ -210,8 +259,8 @@ struct BlockEnds {
     bool crLast;
 };
 
-inline BlockEnds commonEnds(const char* p, const char* limit, bool lfEndsItems, bool crBefore) {
-    const BlockBits bits = blockBits(p);
+inline BlockEnds commonEnds(const BlockBits& bits, const char* p, const char* limit, bool lfEndsItems,
+                            bool crBefore) {
     const std::uint64_t alone = bits.lf & ~(bits.cr << 1 | static_cast<std::uint64_t>(crBefore));
     std::uint64_t ends = bits.ends;
     std::uint64_t odd = bits.odd;
@@ -340,23 +389,44 @@ void ItemReader::gather(const char* bytes, std::size_t length) {
     itemLength_ += length;
 }
 
+std::size_t ItemReader::blocksAhead(const char* p, std::size_t most) const {
+    if (limit_ - p <= 1) return 0;
+    return std::min(most, (static_cast<std::size_t>(limit_ - 1 - p) + 63) / 64);
+}
+
 std::string_view* ItemReader::readCommonItems(std::string_view* word, std::string_view* const wordsEnd) {
     const char* item = next_;
     const char* p = next_;
     bool crBefore = false;
-    // Each block is taken only while the item under way cannot have gathered too many characters
-    // by its end: the item rules raise that error.
-    while (word != wordsEnd && limit_ - p > 1 && p + 64 - item <= maxItemLength) {
-        const BlockEnds block = commonEnds(p, limit_, rules_.lfEndsItems, crBefore);
-        for (std::uint64_t ends = block.ends; ends != 0; ends &= ends - 1) {
-            const char* end = p + std::countr_zero(ends);
-            *word++ = commonWord(item, end);
-            item = afterEnd(end);
-            if (word == wordsEnd) break;
+    BlockBits bits[blocksAtOnce];
+    // A call for one word looks at one block first.
+    for (std::size_t most = 1; word != wordsEnd; most = blocksAtOnce) {
+        const std::size_t count = blocksAhead(p, most);
+        if (count == 0) break;
+        blockBitsOf(p, count, bits);
+        for (std::size_t block = 0; block < count; ++block, p += 64) {
+            // A block is taken only while the item under way cannot have gathered too many
+            // characters by its end: the item rules raise that error.
+            if (p + 64 - item > maxItemLength) {
+                next_ = item;
+                return word;
+            }
+            const BlockEnds found = commonEnds(bits[block], p, limit_, rules_.lfEndsItems, crBefore);
+            for (std::uint64_t ends = found.ends; ends != 0; ends &= ends - 1) {
+                const char* end = p + std::countr_zero(ends);
+                *word++ = commonWord(item, end);
+                item = afterEnd(end);
+                if (word == wordsEnd) {
+                    next_ = item;
+                    return word;
+                }
+            }
+            if (found.stops) {
+                next_ = item;
+                return word;
+            }
+            crBefore = found.crLast;
         }
-        if (block.stops) break;
-        crBefore = block.crLast;
-        p += 64;
     }
     next_ = item;
     return word;
@@ -367,15 +437,22 @@ void ItemReader::skipCommonItems(Skipped& skipped) {
     const char* p = next_;
     bool crBefore = false;
     std::int64_t items = 0;
-    while (limit_ - p > 1 && p + 64 - item <= maxItemLength) {
-        const BlockEnds block = commonEnds(p, limit_, rules_.lfEndsItems, crBefore);
-        if (block.ends != 0) {
-            items += bitCount(block.ends);
-            item = afterEnd(p + 63 - std::countl_zero(block.ends));
+    BlockBits bits[blocksAtOnce];
+    for (bool going = true; going;) {
+        const std::size_t count = blocksAhead(p, blocksAtOnce);
+        if (count == 0) break;
+        blockBitsOf(p, count, bits);
+        for (std::size_t block = 0; block < count; ++block, p += 64) {
+            const BlockEnds found = commonEnds(bits[block], p, limit_, rules_.lfEndsItems, crBefore);
+            if (p + 64 - item > maxItemLength || found.stops) going = false;
+            if (p + 64 - item > maxItemLength) break;
+            if (found.ends != 0) {
+                items += bitCount(found.ends);
+                item = afterEnd(p + 63 - std::countl_zero(found.ends));
+            }
+            if (found.stops) break;
+            crBefore = found.crLast;
         }
-        if (block.stops) break;
-        crBefore = block.crLast;
-        p += 64;
     }
     skipped.items += items;
     // The stretch of the items counted: what readItems copies of them is never more.

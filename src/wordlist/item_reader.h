@@ -78,6 +78,8 @@ private:
     // Refills the buffer once it is used up; false at the physical end of the file.
     bool refill();
     void makeItemBuffer();
+    // How many blocks of 64 bytes from `p` on, at most `most`, begin before the last byte read.
+    std::size_t blocksAhead(const char* p, std::size_t most) const;
     // The common items from next_ on, as far as they go (see the top of this file), into
     // [word, wordsEnd) until it is full; gives the end of the words stored.
     std::string_view* readCommonItems(std::string_view* word, std::string_view* wordsEnd);
