@@ -30,6 +30,8 @@ public:
     // The zero bytes that must follow bytes read from memory: one ends every search, the others
     // may be read by a search that looks at 64 bytes at once.
     static constexpr std::size_t paddingSize = 64;
+    // What may be read from the start of a word that readItems gives (see there).
+    static constexpr std::size_t wordSlack = 16;
 
     // Reads from `fd`, which stays owned by the caller. Raises error::outOfMemory when the file
     // buffer does not fit in memory, error::outOfStringSpace when the item buffer does not.
@@ -55,7 +57,8 @@ public:
     // Reads items as readItem does into `words` (not empty), as many as are at hand: at least one
     // unless the file has ended. Gives how many. Their words are valid until the next call and lie
     // in file order in one stretch of memory, from the first word's start to the last word's end,
-    // so that one copy of the stretch holds them all.
+    // with nothing but the ASCII bytes that end and trim items between them. At least wordSlack
+    // bytes may be read from the start of each, however short it is.
     std::size_t readItems(std::span<std::string_view> words);
 
     // What the items left in the file come to: how many, and bytes enough for the stretches that

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 #include <limits>
 #include <new>
@@ -80,13 +81,13 @@ WordListBuilder::WordListBuilder(std::int64_t items, std::uint64_t wordBytes, st
         fatalError(error::outOfStringSpace, "more than 4 GiB of words, more than a list may hold");
     }
     try {
-        list_.spans_.resize(static_cast<std::size_t>(items));
-        list_.classes_.resize(static_cast<std::size_t>(items));
+        list_.starts_.resize(static_cast<std::size_t>(items) + 1);
+        list_.starts_[0] = 0;
     } catch (const std::bad_alloc&) {
         fatalError(error::outOfMemory, "no memory left for a table of " + std::to_string(items) + " words");
     }
     try {
-        list_.bytes_.reserve(wordBytes);
+        list_.bytes_.resize(wordBytes + copySlack);
     } catch (const std::bad_alloc&) {
         fatalError(error::outOfStringSpace, "no memory left for " + std::to_string(wordBytes) + " bytes of words");
     }
@@ -102,7 +103,7 @@ void WordListBuilder::fill(ItemReader& reader) {
         if (got == 0) return;
         room_ -= got;
         if (from_ == ListEncoding::cp437) {
-            storeStretch(std::span(words).first(got));
+            storeRead(std::span(words).first(got));
         } else {
             storeEach(std::span(words).first(got));
         }
@@ -115,48 +116,72 @@ void WordListBuilder::add(std::span<const std::string_view> words) {
     storeEach(words.first(taken));
 }
 
-void WordListBuilder::storeStretch(std::span<const std::string_view> words) {
-    const char* const stretch = words.front().data();
-    const auto stretchLength = static_cast<std::size_t>(words.back().data() + words.back().size() - stretch);
-    const std::size_t copiedAt = list_.bytes_.size();
+void WordListBuilder::makeRoom(std::size_t bytes) {
+    if (used_ + bytes + copySlack <= list_.bytes_.size()) return;
+    // Only a file that changed after the first pass, or words turned into UTF-8, need more.
+    if (used_ + bytes > maxWordBytes) fatalError(error::outOfStringSpace, "more than 4 GiB of words");
     try {
-        // Grows only when the file changed after the first pass.
-        list_.bytes_.append(stretch, stretchLength);
+        list_.bytes_.resize(std::max(used_ + bytes, 2 * used_) + copySlack);
     } catch (const std::bad_alloc&) {
         fatalError(error::outOfStringSpace, "no memory left for the words");
     }
-    if (list_.bytes_.size() > maxWordBytes) fatalError(error::outOfStringSpace, "more than 4 GiB of words");
-    // Between the words of a stretch lie only the ASCII bytes that end and trim items, so the copy
-    // is valid UTF-8 exactly when each word is.
-    tally_.add({list_.bytes_.data() + copiedAt, stretchLength});
+}
+
+void WordListBuilder::storeRead(std::span<const std::string_view> words) {
+    // Between the words of a stretch lie only the ASCII bytes that end and trim items, so the
+    // stretch is valid UTF-8 exactly when each word is; and its words take no more than it.
+    const char* const stretch = words.front().data();
+    const auto stretchLength = static_cast<std::size_t>(words.back().data() + words.back().size() - stretch);
+    tally_.add({stretch, stretchLength});
+    makeRoom(stretchLength);
+    // Kept in locals: the words' bytes are written through a char pointer, which may alias
+    // anything, and would make the compiler reload them after every word.
+    char* const block = list_.bytes_.data();
+    std::uint32_t* const starts = list_.starts_.data();
+    std::size_t used = used_;
+    std::size_t stored = stored_;
+    std::array<std::int32_t, 4> counts = counts_;
     for (const std::string_view word : words) {
-        const std::size_t begin = copiedAt + static_cast<std::size_t>(word.data() - stretch);
-        store(begin, begin + word.size(), word.empty() ? ' ' : word.back());
+        if (word.size() <= copySlack) {
+            std::memcpy(block + used, word.data(), copySlack);
+        } else {
+            std::memcpy(block + used, word.data(), word.size());
+        }
+        used += word.size();
+        starts[++stored] = static_cast<std::uint32_t>(used);
+        ++counts[static_cast<std::size_t>(word.empty() ? WordClass::plain : classByLastByte[static_cast<unsigned char>(word.back())])];
     }
+    used_ = used;
+    stored_ = stored;
+    counts_ = counts;
 }
 
 void WordListBuilder::storeEach(std::span<const std::string_view> words) {
     for (const std::string_view word : words) {
-        const std::size_t begin = list_.bytes_.size();
-        try {
-            if (from_ == ListEncoding::cp437) {
-                list_.bytes_.append(word);
-            } else {
-                appendAsUtf8(list_.bytes_, word, from_);
-            }
-        } catch (const std::bad_alloc&) {
-            fatalError(error::outOfStringSpace, "no memory left for the words");
+        makeRoom(word.size() * utf8BytesPerByte(from_));
+        const std::size_t begin = used_;
+        char* at = list_.bytes_.data() + used_;
+        if (from_ == ListEncoding::cp437) {
+            std::memcpy(at, word.data(), word.size());
+            used_ += word.size();
+        } else {
+            struct Writer {
+                char* at;
+                void push_back(char c) { *at++ = c; }
+            } writer{at};
+            appendAsUtf8(writer, word, from_);
+            used_ = static_cast<std::size_t>(writer.at - list_.bytes_.data());
         }
-        if (list_.bytes_.size() > maxWordBytes) fatalError(error::outOfStringSpace, "more than 4 GiB of words");
-        const std::string_view stored(list_.bytes_.data() + begin, list_.bytes_.size() - begin);
+        const std::string_view stored(list_.bytes_.data() + begin, used_ - begin);
         tally_.add(stored);
-        store(begin, list_.bytes_.size(), stored.empty() ? ' ' : stored.back());
+        endWord(stored.empty(), stored.empty() ? ' ' : stored.back());
     }
 }
 
 WordList WordListBuilder::finish(ListEncoding encoding) && {
-    list_.spans_.resize(stored_);
-    list_.classes_.resize(stored_);
+    list_.bytes_.resize(used_);
+    list_.starts_.resize(stored_ + 1);
+    list_.count_ = static_cast<std::int32_t>(stored_);
     list_.counts_ = {.plain = counts_[static_cast<std::size_t>(WordClass::plain)],
                      .excluded = counts_[static_cast<std::size_t>(WordClass::excluded)],
                      .lead = counts_[static_cast<std::size_t>(WordClass::lead)],

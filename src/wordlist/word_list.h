@@ -30,13 +30,17 @@ public:
     static WordList fromWords(const std::vector<std::string>& words);
 
     // n: the number of words, 0 to maxListWordCount.
-    std::int32_t count() const { return static_cast<std::int32_t>(spans_.size()); }
+    std::int32_t count() const { return count_; }
     // Word i, 1 <= i <= count(), its marker still on it.
     std::string_view word(std::int32_t i) const {
-        const Span span = spans_[static_cast<std::size_t>(i) - 1];
-        return {bytes_.data() + span.begin, span.end - span.begin};
+        const std::uint32_t begin = starts_[static_cast<std::size_t>(i) - 1];
+        return {bytes_.data() + begin, starts_[static_cast<std::size_t>(i)] - begin};
     }
-    WordClass wordClass(std::int32_t i) const { return classes_[static_cast<std::size_t>(i) - 1]; }
+    WordClass wordClass(std::int32_t i) const {
+        const std::uint32_t end = starts_[static_cast<std::size_t>(i)];
+        return end == starts_[static_cast<std::size_t>(i) - 1] ? WordClass::plain
+                                                                : classByLastByte[static_cast<unsigned char>(bytes_[end - 1])];
+    }
     const ClassCounts& classCounts() const { return counts_; }
 
     // What the list's bytes were read as, and how its words are held now: a list in ISO 8859-1
@@ -50,15 +54,12 @@ public:
 
 private:
     friend class WordListBuilder;  // the loader's second pass
-    struct Span {
-        std::uint32_t begin;
-        std::uint32_t end;
-    };
-    // All words' bytes in one block, in order, with the bytes that lay between them in the file
-    // where they were copied together. Word i is spans_[i - 1] of the block.
-    std::basic_string<char, std::char_traits<char>, BlockAllocator<char>> bytes_;
-    std::vector<Span, BlockAllocator<Span>> spans_;
-    std::vector<WordClass, BlockAllocator<WordClass>> classes_;
+    // All words' bytes in one block, back to back in order: word i runs from starts_[i - 1] to
+    // starts_[i]. Four bytes a word besides its own, so that a list takes about what its file
+    // does.
+    std::vector<char, BlockAllocator<char>> bytes_;
+    std::vector<std::uint32_t, BlockAllocator<std::uint32_t>> starts_;
+    std::int32_t count_ = 0;
     ClassCounts counts_;
     ListEncoding encoding_ = ListEncoding::cp437;
     bool ascii_ = true;

@@ -41,26 +41,32 @@ public:
     WordList finish(ListEncoding encoding = ListEncoding::cp437) &&;
 
 private:
-    // Stores words that lie in file order in one stretch of memory, copied whole.
-    void storeStretch(std::span<const std::string_view> words);
+    // The bytes the block keeps beyond its words: a word the reader gave that is no longer is
+    // copied as 16 bytes, which may reach that far.
+    static constexpr std::size_t copySlack = ItemReader::wordSlack;
+
+    // Stores words as readItems gives them: in file order in one stretch of memory, with
+    // copySlack readable bytes from the start of each.
+    void storeRead(std::span<const std::string_view> words);
     // Stores words one by one, turned into UTF-8 where `from_` asks for it.
     void storeEach(std::span<const std::string_view> words);
-    void store(std::size_t begin, std::size_t end, char last) {
-        list_.spans_[stored_] = {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end)};
-        // An empty word's last byte is taken as any plain one.
-        const WordClass wordClass = classByLastByte[static_cast<unsigned char>(last)];
-        list_.classes_[stored_++] = wordClass;
-        ++counts_[static_cast<std::size_t>(wordClass)];
+    // Room for `bytes` more bytes in the block (and the copy's slack).
+    void makeRoom(std::size_t bytes);
+    // Ends word stored_ + 1 at `used_`, its last byte `last`.
+    void endWord(bool empty, char last) {
+        list_.starts_[++stored_] = static_cast<std::uint32_t>(used_);
+        ++counts_[static_cast<std::size_t>(empty ? WordClass::plain : classByLastByte[static_cast<unsigned char>(last)])];
     }
 
     WordList list_;
-    // The entries filled, and those not yet filled.
+    // The words stored and the entries not yet filled; the bytes of the block in use.
     std::size_t stored_ = 0;
     std::size_t room_;
-    // The words of each class, by WordClass.
-    std::array<std::int32_t, 4> counts_{};
+    std::size_t used_ = 0;
     ListEncoding from_;
     Utf8Tally tally_;
+    // The words of each class, by WordClass.
+    std::array<std::int32_t, 4> counts_{};
 };
 
 }  // namespace keldo
