@@ -15,14 +15,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 #include "base/ending_signal.h"
 #include "base/run_error.h"
 #include "base/system_calls.h"
 #include "wordlist/block_allocator.h"
+#include "wordlist/block_bits.h"
 #include "wordlist/word_list.h"
 
 namespace keldo {
@@ -144,101 +142,8 @@ std::string_view trimmed(std::string_view characters) {
     return {p, end};
 }
 
-// The bytes of 64 at a time that the common items are found by.
-struct BlockBits {
-    std::uint64_t ends = 0;  // comma, CR
-    std::uint64_t odd = 0;   // double quote, NUL, 1Ah: only the item rules read around them
-    std::uint64_t cr = 0;
-    std::uint64_t lf = 0;
-};
-
 // Blocks classified in one call: few enough that a scan stopped early has not looked far ahead.
 constexpr std::size_t blocksAtOnce = 16;
-
-// The bits of the `count` blocks of 64 bytes from `p` on into bits[0 .. count), bit i for byte i
-// of each block.
-void blockBits(const char* p, std::size_t count, BlockBits* bits) {
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i comma = _mm_set1_epi8(',');
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i mark = _mm_set1_epi8(endMark);
-    const __m128i zero = _mm_setzero_si128();
-    for (std::size_t block = 0; block < count; ++block, p += 64) {
-        BlockBits found;
-        for (int at = 0; at < 64; at += 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-            const __m128i crs = _mm_cmpeq_epi8(bytes, cr);
-            const __m128i ends = _mm_or_si128(crs, _mm_cmpeq_epi8(bytes, comma));
-            const __m128i odd = _mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, zero)), _mm_cmpeq_epi8(bytes, mark));
-            found.ends |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(ends))) << at;
-            found.odd |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(odd))) << at;
-            found.cr |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(crs))) << at;
-            found.lf |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf))))
-                        << at;
-        }
-        bits[block] = found;
-    }
-#else
-    for (std::size_t block = 0; block < count; ++block, p += 64) {
-        BlockBits found;
-        for (int i = 0; i < 64; ++i) {
-            const std::uint64_t bit = std::uint64_t{1} << i;
-            switch (p[i]) {
-            case '\r': found.cr |= bit; found.ends |= bit; break;
-            case ',': found.ends |= bit; break;
-            case '\n': found.lf |= bit; break;
-            case '"': case '\0': case endMark: found.odd |= bit; break;
-            default: break;
-            }
-        }
-        bits[block] = found;
-    }
-#endif
-}
-
-#if defined(__x86_64__)
-// The same bits 32 bytes a step, for the processors that have AVX2.
-[[gnu::target("avx2")]] void blockBitsAvx2(const char* p, std::size_t count, BlockBits* bits) {
-    const __m256i cr = _mm256_set1_epi8('\r');
-    const __m256i lf = _mm256_set1_epi8('\n');
-    const __m256i comma = _mm256_set1_epi8(',');
-    const __m256i quote = _mm256_set1_epi8('"');
-    const __m256i mark = _mm256_set1_epi8(endMark);
-    const __m256i zero = _mm256_setzero_si256();
-    for (std::size_t block = 0; block < count; ++block, p += 64) {
-        BlockBits found;
-        for (int at = 0; at < 64; at += 32) {
-            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at));
-            const __m256i crs = _mm256_cmpeq_epi8(bytes, cr);
-            const __m256i ends = _mm256_or_si256(crs, _mm256_cmpeq_epi8(bytes, comma));
-            const __m256i odd = _mm256_or_si256(
-                _mm256_or_si256(_mm256_cmpeq_epi8(bytes, quote), _mm256_cmpeq_epi8(bytes, zero)),
-                _mm256_cmpeq_epi8(bytes, mark));
-            found.ends |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(ends))) << at;
-            found.odd |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(odd))) << at;
-            found.cr |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(crs))) << at;
-            found.lf |= static_cast<std::uint64_t>(
-                            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, lf))))
-                        << at;
-        }
-        bits[block] = found;
-    }
-}
-#endif
-
-// The classifier this processor runs fastest, chosen once.
-using BlockBitsOf = void (*)(const char*, std::size_t, BlockBits*);
-BlockBitsOf fastestBlockBits() {
-#if defined(__x86_64__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) return blockBitsAvx2;
-#endif
-    return blockBits;
-}
-const BlockBitsOf blockBitsOf = fastestBlockBits();
 
 // The bits set in `bits`, without the instruction that x86-64 does not always have.
 inline int bitCount(std::uint64_t bits) {
@@ -294,7 +199,7 @@ std::string_view commonWord(const char* p, const char* end) {
 }  // namespace
 
 ItemReader::ItemReader(int fd, std::size_t bufferSize, ItemRules rules)
-    : fd_(fd), bufferSize_(std::max<std::size_t>(bufferSize, 1)), rules_(rules) {
+    : fd_(fd), bufferSize_(std::max<std::size_t>(bufferSize, 1)), rules_(rules), blockBits_(fastestBlockBits()) {
     // A buffer larger than a regular file would only take pages that are never read into.
     struct stat status {};
     if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
@@ -311,7 +216,8 @@ ItemReader::ItemReader(int fd, std::size_t bufferSize, ItemRules rules)
     startOver(fd);
 }
 
-ItemReader::ItemReader(std::string_view bytes, ItemRules rules) : bufferSize_(bytes.size()), rules_(rules) {
+ItemReader::ItemReader(std::string_view bytes, ItemRules rules)
+    : bufferSize_(bytes.size()), rules_(rules), blockBits_(fastestBlockBits()) {
     makeItemBuffer();
     startOver(bytes);
 }
@@ -403,7 +309,7 @@ std::string_view* ItemReader::readCommonItems(std::string_view* word, std::strin
     for (std::size_t most = 1; word != wordsEnd; most = blocksAtOnce) {
         const std::size_t count = blocksAhead(p, most);
         if (count == 0) break;
-        blockBitsOf(p, count, bits);
+        blockBits_(p, count, bits);
         for (std::size_t block = 0; block < count; ++block, p += 64) {
             // A block is taken only while the item under way cannot have gathered too many
             // characters by its end: the item rules raise that error.
@@ -441,7 +347,7 @@ void ItemReader::skipCommonItems(Skipped& skipped) {
     for (bool going = true; going;) {
         const std::size_t count = blocksAhead(p, blocksAtOnce);
         if (count == 0) break;
-        blockBitsOf(p, count, bits);
+        blockBits_(p, count, bits);
         for (std::size_t block = 0; block < count; ++block, p += 64) {
             const BlockEnds found = commonEnds(bits[block], p, limit_, rules_.lfEndsItems, crBefore);
             if (p + 64 - item > maxItemLength || found.stops) going = false;

@@ -15,6 +15,8 @@
 #include <span>
 #include <string_view>
 
+#include "wordlist/block_bits.h"
+
 namespace keldo {
 
 // How the reader takes the bytes it may read two ways.
@@ -107,6 +109,7 @@ private:
     int fd_ = -1;  // -1 for bytes in memory
     std::size_t bufferSize_;
     ItemRules rules_;
+    BlockBitsOf blockBits_;
     // bufferSize_ bytes and paddingSize that always hold zero bytes right after the unread ones,
     // so that a search for stop bytes ends at limit_ without counting and may look a few bytes
     // ahead of it. None for bytes in memory, which come with their padding.
