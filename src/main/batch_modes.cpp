@@ -14,7 +14,6 @@
 #include "main/main_sequence.h"
 #include "main/run_frame.h"
 #include "wordlist/list_encoding.h"
-#include "wordlist/word_class.h"
 #include "wordlist/word_list.h"
 
 namespace keldo {
@@ -48,9 +47,9 @@ void makeHarmless(std::string& text, std::size_t from, TextEncoding encoding) {
 void writeAliases(const Options& options) {
     OpenFile listFile;
     const WordList words = loadWordList(listFile, listSource(options));
-    // The words' bytes go out as they are, whatever the encoding, unless they go to a terminal;
-    // a chosen encoding is still checked.
-    const TextEncoding encoding = chooseEncoding(words, options.encoding, listShownAs(options));
+    // The words' bytes go out as they are held, unless they go to a terminal: a list of code page
+    // 437 or UTF-8 as its bytes, one in ISO 8859-1 or code page 1252 as UTF-8.
+    const TextEncoding encoding = words.textEncoding();
     const bool toTerminal = ::isatty(STDOUT_FILENO) == 1;
     requirePairableWords(words, listShownAs(options));
     RandomSource random;
@@ -80,8 +79,7 @@ void writeAliases(const Options& options) {
 void writeFigures(const Options& options) {
     OpenFile listFile;
     const WordList words = loadWordList(listFile, listSource(options));
-    const ClassCounts classes = countClasses(words);
-    const TextEncoding encoding = chooseEncoding(words, options.encoding, listShownAs(options));
+    const ClassCounts& classes = words.classCounts();
     std::string out;
     const auto figure = [&out](std::string_view name, std::uint64_t value) {
         out += name;
@@ -91,7 +89,7 @@ void writeFigures(const Options& options) {
     };
     figure("words", static_cast<std::uint64_t>(words.count()));
     out += "encoding: ";
-    out += encodingName(encoding);
+    out += encodingName(words.encoding());
     out += '\n';
     figure("plain words", static_cast<std::uint64_t>(classes.plain));
     figure("lead words", static_cast<std::uint64_t>(classes.lead));

@@ -55,9 +55,14 @@ std::string endOfRunLine(std::uint64_t records, std::string_view outputFileName,
                        std::string(outputFileName) + "; keldo --at " + atOptionValue(seededAt);
     if (!options.listFile.empty()) line += " --list " + shellWord(options.listFile);
     if (options.lfEndsItems) line += " --lf";
-    // The same aliases would look otherwise under the other reading of the list's bytes.
-    if (options.encoding == EncodingChoice::cp437) line += " --encoding=cp437";
-    if (options.encoding == EncodingChoice::utf8) line += " --encoding=utf-8";
+    // The same aliases would look otherwise under another reading of the list's bytes.
+    switch (options.encoding) {
+    case EncodingChoice::automatic: break;
+    case EncodingChoice::cp437: line += " --encoding=cp437"; break;
+    case EncodingChoice::utf8: line += " --encoding=utf-8"; break;
+    case EncodingChoice::latin1: line += " --encoding=latin1"; break;
+    case EncodingChoice::cp1252: line += " --encoding=cp1252"; break;
+    }
     return line + " shows these pages again\n";
 }
 
