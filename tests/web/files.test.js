@@ -55,6 +55,26 @@ test("a UTF-8 list shows as the terminal program shows it, and its file is the p
   assert.deepEqual(await web.storedFile(tab, "NAMES.TXT"), web.readNativeFile(dir, "NAMES.TXT"));
 });
 
+test("the Encoding menu reads a list as --encoding does, and the address keeps the choice", { timeout: 60000 }, async (t) => {
+  if (web.nativeAvailable()) return t.skip(web.nativeAvailable());
+  // ISO 8859-1: é is E9h, which is no UTF-8, and code page 437 would show it as Θ.
+  const list = Buffer.from("Caf\xe9*\r\nNo\xebl.\r\nS\xf8ren\r\nJos\xe9\r\n", "latin1");
+  const dir = web.folderWith(world, "latin1", { "latin1.txt": list });
+  const aliases = web.nativeAliases(dir, "latin1.txt", "18:00:00", 16, ["--encoding=latin1"]);
+  const tab = await web.openPage(world, "?at=18:00:00&out=latin.txt", { list: { name: "latin1.txt", bytes: list } });
+  await tab.select("#encoding", "latin1");
+  await web.waitForState(tab, "key-wait");
+  assert.equal(new URL(tab.url()).searchParams.get("encoding"), "latin1");
+  const screen = await web.readScreen(tab);
+  for (let slot = 1; slot <= 16; ++slot) {
+    assert.equal(screen[slot + 4].text.trimEnd(), `${String.fromCharCode(64 + slot)}${" ".repeat(12)}${aliases[slot - 1]}`);
+  }
+  await web.press(tab, ["z", "Escape"]);
+  await web.waitForState(tab, "ended");
+  web.runNative(dir, ["--at", "18:00:00", "--encoding=latin1", "--list", "latin1.txt", "latin.txt"], "z\x1b");
+  assert.deepEqual(await web.storedFile(tab, "LATIN.TXT"), web.readNativeFile(dir, "LATIN.TXT"));
+});
+
 test("a run error is reported over the screen with the terminal's report and exit prompt, and the page offers to run again", { timeout: 60000 }, async (t) => {
   if (web.nativeAvailable()) return t.skip(web.nativeAvailable());
   const cases = [
