@@ -349,10 +349,11 @@ encodingChoice.addEventListener("change", () => {
   screen.focus();
 });
 
-// A file name as the working folder can hold it.
+// A file name as the working folder can hold it, and as --list takes it for a file ("-" would be
+// standard input).
 function fileName(name) {
   const cleaned = name.replace(/[/\0]/g, "_");
-  return cleaned === "" || cleaned === "." || cleaned === ".." ? "list" : cleaned;
+  return ["", ".", "..", "-"].includes(cleaned) ? "list" : cleaned;
 }
 
 async function chooseList(file) {
@@ -595,6 +596,9 @@ readAddress();
 pendingRun = { query: location.search, list: null };
 const keldo = {
   page,
+  // The program has no standard input here: its keys come from the page (a read would otherwise
+  // open the browser's prompt dialog).
+  stdin: () => null,
   print: (line) => console.log(line),
   printErr: (line) => console.warn(line),
   instantiateWasm(imports, receiveInstance) {
