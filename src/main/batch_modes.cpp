@@ -25,7 +25,10 @@ namespace {
 void writeResult(std::string_view bytes) {
     const int failure = writeAll(STDOUT_FILENO, bytes);
     if (failure == EPIPE) throw ReaderGone{};
-    if (failure != 0) fatalError(error::deviceIoError, "standard output: " + systemReason(failure));
+    if (failure != 0) {
+        fatalError(error::deviceIoError,
+                   "standard output: " + systemReason(failure) + (failure == ENOSPC ? "; free some space" : ""));
+    }
 }
 
 // A word's control bytes would act on a terminal (an escape sequence in a list could clear it,

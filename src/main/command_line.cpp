@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <clocale>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -23,6 +24,9 @@ int writeText(const std::string& text) { return writeAll(STDOUT_FILENO, text) ==
 
 int keldoMain(int argc, char** argv) {
     fillClosedStandardDescriptors();
+    // The locale's characters decide how the screen shows text and how a name on standard error is
+    // quoted.
+    std::setlocale(LC_CTYPE, "");
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const std::variant<Options, UsageError> parsed = parseOptions(arguments);
     if (const UsageError* refusal = std::get_if<UsageError>(&parsed)) {

@@ -1,5 +1,6 @@
 #include "main/main_sequence.h"
 
+#include "base/quoted.h"
 #include "generator/alias.h"
 #include "screens/title_screen.h"
 #include "wordlist/list_file.h"
@@ -54,7 +55,7 @@ ListSource listSource(const Options& options) {
 }
 
 std::string listShownAs(const Options& options) {
-    return options.listFile.empty() ? std::string(defaultListName) : options.listFile;
+    return quotedName(options.listFile.empty() ? std::string(defaultListName) : options.listFile);
 }
 
 std::string listTitleName(const Options& options) {

@@ -46,7 +46,7 @@ void mainSequence(Run& run, const Options& options);
 ListSource listSource(const Options& options);
 
 // The word list as the user knows it, for the lines on standard error: FILE of --list as given,
-// or KELDO.DAT.
+// or KELDO.DAT, quoted as such lines quote a file name.
 std::string listShownAs(const Options& options);
 
 // The list's own name for the title screen: the last part of FILE of --list, or KELDO.DAT.

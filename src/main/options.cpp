@@ -2,6 +2,8 @@
 
 #include <array>
 #include <charconv>
+#include <limits>
+#include <string>
 
 #include "base/ascii.h"
 #include "base/quoted.h"
@@ -93,7 +95,8 @@ std::optional<UsageError> takeValue(Options& options, Key key, std::string_view 
             options.count = *count;
             return std::nullopt;
         }
-        return refused("invalid count " + quoted(value) + " for --count: use a whole number from 0");
+        return refused("invalid count " + quoted(value) + " for --count: use a whole number from 0 to " +
+                       std::to_string(std::numeric_limits<std::uint64_t>::max()));
     case Key::list:
         if (value.empty()) return refused("the --list file name is empty");
         options.listFile = std::string(value);
@@ -129,7 +132,10 @@ std::optional<UsageError> contradiction(const Options& options, Seen seen) {
     if (seen.count && seen.stats) return refused("--count and --stats cannot be used together");
     if (!seen.count && !seen.stats) return std::nullopt;
     const std::string mode = seen.count ? "--count" : "--stats";
-    if (options.hasTail) return refused("an output file name cannot be given with " + mode);
+    if (options.hasTail) {
+        return refused("an output file name cannot be given with " + mode +
+                       ", which writes to standard output: send that to a file with > FILE");
+    }
     if (options.append) return refused("--append cannot be used with " + mode + ", which writes no output file");
     if (seen.stats && seen.at) return refused("--at cannot be used with --stats, which looks at every second of the day");
     return std::nullopt;

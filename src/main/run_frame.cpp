@@ -5,13 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <memory>
 #include <new>
 
 #include "base/ending_signal.h"
+#include "base/quoted.h"
 #include "base/system_calls.h"
 #include "console/host_signals.h"
 #include "console/terminal_modes.h"
@@ -127,22 +127,6 @@ int endInOrder(Run& run, const Options& options, TerminalModes& terminal) {
     return 0;
 }
 
-// The text a shell reads back as the one word `text`.
-std::string shellWord(std::string_view text) {
-    const bool plain = !text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                               "0123456789_-+=./,:@%^") == std::string_view::npos;
-    if (plain) return std::string(text);
-    std::string word = "'";
-    for (const char c : text) {
-        if (c == '\'') {
-            word += "'\\''";
-        } else {
-            word += c;
-        }
-    }
-    return word + "'";
-}
-
 }  // namespace
 
 std::string fatalReport(ErrorNumber number, RunLocation location) {
@@ -168,8 +152,8 @@ std::string errorLine(const RunError& failure) {
 std::string endOfRunLine(std::uint64_t records, std::string_view outputFileName, TimeOfDay seededAt,
                          const Options& options) {
     std::string line = "keldo: " + std::to_string(records) + (records == 1 ? " alias" : " aliases") + " written to " +
-                       std::string(outputFileName) + "; keldo --at " + atOptionValue(seededAt);
-    if (!options.listFile.empty()) line += " --list " + shellWord(options.listFile);
+                       quotedName(outputFileName) + "; keldo --at " + atOptionValue(seededAt);
+    if (!options.listFile.empty()) line += " --list " + quotedName(options.listFile);
     if (options.lfEndsItems) line += " --lf";
     // The same aliases would look otherwise under the other reading of the list's bytes.
     if (options.encoding == EncodingChoice::cp437) line += " --encoding=cp437";
@@ -260,7 +244,6 @@ int runWithoutScreen(void (*work)(const Options&), const Options& options) {
 }
 
 int runKeldo(const Options& options) {
-    std::setlocale(LC_CTYPE, "");
     TerminalModes terminal;
     takeOverSignals();
     const int code = runInFrame(terminal, options);

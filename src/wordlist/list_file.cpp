@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/name_lookup.h"
+#include "base/quoted.h"
 #include "base/run_error.h"
 #include "base/system_calls.h"
 
@@ -62,13 +63,25 @@ std::vector<std::string> caseVariants(const std::string& folder) {
     return names;
 }
 
+// What the user can do about a list that cannot be opened for `reason`, after "; ", or nothing.
+std::string openAdvice(int reason, std::string_view path) {
+    if (reason == EACCES) return "; make it readable (chmod u+r " + quotedName(path) + ") or ask its owner to";
+    return {};
+}
+
 // Only a regular file is a word list: a directory cannot be read, and a device or a pipe could
 // feed the reader without end or be read only once.
-void requireRegularFile(const OpenFile& file, std::string_view shownAs) {
+void requireRegularFile(const OpenFile& file, std::string_view shownAs, bool named) {
     struct stat status {};
-    if (::fstat(file.fd(), &status) != 0) fatalError(error::pathFileAccessError, std::string(shownAs) + ": " + systemReason(errno));
-    if (S_ISDIR(status.st_mode)) fatalError(error::pathFileAccessError, std::string(shownAs) + ": is a folder, not a word list");
-    if (!S_ISREG(status.st_mode)) fatalError(error::pathFileAccessError, std::string(shownAs) + ": is not a regular file");
+    const std::string name = quotedName(shownAs);
+    if (::fstat(file.fd(), &status) != 0) fatalError(error::pathFileAccessError, name + ": " + systemReason(errno));
+    if (S_ISDIR(status.st_mode)) {
+        fatalError(error::pathFileAccessError,
+                   name + ": is a folder, not a word list; " +
+                       (named ? "name a file in it, as in --list " + quotedName(std::string(shownAs) + "/" + defaultListName)
+                              : "name the list to read with --list FILE"));
+    }
+    if (!S_ISREG(status.st_mode)) fatalError(error::pathFileAccessError, name + ": is not a regular file");
 }
 
 }  // namespace
@@ -83,19 +96,19 @@ OpenFile openWordListFile(const std::string& directory) {
             // Several lists that differ only in case: none is taken, and the user is to choose.
             if (const std::vector<std::string> variants = caseVariants(folder); variants.size() > 1) {
                 std::string names;
-                for (const std::string& name : variants) names += (names.empty() ? "" : ", ") + name;
-                fatalError(number, std::string(defaultListName) + ": several files in " + absoluteFolder(folder) +
+                for (const std::string& name : variants) names += (names.empty() ? "" : ", ") + quotedName(name);
+                fatalError(number, std::string(defaultListName) + ": several files in " + quotedName(absoluteFolder(folder)) +
                                        " differ from that name only in case (" + names + "); rename the one to read to " +
                                        std::string(defaultListName));
             }
-            fatalError(number, std::string(defaultListName) + ": no word list in " + absoluteFolder(folder) +
-                                   "; copy the sample list " + std::string(sampleList) +
-                                   " here, or run keldo --list " + std::string(sampleList));
+            fatalError(number, std::string(defaultListName) + ": no word list in " + quotedName(absoluteFolder(folder)) +
+                                   "; copy the sample list " + quotedName(sampleList) +
+                                   " here, or run keldo --list " + quotedName(sampleList));
         }
-        fatalError(number, std::string(defaultListName) + ": " + systemReason(reason));
+        fatalError(number, std::string(defaultListName) + ": " + systemReason(reason) + openAdvice(reason, defaultListName));
     }
     OpenFile file(fd);
-    requireRegularFile(file, defaultListName);
+    requireRegularFile(file, defaultListName, false);
     return file;
 }
 
@@ -103,10 +116,10 @@ OpenFile openWordListPath(const std::string& path) {
     const int fd = openForReading(path);
     if (fd < 0) {
         const int reason = errno;
-        fatalError(openFailure(reason), path + ": " + systemReason(reason));
+        fatalError(openFailure(reason), quotedName(path) + ": " + systemReason(reason) + openAdvice(reason, path));
     }
     OpenFile file(fd);
-    requireRegularFile(file, path);
+    requireRegularFile(file, path, true);
     return file;
 }
 

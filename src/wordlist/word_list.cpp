@@ -5,6 +5,7 @@
 #include <new>
 #include <span>
 
+#include "base/quoted.h"
 #include "base/run_error.h"
 #include "wordlist/item_reader.h"
 #include "wordlist/word_list_builder.h"
@@ -89,7 +90,7 @@ WordList loadWordList(OpenFile& listFile, const ListSource& source) {
         return std::move(builder).finish();
     } catch (RunError& failure) {
         // The reader and the table say what happened; the file is named here, where it is known.
-        const std::string shownAs = source.file.empty() ? std::string(defaultListName) : source.file;
+        const std::string shownAs = quotedName(source.file.empty() ? std::string(defaultListName) : source.file);
         if (!failure.detail.empty() && !failure.detail.starts_with(shownAs + ": ")) {
             failure.detail = shownAs + ": " + failure.detail;
         }

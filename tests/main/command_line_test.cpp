@@ -72,16 +72,18 @@ TEST(CommandLine, EachArgumentVectorAndItsOutcome) {
         {{"--l"}, 2, "", "keldo: option '--l' is ambiguous; possibilities: '--list' '--lf'\n" + tryHelp, {}},
         {{"--count"}, 2, "", "keldo: option '--count' requires an argument\n" + tryHelp, {}},
         {{"-n"}, 2, "", "keldo: option requires an argument -- 'n'\n" + tryHelp, {}},
-        {{"--count=x"}, 2, "", "keldo: invalid count 'x' for --count: use a whole number from 0\n" + tryHelp, {}},
-        {{"-n", "-1"}, 2, "", "keldo: invalid count '-1' for --count: use a whole number from 0\n" + tryHelp, {}},
+        {{"--count=x"}, 2, "", "keldo: invalid count 'x' for --count: use a whole number from 0 to 18446744073709551615\n" + tryHelp, {}},
+        {{"-n", "-1"}, 2, "", "keldo: invalid count '-1' for --count: use a whole number from 0 to 18446744073709551615\n" + tryHelp, {}},
         {{"-n", "99999999999999999999"}, 2, "",
-         "keldo: invalid count '99999999999999999999' for --count: use a whole number from 0\n" + tryHelp, {}},
+         "keldo: invalid count '99999999999999999999' for --count: use a whole number from 0 to 18446744073709551615\n" + tryHelp, {}},
         {{"--at=25:00"}, 2, "", "keldo: invalid time '25:00' for --at: use HH:MM, HH:MM:SS or HH:MM:SS.hh\n" + tryHelp, {}},
         {{"--at", "noon"}, 2, "", "keldo: invalid time 'noon' for --at: use HH:MM, HH:MM:SS or HH:MM:SS.hh\n" + tryHelp, {}},
         {{"--list="}, 2, "", "keldo: the --list file name is empty\n" + tryHelp, {}},
         {{"-n", "3", "--stats"}, 2, "", "keldo: --count and --stats cannot be used together\n" + tryHelp, {}},
-        {{"-n", "3", "out.txt"}, 2, "", "keldo: an output file name cannot be given with --count\n" + tryHelp, {}},
-        {{"--stats", "out.txt"}, 2, "", "keldo: an output file name cannot be given with --stats\n" + tryHelp, {}},
+        {{"-n", "3", "out.txt"}, 2, "", "keldo: an output file name cannot be given with --count, which writes to standard output: send that to "
+         "a file with > FILE\n" + tryHelp, {}},
+        {{"--stats", "out.txt"}, 2, "", "keldo: an output file name cannot be given with --stats, which writes to standard output: send that to "
+         "a file with > FILE\n" + tryHelp, {}},
         {{"-an", "3"}, 2, "", "keldo: --append cannot be used with --count, which writes no output file\n" + tryHelp, {}},
         {{"--stats", "--at", "12:00"}, 2, "",
          "keldo: --at cannot be used with --stats, which looks at every second of the day\n" + tryHelp, {}},
@@ -263,7 +265,7 @@ TEST(CommandLine, EachRunErrorSaysOnStandardErrorWhatHappened) {
         {"no list named", "", {"--list", "mine.txt"}, report("File not found", "0002:0000"),
          "keldo: mine.txt: No such file or directory\n"},
         {"list a folder", "", {"--list", "."}, report("Path/File access error", "0002:0000"),
-         "keldo: .: is a folder, not a word list\n"},
+         "keldo: .: is a folder, not a word list; name a file in it, as in --list ./KELDO.DAT\n"},
         {"lines ending in LF", "A\nB\n" + std::string(40000, 'x'), {}, report("Illegal function call", "0002:0000"),
          "keldo: KELDO.DAT: a word of more than 32 766 bytes: its lines end in LF alone, which join into one word; "
          "--lf reads each such line as a word\n"},
@@ -272,7 +274,7 @@ TEST(CommandLine, EachRunErrorSaysOnStandardErrorWhatHappened) {
         {"too many words", tooMany, {}, report("Subscript out of range", "0002:0000"),
          "keldo: KELDO.DAT: 16384 words, more than the 16383 a list may hold\n"},
         {"blanks at the end", "A\r\n   ", {}, report("Input past end of file", "0002:0000"),
-         "keldo: KELDO.DAT: the file ends in blanks where a word should begin\n"},
+         "keldo: KELDO.DAT: the file ends in blanks where a word should begin; delete the blanks after its last word\n"},
         {"one usable word", "Solo\r\nNo@\r\n", {}, report("No alias can be formed from KELDO.DAT", "0002:0000"),
          "keldo: KELDO.DAT: no alias can be formed: the list has fewer than two words that do not end in '@' (1 of 2)\n"},
         {"one word of lines ending in LF", "Amber\nIron\nNight\n", {}, report("No alias can be formed from KELDO.DAT", "0002:0000"),
@@ -287,19 +289,24 @@ TEST(CommandLine, EachRunErrorSaysOnStandardErrorWhatHappened) {
         {"never drawn together", neverTogether, {}, report("No alias can be formed from KELDO.DAT", "0006:0000"),
          "keldo: no alias can be formed: the generator never draws two of the usable words together\n"},
         {"the list as output", tenWordList, {"keldo.dat"}, report("File already open", "0003:0000"),
-         "keldo: keldo.dat: is the word list being read\n"},
+         "keldo: keldo.dat: is the word list being read; name another file for the aliases\n"},
         {"the --list file as output", "", {"-l", "mine.dat", "./MINE.DAT"}, report("File already open", "0003:0000"),
-         "keldo: ./MINE.DAT: is the word list being read\n"},
+         "keldo: ./MINE.DAT: is the word list being read; name another file for the aliases\n"},
         {"a missing folder", tenWordList, {"picks/out.txt"}, report("Path not found", "0003:0000"),
-         "keldo: picks/out.txt: no such folder 'picks'\n"},
+         "keldo: picks/out.txt: no such folder 'picks'; make it first: mkdir -p picks\n"},
         {"a refused character", tenWordList, {"a+b"}, report("Bad file name", "0003:0000"),
-         "keldo: a+b: a file name may not hold '+'\n"},
+         "keldo: a+b: a file name may not hold '+'; choose another name\n"},
         {"a drive", tenWordList, {"c:out"}, report("Device unavailable", "0003:0000"),
-         "keldo: c:out: there are no drive letters here; name a folder instead\n"},
+         "keldo: 'c:out': there are no drive letters here; name a folder instead\n"},
         {"the keyboard", tenWordList, {"kybd:"}, report("Bad file mode", "0003:0000"),
-         "keldo: kybd:: the keyboard gives input only\n"},
+         "keldo: 'kybd:': the keyboard gives input only; name a file, or scrn: for the screen\n"},
         {"a printer", tenWordList, {"lpt1:"}, report("Device unavailable", "0003:0000"),
-         "keldo: lpt1:: there is no such device here; name a file instead\n"},
+         "keldo: 'lpt1:': there is no such device here; name a file instead\n"},
+        {"a missing folder of a name with blanks", tenWordList, {"my", "picks\\out.txt"}, report("Path not found", "0003:0000"),
+         "keldo: 'my picks\\out.txt': no such folder 'my picks'; make it first: mkdir -p 'my picks'\n"},
+        {"a list that holds escape sequences in its name", "", {"--list", "evil\x1b]0;pwned\a\x1b[2J.txt"},
+         report("File not found", "0002:0000"),
+         "keldo: 'evil'$'\\033'']0;pwned'$'\\a\\033''[2J.txt': No such file or directory\n"},
         {"a full device", tenWordList, {"/dev/full"}, report("Device I/O error", "0003:0000"),
          "keldo: /dev/full: No space left on device; the aliases not yet written are lost\n"},
     };
@@ -336,16 +343,17 @@ TEST(CommandLine, EachOutputFileRefusalNamesTheFileAndTheReason) {
     };
     const std::string longPart(300, 'x');
     const Case cases[] = {
-        {"a read-only file", "ro.txt", report("Path/File access error", "0003:0000"), "keldo: ro.txt: the file is read-only\n"},
+        {"a read-only file", "ro.txt", report("Path/File access error", "0003:0000"), "keldo: ro.txt: the file is read-only; make it writable (chmod u+w RO.TXT) or choose another name\n"},
         {"a read-only file by another way", "sub/../ro.txt", report("Path/File access error", "0003:0000"),
-         "keldo: sub/../ro.txt: the file is read-only\n"},
-        {"a folder", "sub", report("Path/File access error", "0003:0000"), "keldo: sub: Is a directory\n"},
+         "keldo: sub/../ro.txt: the file is read-only; make it writable (chmod u+w SUB/../RO.TXT) or choose "
+         "another name\n"},
+        {"a folder", "sub", report("Path/File access error", "0003:0000"), "keldo: sub: is a folder; name a file in it, such as sub/NAMES.TXT\n"},
         {"a file as a folder", "KELDO.DAT/out.txt", report("Path not found", "0003:0000"),
-         "keldo: KELDO.DAT/out.txt: 'KELDO.DAT' is not a folder\n"},
+         "keldo: KELDO.DAT/out.txt: 'KELDO.DAT' is not a folder; choose another name\n"},
         {"a control character", "a\tb", report("Bad file name", "0003:0000"),
-         "keldo: a\tb: a file name may not hold control characters\n"},
+         "keldo: 'a'$'\\t''b': a file name may not hold control characters; choose another name\n"},
         {"a part too long", longPart, report("Bad file name", "0003:0000"),
-         "keldo: " + longPart + ": a part of the name is too long\n"},
+         "keldo: " + longPart + ": a part of the name is too long; choose a shorter one\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -374,11 +382,12 @@ TEST(CommandLine, EachFileSystemRefusalSaysWhatHappened) {
     };
     const Case cases[] = {
         {"full", "size=4k", false, "Disk full in module KELDO    at address 0007:",
-         "keldo: small/out.txt: No space left on device; the aliases not yet written are lost\n"},
+         "keldo: small/out.txt: No space left on device; the aliases not yet written are lost: free some space before the next "
+         "run\n"},
         {"no file left", "nr_inodes=1", false, "Too many files in module KELDO    at address 0003:",
-         "keldo: small/out.txt: No space left on device\n"},
+         "keldo: small/out.txt: No space left on device; free some space, or name a file on another file system\n"},
         {"read-only", "size=64k", true, "Permission denied in module KELDO    at address 0003:",
-         "keldo: small/out.txt: Read-only file system\n"},
+         "keldo: small/out.txt: Read-only file system; name a file on a file system that can be written\n"},
     };
     std::string keys;
     for (int i = 0; i < 100; ++i) keys += "zq";
@@ -413,7 +422,7 @@ TEST(CommandLine, ACountThatCannotBeWrittenSaysWhy) {
     dir.write("run.sh", "'" + test::keldoProgram().string() + "' -n 100000 > /dev/full 2> errors; echo $? > status\n");
     ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && sh run.sh").c_str()), 0);
     EXPECT_EQ(dir.read("status"), "1\n");
-    EXPECT_EQ(dir.read("errors"), "keldo: standard output: No space left on device\n");
+    EXPECT_EQ(dir.read("errors"), "keldo: standard output: No space left on device; free some space\n");
 }
 
 TEST(CommandLine, ErrorsOfCountAndStatsGoToStandardErrorAlone) {
@@ -425,6 +434,35 @@ TEST(CommandLine, ErrorsOfCountAndStatsGoToStandardErrorAlone) {
         EXPECT_EQ(result.output, "");
         EXPECT_EQ(result.errors, "keldo: KELDO.DAT: no word list in " + std::filesystem::canonical(dir.path()).string() +
                                      "; copy the sample list " KELDO_SAMPLE_LIST " here, or run keldo --list " KELDO_SAMPLE_LIST "\n");
+    }
+}
+
+// A name on standard error is quoted as the shell would read it back, so that the bytes of a name
+// (an escape sequence that retitles the window and clears the screen) never reach the terminal.
+TEST(CommandLine, NamesOnStandardErrorAreQuotedAsTheShellReadsThem) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+        std::string errors;
+    };
+    const Case cases[] = {
+        {{"-n", "2", "--list", "evil\x1b]0;pwned\a\x1b[2J.txt"}, {},
+         "keldo: 'evil'$'\\033'']0;pwned'$'\\a\\033''[2J.txt': No such file or directory\n"},
+        {{"--stats", "--list", "my words.txt"}, {}, "keldo: 'my words.txt': No such file or directory\n"},
+        {{"-n", "1", "-l", "it's.dat"}, {}, "keldo: \"it's.dat\": No such file or directory\n"},
+        {{"-n", "1", "-l", "caf\xC3\xA9.dat"}, {"LC_ALL=C.UTF-8"}, "keldo: caf\xC3\xA9.dat: No such file or directory\n"},
+        {{"-n", "1", "-l", "caf\xC3\xA9.dat"}, {"LC_ALL=C"},
+         "keldo: 'caf'$'\\303\\251''.dat': No such file or directory\n"},
+        {{"-n", "1", "-l", "Stra\xDF" "e.dat"}, {"LC_ALL=C.UTF-8"}, "keldo: 'Stra'$'\\337''e.dat': No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(shown(c.arguments));
+        test::ScratchDir dir;
+        dir.write("KELDO.DAT", tenWordList);
+        const test::ProgramResult result = test::runKeldo(dir.path(), c.arguments, "", c.environment);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(result.errors, c.errors);
     }
 }
 

@@ -278,7 +278,7 @@ TEST_F(TerminalRun, RunErrorsAreReportedOnTheNormalScreenWithThePrompt) {
          "keldo: KELDO.DAT: no word list in " + std::filesystem::canonical(dir_.path()).string() + "; copy the sample list " +
              KELDO_SAMPLE_LIST + " here, or run keldo --list " + KELDO_SAMPLE_LIST},
         {"at the output file", tenWordList, {"keldo.dat"}, "File already open in module KELDO    at address 0003:0000",
-         "keldo: keldo.dat: is the word list being read"},
+         "keldo: keldo.dat: is the word list being read; name another file for the aliases"},
         {"while a page is filled", longWords, {}, "Illegal function call in module KELDO    at address 0006:0000",
          "keldo: two words of the list are too long to stand together: an alias of more than 32 767 bytes"},
     };
@@ -670,6 +670,7 @@ TEST_F(TerminalEnd, AfterEscOneLineSaysWhatWentWhereAndHowToSeeThePagesAgain) {
         std::string line;
     };
     dir_.write("my words.txt", tenWordList);
+    dir_.write("w\x1b[2J.txt", tenWordList);
     std::filesystem::create_directory(dir_ / "Picks");
     dir_.write("Picks/out.txt", "");
     const Case cases[] = {
@@ -681,7 +682,11 @@ TEST_F(TerminalEnd, AfterEscOneLineSaysWhatWentWhereAndHowToSeeThePagesAgain) {
         {{"--enc", "UTF-8"}, "", "keldo: 0 aliases written to NAMES.TXT; keldo --at 12:34:56 --encoding=utf-8 shows these pages again"},
         // The file as it is on the disk, where the title shows the name as formed.
         {{"picks\\OUT.TXT"}, "", "keldo: 0 aliases written to Picks/out.txt; keldo --at 12:34:56 shows these pages again"},
-        {{"scrn:"}, "", "keldo: 0 aliases written to SCRN:; keldo --at 12:34:56 shows these pages again"},
+        {{"scrn:"}, "", "keldo: 0 aliases written to 'SCRN:'; keldo --at 12:34:56 shows these pages again"},
+        // A name's control bytes, in the shell's escapes: the line is one that can be typed again.
+        {{"--list", "w\x1b[2J.txt", "my picks.txt"}, "",
+         "keldo: 0 aliases written to 'MY PICKS.TXT'; keldo --at 12:34:56 --list 'w'$'\\033''[2J.txt' shows these pages "
+         "again"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
