@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -28,7 +29,7 @@ int keldoMain(int argc, char** argv) {
     // quoted.
     std::setlocale(LC_CTYPE, "");
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const std::variant<Options, UsageError> parsed = parseOptions(arguments);
+    const std::variant<Options, UsageError> parsed = parseOptions(arguments, std::getenv("POSIXLY_CORRECT") != nullptr);
     if (const UsageError* refusal = std::get_if<UsageError>(&parsed)) {
         writeAll(STDERR_FILENO, "keldo: " + refusal->message + "\nTry 'keldo --help' for more information.\n");
         return 2;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "base/ascii.h"
 #include "base/quoted.h"
@@ -159,11 +160,13 @@ std::optional<TimeOfDay> parseTimeOfDay(std::string_view text) {
     return time;
 }
 
-std::variant<Options, UsageError> parseOptions(std::span<const std::string_view> arguments) {
+std::variant<Options, UsageError> parseOptions(std::span<const std::string_view> arguments, bool posixlyCorrect) {
     Options options;
     Seen seen;
     std::size_t next = 0;
     std::optional<UsageError> error;
+    // The arguments that are not options, in order: the command tail.
+    std::vector<std::string_view> words;
 
     // Sets what option `rule` says, its value given; false when the option ends the parse.
     const auto take = [&](const OptionRule& rule, std::string_view value) -> bool {
@@ -188,7 +191,12 @@ std::variant<Options, UsageError> parseOptions(std::span<const std::string_view>
             ++next;
             break;
         }
-        if (argument.size() < 2 || argument[0] != '-') break;
+        if (argument.size() < 2 || argument[0] != '-') {
+            if (posixlyCorrect) break;
+            words.push_back(argument);
+            ++next;
+            continue;
+        }
         ++next;
 
         if (argument[1] == '-') {
@@ -237,11 +245,12 @@ std::variant<Options, UsageError> parseOptions(std::span<const std::string_view>
         }
     }
 
-    for (std::size_t i = next; i < arguments.size(); ++i) {
-        if (i > next) options.commandTail += ' ';
-        options.commandTail += arguments[i];
+    words.insert(words.end(), arguments.begin() + static_cast<std::ptrdiff_t>(next), arguments.end());
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) options.commandTail += ' ';
+        options.commandTail += words[i];
     }
-    options.hasTail = next < arguments.size();
+    options.hasTail = !words.empty();
     if (seen.count && !seen.stats) options.mode = Mode::count;
     if (seen.stats && !seen.count) options.mode = Mode::stats;
     if (const std::optional<UsageError> contradicting = contradiction(options, seen)) return *contradicting;
@@ -267,7 +276,7 @@ std::string usageText() {
            "  -h, --help         show this help and exit\n"
            "  -V, --version      show the version and exit\n"
            "\n"
-           "Options come first; everything after them, or after --, is the output name.\n"
+           "The words that are not options, and all after --, are the output name.\n"
            "Keys: A to P send one alias, Z all sixteen, Esc leaves, others a new page.\n"
            "Full documentation: man keldo\n";
 }

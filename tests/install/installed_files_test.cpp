@@ -74,8 +74,8 @@ TEST(InstalledFiles, TheManPageNamesTheInstalledFilesWhereTheyAre) {
 // The completion's replies for `line` typed at the prompt, which bash hands over split into
 // `words` (at blanks and at every character of COMP_WORDBREAKS), sorted and joined by blanks.
 std::string repliesFor(const fs::path& folder, const fs::path& completion, const std::string& line,
-                       const std::vector<std::string>& words) {
-    std::string script = "source " + shellQuoted(completion.string()) + "\n" +
+                       const std::vector<std::string>& words, const std::string& setUp) {
+    std::string script = setUp + "\nsource " + shellQuoted(completion.string()) + "\n" +
                          "COMP_WORDBREAKS=$' \\t\\n\"\\'><=;|&(:'\n" + "COMP_LINE=" + shellQuoted(line) +
                          "\nCOMP_POINT=${#COMP_LINE}\nCOMP_WORDS=(";
     for (const std::string& word : words) script += shellQuoted(word) + " ";
@@ -92,6 +92,7 @@ TEST(InstalledFiles, TheCompletionRepliesWithWhatFitsWhereTheCursorIs) {
         std::string line;
         std::vector<std::string> words;
         std::string replies;  // what bash puts in place of the last word's part after its last break
+        std::string setUp = "";  // shell commands before the completion is loaded
     };
     const Case cases[] = {
         {"keldo --enc", {"keldo", "--enc"}, "--encoding="},
@@ -109,7 +110,10 @@ TEST(InstalledFiles, TheCompletionRepliesWithWhatFitsWhereTheCursorIs) {
         {"keldo --list=w", {"keldo", "--list", "=", "w"}, "wolf words.txt"},
         {"keldo --list=x:", {"keldo", "--list", "=", "x", ":"}, "1.txt"},
         {"keldo w", {"keldo", "w"}, "wolf words.txt"},
-        {"keldo out.txt --a", {"keldo", "out.txt", "--a"}, ""},
+        {"keldo out.txt --a", {"keldo", "out.txt", "--a"}, "--append --at="},
+        {"keldo out.txt -n 5 --a", {"keldo", "out.txt", "-n", "5", "--a"}, "--append --at="},
+        {"keldo out.txt --a", {"keldo", "out.txt", "--a"}, "", "export POSIXLY_CORRECT="},
+        {"keldo -a --a", {"keldo", "-a", "--a"}, "--append --at=", "export POSIXLY_CORRECT="},
         {"keldo -- --l", {"keldo", "--", "--l"}, ""},
     };
     // The file that is installed (the test above sees to that); one install at a time, since an
@@ -120,7 +124,8 @@ TEST(InstalledFiles, TheCompletionRepliesWithWhatFitsWhereTheCursorIs) {
     folder.write("x:1.txt", "");
     fs::create_directory(folder / "wolf");
     for (const Case& c : cases) {
-        EXPECT_EQ(repliesFor(folder.path(), completion, c.line, c.words), c.replies) << "[" << c.line << "]";
+        EXPECT_EQ(repliesFor(folder.path(), completion, c.line, c.words, c.setUp), c.replies)
+            << "[" << c.line << "] " << c.setUp;
     }
 }
 

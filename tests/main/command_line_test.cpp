@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -96,7 +97,12 @@ TEST(CommandLine, EachArgumentVectorAndItsOutcome) {
         {{"--"}, 0, std::nullopt, "", {"NAMES.TXT"}},
         {{"--", "-odd.txt"}, 0, std::nullopt, "", {"-ODD.TXT"}},
         {{"my", "picks.txt"}, 0, std::nullopt, "", {"MY PICKS.TXT"}},
-        {{"out.txt", "--help"}, 0, std::nullopt, "", {"OUT.TXT --HELP"}},
+        {{"out.txt", "--help"}, 0, usageText(), "", {}},
+        {{"out.txt", "-n", "5"}, 2, "",
+         "keldo: an output file name cannot be given with --count, which writes to standard output: send that to a file "
+         "with > FILE\n" + tryHelp, {}},
+        {{"out.txt", "-x"}, 2, "", "keldo: invalid option -- 'x'\n" + tryHelp, {}},
+        {{"my", "-a", "picks.txt"}, 0, std::nullopt, "", {"MY PICKS.TXT"}},
         {{"-"}, 0, std::nullopt, "", {"-"}},
         {{"-a", "--at", "12:00", "x"}, 0, std::nullopt, "", {"X"}},
     };
@@ -116,6 +122,43 @@ TEST(CommandLine, EachArgumentVectorAndItsOutcome) {
         files.insert("KELDO.DAT");
         EXPECT_EQ(filesIn(dir.path()), files);
         EXPECT_EQ(dir.read("KELDO.DAT"), tenWordList);
+    }
+}
+
+// Options after the output name act as before it, unless POSIXLY_CORRECT asks for the order of
+// POSIX, where the first word that is not an option ends them.
+TEST(CommandLine, OptionsAfterTheNameUnlessPosixlyCorrectIsSet) {
+    const std::string old = "Output from KELDO v2.0, by Jorv Quembrix & Tobb Dallvek\r\n" + std::string(79, '\xC4') +
+                            " \r\nOld Pick\r\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        bool posixlyCorrect;
+        int exitCode;
+        std::map<std::string, std::string> files;  // every file but KELDO.DAT, and its bytes
+    };
+    const std::string header = old.substr(0, old.size() - 10);
+    const Case cases[] = {
+        {{"party.txt", "-a"}, false, 0, {{"PARTY.TXT", old}}},
+        {{"party.txt", "-a"}, true, 0, {{"PARTY.TXT", old}, {"PARTY.TXT -A", header}}},
+        {{"party.txt", "--", "-a"}, false, 0, {{"PARTY.TXT", old}, {"PARTY.TXT -A", header}}},
+        {{"out.txt", "-n", "5"}, true, 0, {{"PARTY.TXT", old}, {"OUT.TXT -N 5", header}}},
+        {{"-a", "party.txt", "-n", "5"}, true, 0, {{"PARTY.TXT", old}, {"PARTY.TXT -N 5", header}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(shown(c.arguments) + (c.posixlyCorrect ? " with POSIXLY_CORRECT" : ""));
+        test::ScratchDir dir;
+        dir.write("KELDO.DAT", tenWordList);
+        dir.write("PARTY.TXT", old);
+        std::vector<std::string> environment;
+        if (c.posixlyCorrect) environment.push_back("POSIXLY_CORRECT=1");
+        const test::ProgramResult result = test::runKeldo(dir.path(), c.arguments, "\x1b", environment);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.errors, "");
+        std::map<std::string, std::string> files;
+        for (const std::string& name : filesIn(dir.path())) {
+            if (name != "KELDO.DAT") files[name] = dir.read(name);
+        }
+        EXPECT_EQ(files, c.files);
     }
 }
 
