@@ -3,7 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "base/run_error.h"
 #include "base/system_calls.h"
@@ -48,6 +51,14 @@ void makeHarmless(std::string& text, std::size_t from, TextEncoding encoding) {
     }
 }
 
+// --unique on a list that cannot give `asked` different aliases: it gives `given`, or at most that.
+[[noreturn]] void tooFewAliases(const Options& options, std::uint64_t given, bool atMost, std::string_view why) {
+    fatalError(error::noAliasCanBeFormed, listShownAs(options) + ": the list gives " + (atMost ? "at most " : "only ") +
+                                              std::to_string(given) + " different aliases" + std::string(why) +
+                                              ", fewer than the " + std::to_string(options.count) +
+                                              " asked for; ask for at most " + std::to_string(given));
+}
+
 void writeAliases(const Options& options) {
     OpenFile listFile;
     const WordList words = loadWordList(listFile, listSource(options));
@@ -56,22 +67,50 @@ void writeAliases(const Options& options) {
     const TextEncoding encoding = chooseEncoding(words, options.encoding, listShownAs(options));
     const bool toTerminal = ::isatty(STDOUT_FILENO) == 1;
     requirePairableWords(words, listShownAs(options));
+    // Every (lead, tail) pair the generator can give is a different alias at most.
+    if (options.unique && options.count > 0) {
+        if (const std::uint64_t pairs = reachablePairs(words); pairs > 0 && options.count > pairs) {
+            tooFewAliases(options, pairs, true, "");
+        }
+    }
     RandomSource random;
     seedFromClock(random, options.at.value_or(readTimeOfDay()));
 
     constexpr std::size_t flushAt = 64 * 1024;
     std::string out;
     out.reserve(flushAt + 2 * 32768);
-    for (std::uint64_t i = 0; i < options.count; ++i) {
+    std::unordered_set<std::string> given;
+    // The generator's state after the first alias: the aliases from there on come round again
+    // once it is back (each alias ends where the attempt that passed left it, and the attempts run
+    // through one cycle of states), so by then every alias the list can give has been given.
+    std::optional<std::uint32_t> cycleStart;
+    for (std::uint64_t printed = 0; printed < options.count;) {
         const AliasWords alias = composeAliasWords(words, random);
         // The texts the pages could not show are not written either: this raises their error.
         if (alias.lead.size() + alias.tail.size() > 32766) Alias{std::string(alias.lead), std::string(alias.tail)}.text();
+        if (options.unique) {
+            if (cycleStart == random.state()) {
+                writeResult(out);
+                tooFewAliases(options, given.size(), false, " (some of its words are alike)");
+            }
+            if (!cycleStart) cycleStart = random.state();
+            std::string line;
+            line.reserve(alias.lead.size() + options.delimiter.size() + alias.tail.size());
+            line += alias.lead;
+            line += options.delimiter;
+            line += alias.tail;
+            if (!given.insert(std::move(line)).second) continue;
+        }
         const std::size_t start = out.size();
         out += alias.lead;
-        out += ' ';
-        out += alias.tail;
         if (toTerminal) makeHarmless(out, start, encoding);
+        // The delimiter is the user's own, and goes out as given.
+        out += options.delimiter;
+        const std::size_t tailStart = out.size();
+        out += alias.tail;
+        if (toTerminal) makeHarmless(out, tailStart, encoding);
         out += '\n';
+        ++printed;
         if (out.size() >= flushAt) {
             writeResult(out);
             out.clear();

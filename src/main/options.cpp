@@ -4,6 +4,7 @@
 #include <charconv>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/ascii.h"
@@ -13,7 +14,7 @@ namespace keldo {
 
 namespace {
 
-enum class Key : std::uint8_t { help, version, at, count, list, lf, stats, append, encoding };
+enum class Key : std::uint8_t { help, version, at, count, delimiter, unique, list, lf, stats, append, encoding };
 
 struct OptionRule {
     Key key;
@@ -22,11 +23,13 @@ struct OptionRule {
     bool takesValue;
 };
 
-constexpr std::array<OptionRule, 9> optionRules{{
+constexpr std::array<OptionRule, 11> optionRules{{
     {Key::help, 'h', "help", false},
     {Key::version, 'V', "version", false},
     {Key::at, 't', "at", true},
     {Key::count, 'n', "count", true},
+    {Key::delimiter, 'd', "delimiter", true},
+    {Key::unique, 'u', "unique", false},
     {Key::list, 'l', "list", true},
     {Key::lf, 0, "lf", false},
     {Key::stats, 0, "stats", false},
@@ -98,6 +101,9 @@ std::optional<UsageError> takeValue(Options& options, Key key, std::string_view 
         }
         return refused("invalid count " + quoted(value) + " for --count: use a whole number from 0 to " +
                        std::to_string(std::numeric_limits<std::uint64_t>::max()));
+    case Key::delimiter:
+        options.delimiter = std::string(value);
+        return std::nullopt;
     case Key::list:
         if (value.empty()) return refused("the --list file name is empty");
         options.listFile = std::string(value);
@@ -127,10 +133,16 @@ struct Seen {
     bool count = false;
     bool stats = false;
     bool at = false;
+    bool delimiter = false;
+    bool unique = false;
 };
 
 std::optional<UsageError> contradiction(const Options& options, Seen seen) {
     if (seen.count && seen.stats) return refused("--count and --stats cannot be used together");
+    // What shapes the lines of --count means nothing without it.
+    for (const auto& [given, name] : {std::pair{seen.delimiter, "--delimiter"}, std::pair{seen.unique, "--unique"}}) {
+        if (given && !seen.count) return refused(std::string(name) + " goes with --count, which prints the aliases: add -n N");
+    }
     if (!seen.count && !seen.stats) return std::nullopt;
     const std::string mode = seen.count ? "--count" : "--stats";
     if (options.hasTail) {
@@ -174,6 +186,11 @@ std::variant<Options, UsageError> parseOptions(std::span<const std::string_view>
         case Key::help: options.mode = Mode::help; return false;
         case Key::version: options.mode = Mode::version; return false;
         case Key::count: seen.count = true; break;
+        case Key::delimiter: seen.delimiter = true; break;
+        case Key::unique:
+            seen.unique = true;
+            options.unique = true;
+            break;
         case Key::stats: seen.stats = true; break;
         case Key::at: seen.at = true; break;
         case Key::lf: options.lfEndsItems = true; break;
@@ -266,15 +283,17 @@ std::string usageText() {
            "Invents two-word aliases from a word list, sixteen a page; the ones you pick\n"
            "go to the output file (NAMES.TXT unless named; the name is upper-cased).\n"
            "\n"
-           "  -t, --at=WHEN      seed as if the clock read WHEN (HH:MM[:SS[.hh]])\n"
-           "  -n, --count=N      print N aliases, one a line, with no screen and no file\n"
-           "  -l, --list=FILE    read the word list from FILE instead of KELDO.DAT here\n"
-           "      --lf           let a line ending in LF alone end a word, as CR LF does\n"
-           "      --stats        print the figures of the word list; no screen, no file\n"
-           "  -a, --append       add to the output file instead of replacing it\n"
-           "      --encoding=E   read the word list as auto (the default), cp437 or utf-8\n"
-           "  -h, --help         show this help and exit\n"
-           "  -V, --version      show the version and exit\n"
+           "  -t, --at=WHEN         seed as if the clock read WHEN (HH:MM[:SS[.hh]])\n"
+           "  -n, --count=N         print N aliases, one a line, with no screen and no file\n"
+           "  -d, --delimiter=TEXT  with -n: TEXT between the two words instead of a blank\n"
+           "  -u, --unique          with -n: no alias twice\n"
+           "  -l, --list=FILE       read the word list from FILE instead of KELDO.DAT here\n"
+           "      --lf              let a line ending in LF alone end a word, as CR LF does\n"
+           "      --stats           print the figures of the word list; no screen, no file\n"
+           "  -a, --append          add to the output file instead of replacing it\n"
+           "      --encoding=E      read the word list as auto (default), cp437 or utf-8\n"
+           "  -h, --help            show this help and exit\n"
+           "  -V, --version         show the version and exit\n"
            "\n"
            "The words that are not options, and all after --, are the output name.\n"
            "Keys: A to P send one alias, Z all sixteen, Esc leaves, others a new page.\n"

@@ -29,6 +29,10 @@ struct Options {
     std::optional<TimeOfDay> at;
     // --count: how many aliases.
     std::uint64_t count = 0;
+    // --delimiter: what stands between the two words of each alias --count prints.
+    std::string delimiter = " ";
+    // --unique: --count prints no alias twice.
+    bool unique = false;
     // --list: the word list file as given; empty for KELDO.DAT in the current folder.
     std::string listFile;
     // --lf: a line end of LF alone ends an item.

@@ -237,6 +237,100 @@ TEST(CommandLine, ACountOnATerminalShowsControlBytesOfWordsAsQuestionMarks) {
     }
 }
 
+// The first `count` different aliases of `words` seeded at `time`, in the order the pages give
+// them, the words joined by `delimiter`, one a line.
+std::string uniqueAliasLines(const std::vector<std::string>& words, TimeOfDay time, std::size_t count,
+                             const std::string& delimiter = " ") {
+    const WordList list = WordList::fromWords(words);
+    RandomSource random;
+    seedFromClock(random, time);
+    std::set<std::string> seen;
+    std::string lines;
+    while (seen.size() < count) {
+        const Alias alias = composeAlias(list, random);
+        const std::string line = alias.lead + delimiter + alias.tail;
+        if (seen.insert(line).second) lines += line + "\n";
+    }
+    return lines;
+}
+
+// --delimiter and --unique shape the lines of --count; without it they are refused.
+TEST(CommandLine, DelimiterAndUniqueShapeTheLinesOfACount) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string list;  // KELDO.DAT
+        int exitCode;
+        std::string output;
+        std::string errors;
+    };
+    const TimeOfDay at{12, 34, 56, 0};
+    const std::string firstThree = aliasLines(tenWords, at, 3);
+    const auto joinedBy = [&](const std::string& delimiter) {
+        std::string lines = firstThree;
+        for (std::size_t blank = lines.find(' '); blank != std::string::npos; blank = lines.find(' ', blank + delimiter.size())) {
+            lines.replace(blank, 1, delimiter);
+        }
+        return lines;
+    };
+    const std::vector<std::string> alike{"Amber", "Amber", "Iron"};
+    const Case cases[] = {
+        {{"-n", "3", "-d", "-"}, tenWordList, 0, "Captain-Amber\nCaptain-Storm\nIron-Storm\n", ""},
+        {{"-n3", "-d-"}, tenWordList, 0, joinedBy("-"), ""},
+        {{"-n", "3", "--delimiter="}, tenWordList, 0, joinedBy(""), ""},
+        {{"-n", "3", "--del", " and "}, tenWordList, 0, joinedBy(" and "), ""},
+        {{"-n", "3", "-d", "\t"}, tenWordList, 0, joinedBy("\t"), ""},
+        {{"-n", "3", "-d", "-", "-d", "+"}, tenWordList, 0, joinedBy("+"), ""},
+        {{"-n", "16", "-u"}, tenWordList, 0, uniqueAliasLines(tenWords, at, 16), ""},
+        {{"-un", "38", "-d", ","}, tenWordList, 0, uniqueAliasLines(tenWords, at, 38, ","), ""},
+        {{"-n", "0", "--unique"}, tenWordList, 0, "", ""},
+        // The ten words give 38 pairs, all different: no 39th alias.
+        {{"-n", "39", "-u"}, tenWordList, 1, "",
+         "keldo: KELDO.DAT: the list gives at most 38 different aliases, fewer than the 39 asked for; ask for at most "
+         "38\n"},
+        // Three words give six pairs, but two words are alike and so are two of their aliases: the
+        // three different ones come first, then why there are no more.
+        {{"-n", "5", "-u"}, "Amber\r\nAmber\r\nIron\r\n", 1, uniqueAliasLines(alike, at, 3),
+         "keldo: KELDO.DAT: the list gives only 3 different aliases (some of its words are alike), fewer than the 5 "
+         "asked for; ask for at most 3\n"},
+        {{"-n", "3", "-u"}, "Amber\r\nAmber\r\nIron\r\n", 0, uniqueAliasLines(alike, at, 3), ""},
+        {{"-d", "-"}, tenWordList, 2, "",
+         "keldo: --delimiter goes with --count, which prints the aliases: add -n N\n" + tryHelp},
+        {{"--unique", "out.txt"}, tenWordList, 2, "",
+         "keldo: --unique goes with --count, which prints the aliases: add -n N\n" + tryHelp},
+        {{"--stats", "-u"}, tenWordList, 2, "",
+         "keldo: --unique goes with --count, which prints the aliases: add -n N\n" + tryHelp},
+        {{"-n", "3", "-d"}, tenWordList, 2, "", "keldo: option requires an argument -- 'd'\n" + tryHelp},
+        {{"-n", "3", "-u=1"}, tenWordList, 2, "", "keldo: invalid option -- '='\n" + tryHelp},
+        {{"-n", "3", "--unique=1"}, tenWordList, 2, "", "keldo: option '--unique' doesn't allow an argument\n" + tryHelp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(shown(c.arguments));
+        test::ScratchDir dir;
+        dir.write("KELDO.DAT", c.list);
+        std::vector<std::string> arguments{"--at", "12:34:56"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const test::ProgramResult result = test::runKeldo(dir.path(), arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.output, c.output);
+        EXPECT_EQ(result.errors, c.errors);
+        EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"KELDO.DAT"});
+    }
+}
+
+// The delimiter is the user's own text: on a terminal it goes out as given, while a word's control
+// bytes become '?'.
+TEST(CommandLine, ADelimiterGoesToATerminalAsGiven) {
+    test::ScratchDir dir;
+    dir.write("KELDO.DAT", "Lead\x1b*\r\nTail.\r\n");
+    test::PtyOptions onTerminal;
+    onTerminal.argv = {KELDO_PROGRAM, "-n", "1", "-d", "\t"};
+    onTerminal.workingDirectory = dir.path();
+    test::PtyTerminal terminal(onTerminal);
+    const auto status = terminal.waitExit();
+    ASSERT_TRUE(status && status->exited && status->code == 0) << terminal.rawOutput();
+    EXPECT_EQ(terminal.rawOutput(), "Lead?\tTail\r\n");
+}
+
 TEST(CommandLine, ListsWithLineEndsOfLfAloneReadAsWordsWithLf) {
     test::ScratchDir dir;
     dir.write("unix.txt", "Amber\nCaptain*\nSilent.\nNight\nDoctor*\nWolf.\nRusty@\nIron\nVelvet\nStorm.\n");

@@ -131,8 +131,8 @@ TEST(Options, TheUsageTextHasEveryOptionOnALineOfItsOwn) {
         at = end + 1;
     }
     for (const std::string_view option : {"-h, --help", "-V, --version", "-t, --at=WHEN", "-n, --count=N",
-                                          "-l, --list=FILE", "    --lf", "    --stats", "-a, --append",
-                                          "    --encoding=E"}) {
+                                          "-d, --delimiter=TEXT", "-u, --unique", "-l, --list=FILE", "    --lf",
+                                          "    --stats", "-a, --append", "    --encoding=E"}) {
         const auto line = std::find_if(lines.begin(), lines.end(),
                                        [&](const std::string& l) { return l.starts_with("  " + std::string(option) + " "); });
         ASSERT_NE(line, lines.end()) << option << "\n" << text;
