@@ -14,6 +14,7 @@
 #include "console/cp437.h"
 #include "generator/alias.h"
 #include "generator/list_figures.h"
+#include "main/list_warnings.h"
 #include "main/main_sequence.h"
 #include "main/run_frame.h"
 #include "wordlist/list_encoding.h"
@@ -144,6 +145,11 @@ void writeFigures(const Options& options) {
     figure("pairs reachable", reachable);
     figure("first pages a day", reachable == 0 ? 0 : firstPagesInADay(words));
     writeResult(out);
+    // What the figures do not show: the things that make a list give poor aliases.
+    const std::string warnings =
+        listWarnings(words, {.classes = classes, .reachablePairs = reachable, .lfEndsItems = options.lfEndsItems},
+                     listShownAs(options));
+    if (!warnings.empty()) writeAll(STDERR_FILENO, warnings);
 }
 
 }  // namespace

@@ -609,26 +609,31 @@ TEST(CommandLine, StatsOfListsWorkedOutByHand) {
         std::string list;
         std::vector<std::string> arguments;
         std::string figures;
+        std::string errors;
     };
     const Case cases[] = {
         // (4 plain + 2 lead) firsts times (4 plain + 3 tail) lasts, less the 4 plain words paired
         // with themselves; the 52 862 pages are those of the different seeds a day gives.
         {"every class", tenWordList, {},
          "words: 10\nencoding: CP437\nplain words: 4\nlead words: 2\ntail words: 3\nexcluded words: 1\npairs allowed: 38\n"
-         "pairs reachable: 38\nfirst pages a day: 52862\n"},
+         "pairs reachable: 38\nfirst pages a day: 52862\n", ""},
         // One lead and one tail word: one alias, one page all day.
         {"plain words missing", "Lead*\r\nTail.\r\nGone@\r\n", {},
          "words: 3\nencoding: CP437\nplain words: 0\nlead words: 1\ntail words: 1\nexcluded words: 1\npairs allowed: 1\n"
-         "pairs reachable: 1\nfirst pages a day: 1\n"},
+         "pairs reachable: 1\nfirst pages a day: 1\n", ""},
         {"no usable pair", "A*\r\nB*\r\nC@\r\n", {},
          "words: 3\nencoding: CP437\nplain words: 0\nlead words: 2\ntail words: 0\nexcluded words: 1\npairs allowed: 0\n"
-         "pairs reachable: 0\nfirst pages a day: 0\n"},
+         "pairs reachable: 0\nfirst pages a day: 0\n",
+         "keldo: KELDO.DAT: no alias can be formed: the list has only words ending in '*', which all stand first: it "
+         "needs a plain word or one ending in '.'\n"},
         {"LF line ends", "a\nb\nc\n", {"--lf"},
          "words: 3\nencoding: CP437\nplain words: 3\nlead words: 0\ntail words: 0\nexcluded words: 0\npairs allowed: 6\n"
-         "pairs reachable: 6\nfirst pages a day: 52862\n"},
+         "pairs reachable: 6\nfirst pages a day: 52862\n", ""},
         {"LF line ends joined", "a\nb\nc\n", {},
          "words: 1\nencoding: CP437\nplain words: 1\nlead words: 0\ntail words: 0\nexcluded words: 0\npairs allowed: 0\n"
-         "pairs reachable: 0\nfirst pages a day: 0\n"},
+         "pairs reachable: 0\nfirst pages a day: 0\n",
+         "keldo: KELDO.DAT: its lines end in LF alone, which join into one word: --lf reads each such line as a word\n"
+         "keldo: KELDO.DAT: no alias can be formed: the list has fewer than two words that do not end in '@' (1 of 1)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -639,7 +644,80 @@ TEST(CommandLine, StatsOfListsWorkedOutByHand) {
         const test::ProgramResult result = test::runKeldo(dir.path(), arguments);
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_EQ(result.output, c.figures);
-        EXPECT_EQ(result.errors, "");
+        EXPECT_EQ(result.errors, c.errors);
+        EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"KELDO.DAT"});
+    }
+}
+
+// What makes a list give poor aliases, one line each on standard error beside the figures, which
+// stay as they are; the exit status stays 0.
+TEST(CommandLine, StatsWarnOfWhatMakesAListGivePoorAliases) {
+    struct Case {
+        const char* name;
+        std::string list;  // lines end in CR LF unless the list says otherwise
+        std::vector<std::string> arguments;
+        std::string words;  // the first figure
+        std::string errors;  // each line after "keldo: KELDO.DAT: "
+    };
+    // Words 1 and 2 usable, the rest excluded: the generator never draws 1 and 2 together.
+    std::string neverTogether = "Amber\r\nIron\r\n";
+    for (int i = 2; i < 16383; ++i) neverTogether += "Rusty@\r\n";
+    const Case cases[] = {
+        {"nothing to say", tenWordList, {}, "10", ""},
+        {"lines of LF alone, with pairs", "a\nb\r\nc\nd\r\n", {}, "2",
+         "its lines end in LF alone, which join into one word: --lf reads each such line as a word\n"},
+        {"lines of LF alone, read with --lf", "a\nb\r\nc\nd\r\n", {"--lf"}, "4", ""},
+        {"a line feed kept by quotes", "\"two\nrows\"\r\nIron\r\nWolf\r\n", {"--lf"}, "3",
+         "1 word holds a line feed, which breaks the row it is shown on ('two'$'\\n''rows'): take it out of the quotes\n"},
+        {"a blank line", "Amber\r\n\r\nIron\r\n", {}, "3",
+         "1 word is empty (a blank line, or nothing between two commas), which leaves an alias with one word: delete it\n"},
+        {"commas with nothing between", "Amber,,Iron,,Wolf\r\n", {}, "5",
+         "2 words are empty (a blank line, or nothing between two commas), which leaves an alias with one word: delete "
+         "them\n"},
+        {"an empty lead word is empty", "*\r\nIron\r\nWolf\r\n", {}, "3",
+         "1 word is empty (a blank line, or nothing between two commas), which leaves an alias with one word: delete it\n"},
+        {"blanks kept", "\" Amber\"\r\n\"Iron \"\r\nWolf\t\r\nNight *\r\nOk\r\n", {}, "5",
+         "4 words begin or end in blanks (' Amber', 'Iron ', 'Wolf'$'\\t' and 1 more), which the aliases show: delete "
+         "the blanks, or the quotes that keep them\n"},
+        {"inner blanks are words of their own", "Red Fox\r\nIron\r\n", {}, "2", ""},
+        {"words twice", "Iron\r\nAmber\r\nWolf.\r\nIron\r\nWolf.\r\nIron\r\nWolf\r\n", {}, "7",
+         "2 words stand in the list more than once ('Iron', 'Wolf.'), and come up more often than the others: keep "
+         "each once\n"},
+        {"one word twice, excluded words aside", "Iron\r\nGone@\r\nIron\r\nGone@\r\nWolf\r\n", {}, "5",
+         "1 word stands in the list more than once ('Iron'), and comes up more often than the others: keep each once\n"},
+        {"only leads", "A*\r\nB*\r\n", {}, "2",
+         "no alias can be formed: the list has only words ending in '*', which all stand first: it needs a plain word "
+         "or one ending in '.'\n"},
+        {"only tails", "A.\r\nB.\r\nC@\r\n", {}, "3",
+         "no alias can be formed: the list has only words ending in '.', which all stand last: it needs a plain word "
+         "or one ending in '*'\n"},
+        {"one usable word", "Solo\r\nNo@\r\n", {}, "2",
+         "no alias can be formed: the list has fewer than two words that do not end in '@' (1 of 2)\n"},
+        {"two usable words the generator never draws together", neverTogether, {}, "16383",
+         "no alias can be formed: the generator never draws two of the usable words together; add words to the list\n"},
+        {"everything at once", "a\nb\r\n\r\n\" x\"\r\nx*\r\nx*\r\n", {}, "5",
+         "its lines end in LF alone, which join into one word: --lf reads each such line as a word\n"
+         "1 word is empty (a blank line, or nothing between two commas), which leaves an alias with one word: delete it\n"
+         "1 word begins or ends in blanks (' x'), which the aliases show: delete the blanks, or the quotes that keep "
+         "them\n"
+         "1 word stands in the list more than once ('x*'), and comes up more often than the others: keep each once\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScratchDir dir;
+        dir.write("KELDO.DAT", c.list);
+        std::vector<std::string> arguments = c.arguments;
+        arguments.push_back("--stats");
+        const test::ProgramResult result = test::runKeldo(dir.path(), arguments);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_TRUE(result.output.starts_with("words: " + c.words + "\nencoding: ")) << result.output;
+        std::string errors;
+        for (std::size_t at = 0; at < c.errors.size();) {
+            const std::size_t end = c.errors.find('\n', at) + 1;
+            errors += "keldo: KELDO.DAT: " + c.errors.substr(at, end - at);
+            at = end;
+        }
+        EXPECT_EQ(result.errors, errors);
         EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"KELDO.DAT"});
     }
 }
