@@ -25,6 +25,13 @@ std::filesystem::path keldoProgram();
 ProgramResult runKeldo(const std::filesystem::path& directory, const std::vector<std::string>& arguments,
                        const std::string& input = "", const std::vector<std::string>& environment = {});
 
+// Runs `argv` (argv[0] searched on PATH) in `directory` in a session of its own, without a
+// controlling terminal; input and environment as for runKeldo. Whatever it starts is ended with it:
+// after `timeoutSeconds`, or once it has ended, every process left in its group is killed.
+ProgramResult runCommand(const std::filesystem::path& directory, const std::vector<std::string>& argv,
+                         const std::string& input = "", const std::vector<std::string>& environment = {},
+                         int timeoutSeconds = 30);
+
 // Environment entries that start the program's clock at `timeOfDay` ("hh:mm:ss", local time in
 // UTC) through libfaketime, so that the seed second of a run is known.
 std::vector<std::string> fixedClock(const std::string& timeOfDay);
