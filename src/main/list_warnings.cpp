@@ -25,7 +25,7 @@ std::string_view shownWord(std::string_view word) {
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // "3 words hold", "1 word holds": the count, and the verb in its form for one or several.
-std::string words(std::size_t count, std::string_view several, std::string_view one) {
+std::string counted(std::size_t count, std::string_view several, std::string_view one) {
     return std::to_string(count) + (count == 1 ? " word " : " words ") + std::string(count == 1 ? one : several);
 }
 
@@ -87,20 +87,20 @@ std::string listWarnings(const WordList& list, const ListFacts& facts, std::stri
         say("its lines end in LF alone, which join into one word: --lf reads each such line as a word");
     }
     if (!lineFeeds.empty()) {
-        say(words(lineFeeds.size(), "hold", "holds") + " a line feed, which breaks the row it is shown on" +
+        say(counted(lineFeeds.size(), "hold", "holds") + " a line feed, which breaks the row it is shown on" +
             examples(lineFeeds) + ": take it out of the quotes");
     }
     if (!empty.empty()) {
-        say(words(empty.size(), "are", "is") +
+        say(counted(empty.size(), "are", "is") +
             " empty (a blank line, or nothing between two commas), which leaves an alias with one word: delete " +
             (empty.size() == 1 ? "it" : "them"));
     }
     if (!blanks.empty()) {
-        say(words(blanks.size(), "begin or end", "begins or ends") + " in blanks" + examples(blanks) +
+        say(counted(blanks.size(), "begin or end", "begins or ends") + " in blanks" + examples(blanks) +
             ", which the aliases show: delete the blanks, or the quotes that keep them");
     }
     if (const std::vector<std::string_view> repeated = repeatedWords(list); !repeated.empty()) {
-        say(words(repeated.size(), "stand", "stands") + " in the list more than once" + examples(repeated) +
+        say(counted(repeated.size(), "stand", "stands") + " in the list more than once" + examples(repeated) +
             (repeated.size() == 1 ? ", and comes" : ", and come") + " up more often than the others: keep each once");
     }
     if (const std::string lacks = noPairReason(facts.classes, list.count()); !lacks.empty()) {
