@@ -1,7 +1,7 @@
 # Thin wrapper over the CMake presets: `make run` and `make test` are the whole set-up.
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test sanitize fuzz install clean
+.PHONY: all build run test sanitize fuzz install package clean
 
 all: build
 
@@ -34,14 +34,21 @@ fuzz:
 	bash .ci/install-packages
 	bash .ci/fuzz
 
-# The prefix is fixed when the build is configured: the program and its man page name the
-# installed sample list by it.
+# Installs the program's build under PREFIX. The program finds its sample list from where it is
+# installed, so the prefix is the install's alone: the next build is not changed by it.
 PREFIX ?= /usr/local
 
 install:
-	cmake --preset program -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --preset program
 	cmake --build --preset program --parallel $(JOBS)
-	cmake --install build/program
+	cmake --install build/program --prefix $(PREFIX)
+
+# The Debian package and the tarball, from a Release build of their own for /usr, into
+# build/package.
+package:
+	cmake --preset package
+	cmake --build --preset package --parallel $(JOBS)
+	cpack --preset package
 
 clean:
 	rm -rf build

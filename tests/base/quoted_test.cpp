@@ -8,6 +8,8 @@
 
 #include "base/quoted.h"
 #include "support/hex_bytes.h"
+#include "support/program_run.h"
+#include "support/scratch_dir.h"
 
 namespace keldo {
 namespace {
@@ -97,6 +99,27 @@ TEST(Quoted, NamesInAUtf8LocaleKeepTheCharactersItPrints) {
         {"\xc3\xa9\xc2\x85", "'\xc3\xa9'$'\\302\\205'", "'\xc3\xa9'$'\\302\\205'"},
     };
     expectCases(std::begin(utf8), std::end(utf8));
+}
+
+// Whatever the name, the shell reads its quoted form back as the name, so that a command a line
+// on standard error suggests can be copied as it is.
+TEST(Quoted, TheShellReadsTheNameBack) {
+    const std::string_view names[] = {
+        "/usr/share/keldo/KELDO.DAT", "/opt/keldo-2.0_x86+64/a,b:c@d%e", "/home/me/My Apps/KELDO.DAT",
+        "/home/me/it's/KELDO.DAT", "$HOME/*;`x`|\"y\"\\z", "~me", "", "it's $5", "evil\x1b]0;pwned\a\x1b[2J.txt",
+        "caf\xe9", "caf\xc3\xa9", "tab\there\nand\rthere\x7f", "Bob's list.txt", "!{}#=^",
+    };
+    const test::ScratchDir scratch;
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        const CharacterLocale set(locale);
+        if (!set.set()) continue;
+        for (const std::string_view name : names) {
+            for (const std::string& word : {quotedName(name), quoted(name)}) {
+                const test::ProgramResult echoed = test::runProgram("bash", scratch.path(), {"-c", "printf '%s' " + word});
+                EXPECT_EQ(echoed.output, name) << locale << ": " << word;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -4,18 +4,23 @@
 // The commands are taken from the docs themselves, so that a new example is run without a change
 // here: in README.md each ```sh block, in the man page each .EX/.EE block of EXAMPLES. A block
 // whose lines begin with "$ " is a transcript: those lines are the commands, the lines after each
-// its exact standard output. In any other block every line that is neither empty nor a comment is
-// a command. A comment just before a block may say what each command gives, one line each, in
-// order ("<!-- examples" ... "-->" in Markdown, ".\" examples" then ".\" ..." lines in roff):
+// its exact standard output (unless the comment below gives patterns for it). In any other block
+// every line that is neither empty nor a comment is a command.
+//
+// Just before each block a comment says what each of its commands gives, one line each, in order
+// ("<!-- examples" ... "-->" in Markdown, ".\" examples" and then ".\" ..." lines in roff):
 //
 //     exit 0; makes PARTY.TXT, pages.txt; output /^Captain Amber\n/; errors /^$/
+//     exit 0
 //     not run: why the suite cannot run it (it needs a person at a terminal, it installs ...)
 //
-// A command without such a line must exit with 0. "examples in an empty folder" starts the block
-// in a folder of its own with nothing in it; every other block finds the ten-word list there as
-// KELDO.DAT and as words.txt. Each command reads Esc on its standard input, as if the user left
-// the screen at once; its standard output and error are read back, and it is ended, with all it
-// started, after 30 seconds. The installed sample list stands for the tree's data/KELDO.DAT.
+// No command runs before someone has said what it may do: a block without the comment fails the
+// suite, and nothing of it is run. "examples in an empty folder" starts the block in a folder of
+// its own with nothing in it; every other block finds the ten-word list there as KELDO.DAT and as
+// words.txt. That folder is HOME too. Each command reads Esc on its standard input, as if the user
+// left the screen at once; its standard output and error are read back, and it is ended, with all
+// it started, after 30 seconds. The sample list where a package or make install puts it stands for
+// the tree's data/KELDO.DAT.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -52,6 +57,7 @@ struct Example {
 struct Block {
     std::string where;
     bool emptyFolder = false;
+    bool marked = false;  // the comment before it says what its commands give
     std::vector<Example> examples;
 };
 
@@ -143,6 +149,7 @@ void addCommands(Block& block, const std::vector<std::pair<int, std::string>>& l
         block.examples.push_back({where, command, {}});
     }
     if (!marker) return;
+    block.marked = true;
     if (marker->size() != block.examples.size()) {
         ADD_FAILURE() << block.where << ": the comment before the block says what " << marker->size()
                       << " commands give, the block shows " << block.examples.size();
@@ -182,7 +189,7 @@ std::vector<Block> markdownBlocks(const std::string& text, const std::string& fi
         }
         const bool shell = line == "```sh";
         const std::size_t indent = lines[i].find('`');
-        Block block{file + ":" + std::to_string(i + 1), emptyFolder, {}};
+        Block block{file + ":" + std::to_string(i + 1), emptyFolder, false, {}};
         std::vector<std::pair<int, std::string>> body;
         while (++i < lines.size() && trimmed(lines[i]) != "```") {
             body.emplace_back(static_cast<int>(i + 1), lines[i].substr(std::min(indent, lines[i].size())));
@@ -244,7 +251,7 @@ std::vector<Block> manPageBlocks(const std::string& text, const std::string& fil
             continue;
         }
         if (line != ".EX") continue;
-        Block block{file + ":" + std::to_string(i + 1), emptyFolder, {}};
+        Block block{file + ":" + std::to_string(i + 1), emptyFolder, false, {}};
         std::vector<std::pair<int, std::string>> body;
         while (++i < lines.size() && lines[i] != ".EE") body.emplace_back(static_cast<int>(i + 1), unescapeRoff(lines[i]));
         addCommands(block, body, file, marker);
@@ -270,11 +277,17 @@ std::string shownOutputs(const test::ProgramResult& result) {
 int runBlocks(const std::vector<Block>& blocks) {
     const std::string programFolder = fs::path(KELDO_PROGRAM).parent_path().string();
     const char* path = std::getenv("PATH");
-    const std::vector<std::string> environment{"PATH=" + programFolder + ":" + (path ? path : "/usr/bin:/bin"),
-                                               "LC_ALL=C.UTF-8"};
+    const std::vector<std::string> commonEnvironment{"PATH=" + programFolder + ":" + (path ? path : "/usr/bin:/bin"),
+                                                     "LC_ALL=C.UTF-8"};
     const std::string sampleList = (fs::path(KELDO_SOURCE_DIR) / "data" / "KELDO.DAT").string();
     int ran = 0;
     for (const Block& block : blocks) {
+        if (!block.marked) {
+            ADD_FAILURE() << block.where
+                          << ": no comment before the block says what its commands give (or why they are not run), "
+                             "so none of them is run";
+            continue;
+        }
         test::ScratchDir dir;
         if (!block.emptyFolder) {
             dir.write("KELDO.DAT", tenWordList);
@@ -285,18 +298,23 @@ int runBlocks(const std::vector<Block>& blocks) {
             const Expected& expected = example.expected;
             if (expected.notRun) continue;
             std::string command = example.command;
-            replaceAll(command, KELDO_SAMPLE_LIST, sampleList);
-            replaceAll(command, "/usr/local/share/keldo/KELDO.DAT", sampleList);
+            for (const std::string_view prefix : {"/usr", "/usr/local"}) {
+                replaceAll(command, std::string(prefix) + "/share/keldo/KELDO.DAT", sampleList);
+            }
             // The environment's own settings of the command line and the screen are not the docs'.
-            const test::ProgramResult result = test::runCommand(
-                dir.path(), {"env", "-u", "POSIXLY_CORRECT", "-u", "NO_COLOR", "bash", "-c", command}, "\x1b",
+            std::vector<std::string> environment = commonEnvironment;
+            environment.push_back("HOME=" + dir.path().string());
+            const test::ProgramResult result = test::runProgram(
+                "env", dir.path(), {"-u", "POSIXLY_CORRECT", "-u", "NO_COLOR", "bash", "-c", command}, "\x1b",
                 environment);
             ++ran;
             EXPECT_EQ(result.exitCode, expected.exitCode) << shownOutputs(result);
             for (const std::string& file : expected.files) {
                 EXPECT_TRUE(fs::exists(dir / file)) << file << " was not made" << shownOutputs(result);
             }
-            if (expected.transcript) {
+            // A transcript shows what a person sees; where that holds more than the suite can know
+            // (the folder's name, standard error), the comment's patterns take its place.
+            if (expected.transcript && !expected.output && !expected.errors) {
                 EXPECT_EQ(result.output, *expected.transcript);
             }
             if (expected.output) {
@@ -341,8 +359,9 @@ TEST(DocExamples, BlocksAndTheirCommentsAreReadAsTheDocsMeanThem) {
     EXPECT_EQ(blocks[0].examples[0].command, "keldo a   # a comment");
     EXPECT_EQ(blocks[0].examples[0].where, "X.md:3");
     EXPECT_EQ(blocks[0].examples[1].command, "keldo b");
-    EXPECT_EQ(blocks[0].examples[1].expected.exitCode, 0);
+    EXPECT_FALSE(blocks[0].marked);
     EXPECT_FALSE(blocks[0].emptyFolder);
+    EXPECT_TRUE(blocks[1].marked);
     ASSERT_EQ(blocks[1].examples.size(), 2u);
     EXPECT_TRUE(blocks[1].emptyFolder);
     const Expected& c = blocks[1].examples[0].expected;
@@ -364,7 +383,8 @@ TEST(DocExamples, BlocksAndTheirCommentsAreReadAsTheDocsMeanThem) {
     ASSERT_EQ(pageBlocks[0].examples.size(), 1u);
     EXPECT_EQ(pageBlocks[0].examples[0].command, "printf 'z\\033' | keldo -n 3");
     EXPECT_EQ(pageBlocks[0].examples[0].expected.exitCode, 1);
-    EXPECT_EQ(pageBlocks[1].examples[0].expected.exitCode, 0);
+    EXPECT_TRUE(pageBlocks[0].marked);
+    EXPECT_FALSE(pageBlocks[1].marked);
 }
 
 }  // namespace

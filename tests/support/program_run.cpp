@@ -10,9 +10,15 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "base/quoted.h"
+
 namespace keldo::test {
 
 std::filesystem::path keldoProgram() { return KELDO_PROGRAM; }
+
+std::string builtSampleList() {
+    return quotedName(std::filesystem::canonical(std::filesystem::path(KELDO_SOURCE_DIR) / "data" / "KELDO.DAT").string());
+}
 
 std::vector<std::string> fixedClock(const std::string& timeOfDay) {
     std::vector<std::string> environment{"LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
@@ -25,19 +31,24 @@ std::vector<std::string> fixedClock(const std::string& timeOfDay) {
     return environment;
 }
 
-namespace {
+ProgramResult runKeldo(const std::filesystem::path& directory, const std::vector<std::string>& arguments,
+                       const std::string& input, const std::vector<std::string>& environment) {
+    return runProgram(keldoProgram(), directory, arguments, input, environment);
+}
 
-// Runs `argumentCopies` as runKeldo and runCommand describe; `ownSession` for runCommand.
-ProgramResult run(const std::filesystem::path& directory, std::vector<std::string> argumentCopies,
-                  const std::string& input, const std::vector<std::string>& environment, bool ownSession,
-                  int timeoutSeconds) {
+ProgramResult runProgram(const std::filesystem::path& programPath, const std::filesystem::path& directory,
+                         const std::vector<std::string>& arguments, const std::string& input,
+                         const std::vector<std::string>& environment, std::chrono::seconds timeLimit) {
     int in[2], out[2], err[2];
     if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe failed");
+    const std::string program = programPath.string();
+    std::vector<std::string> argumentCopies{program};
+    argumentCopies.insert(argumentCopies.end(), arguments.begin(), arguments.end());
 
     const pid_t child = ::fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
-        if (ownSession) ::setsid();
+        ::setpgid(0, 0);
         ::dup2(in[0], 0);
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
@@ -47,9 +58,11 @@ ProgramResult run(const std::filesystem::path& directory, std::vector<std::strin
         std::vector<char*> argv;
         for (std::string& argument : argumentCopies) argv.push_back(argument.data());
         argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
+        ::execvp(program.c_str(), argv.data());
         ::_exit(127);
     }
+    // Its own process group, set on both sides so that the kill below finds it whichever runs first.
+    ::setpgid(child, child);
     ::close(in[0]);
     ::close(out[1]);
     ::close(err[1]);
@@ -61,7 +74,7 @@ ProgramResult run(const std::filesystem::path& directory, std::vector<std::strin
         ::close(inputFd);
         inputFd = -1;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    const auto deadline = std::chrono::steady_clock::now() + timeLimit;
     int openOutputs = 2;
     while (openOutputs > 0 && std::chrono::steady_clock::now() < deadline) {
         pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {inputFd, POLLOUT, 0}};
@@ -88,42 +101,24 @@ ProgramResult run(const std::filesystem::path& directory, std::vector<std::strin
         }
     }
     if (inputFd >= 0) ::close(inputFd);
-    if (openOutputs > 0) ::kill(ownSession ? -child : child, SIGKILL);
+    if (openOutputs > 0) ::kill(-child, SIGKILL);
     for (int fd : {out[0], err[0]}) {
         if (fd >= 0) ::close(fd);
     }
-    if (ownSession) {
-        // The child is waited for without being reaped, so that its group cannot be taken by
-        // another process before what is left in it is killed.
-        siginfo_t ended{};
-        while (std::chrono::steady_clock::now() < deadline) {
-            ended.si_pid = 0;
-            if (::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 && errno != EINTR) break;
-            if (ended.si_pid == child) break;
-            ::usleep(10 * 1000);
-        }
-        ::kill(-child, SIGKILL);
+    // Whatever it started and left behind goes with it. The child is waited for without being
+    // reaped, so that no other process can take its group's number before the group is killed.
+    for (siginfo_t ended{}; std::chrono::steady_clock::now() < deadline; ::usleep(10 * 1000)) {
+        ended.si_pid = 0;
+        if (::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 && errno != EINTR) break;
+        if (ended.si_pid == child) break;
     }
+    ::kill(-child, SIGKILL);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     return result;
-}
-
-}  // namespace
-
-ProgramResult runKeldo(const std::filesystem::path& directory, const std::vector<std::string>& arguments,
-                       const std::string& input, const std::vector<std::string>& environment) {
-    std::vector<std::string> argumentCopies{keldoProgram().string()};
-    argumentCopies.insert(argumentCopies.end(), arguments.begin(), arguments.end());
-    return run(directory, std::move(argumentCopies), input, environment, false, 30);
-}
-
-ProgramResult runCommand(const std::filesystem::path& directory, const std::vector<std::string>& argv,
-                         const std::string& input, const std::vector<std::string>& environment, int timeoutSeconds) {
-    return run(directory, argv, input, environment, true, timeoutSeconds);
 }
 
 bool holdsOpen(pid_t pid, const std::filesystem::path& path) {

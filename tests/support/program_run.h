@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,17 +21,22 @@ struct ProgramResult {
 // The path of the keldo program under test.
 std::filesystem::path keldoProgram();
 
-// Runs keldo with `arguments` in `directory`, `input` as its standard input (then its end), and
-// extra environment entries NAME=VALUE. Gives up and kills it after 30 seconds.
+// The sample list as the program under test names it in its messages: the source tree's, which
+// the build folder links beside the program.
+std::string builtSampleList();
+
+// Runs `program` (a path, or a name looked up in PATH) with `arguments` in `directory`, `input` as
+// its standard input (then its end), and extra environment entries NAME=VALUE. Gives up after
+// `timeLimit` and kills it with whatever it started in its process group; what it started and
+// left running when it ended is killed too.
+ProgramResult runProgram(const std::filesystem::path& program, const std::filesystem::path& directory,
+                         const std::vector<std::string>& arguments, const std::string& input = "",
+                         const std::vector<std::string>& environment = {},
+                         std::chrono::seconds timeLimit = std::chrono::seconds(30));
+
+// runProgram for the keldo program under test.
 ProgramResult runKeldo(const std::filesystem::path& directory, const std::vector<std::string>& arguments,
                        const std::string& input = "", const std::vector<std::string>& environment = {});
-
-// Runs `argv` (argv[0] searched on PATH) in `directory` in a session of its own, without a
-// controlling terminal; input and environment as for runKeldo. Whatever it starts is ended with it:
-// after `timeoutSeconds`, or once it has ended, every process left in its group is killed.
-ProgramResult runCommand(const std::filesystem::path& directory, const std::vector<std::string>& argv,
-                         const std::string& input = "", const std::vector<std::string>& environment = {},
-                         int timeoutSeconds = 30);
 
 // Environment entries that start the program's clock at `timeOfDay` ("hh:mm:ss", local time in
 // UTC) through libfaketime, so that the seed second of a run is known.
