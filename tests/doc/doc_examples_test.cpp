@@ -21,6 +21,7 @@
 // left the screen at once; its standard output and error are read back, and it is ended, with all
 // it started, after 30 seconds. The sample list where a package or make install puts it stands for
 // the tree's data/KELDO.DAT.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -342,6 +343,15 @@ TEST(DocExamples, EveryCommandOfTheManPageExamplesRunsAsItSays) {
     ASSERT_FALSE(manPage.empty()) << KELDO_BUILT_MAN_PAGE;
     const std::vector<Block> blocks = manPageBlocks(manPage, "keldo.1");
     EXPECT_GT(runBlocks(blocks), 0) << "no command found in the man page's EXAMPLES";
+}
+
+// A block nobody has said anything about is not run: its commands could do anything.
+TEST(DocExamples, ABlockWithoutItsCommentFailsAndIsNotRun) {
+    const test::ScratchDir scratch;
+    const std::string markdown = "```sh\ntouch " + (scratch / "ran").string() + "\n```\n";
+    const std::vector<Block> blocks = markdownBlocks(markdown, "X.md");
+    EXPECT_NONFATAL_FAILURE(runBlocks(blocks), "X.md:1: no comment before the block");
+    EXPECT_FALSE(fs::exists(scratch / "ran"));
 }
 
 // The reader of the docs' blocks itself: what it takes for commands and expectations.
