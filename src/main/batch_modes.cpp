@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <optional>
@@ -52,13 +53,45 @@ void makeHarmless(std::string& text, std::size_t from, TextEncoding encoding) {
     }
 }
 
-// --unique on a list that cannot give `asked` different aliases: it gives `given`, or at most that.
-[[noreturn]] void tooFewAliases(const Options& options, std::uint64_t given, bool atMost, std::string_view why) {
-    fatalError(error::noAliasCanBeFormed, listShownAs(options) + ": the list gives " + (atMost ? "at most " : "only ") +
-                                              std::to_string(given) + " different aliases" + std::string(why) +
-                                              ", fewer than the " + std::to_string(options.count) +
-                                              " asked for; ask for at most " + std::to_string(given));
-}
+// What --unique keeps of the aliases: each once, and what tells when the list has given every
+// alias it can.
+class DifferentAliases {
+public:
+    // Room is made for the `asked` aliases, as many as the generator's states can give at most.
+    DifferentAliases(const WordList& words, std::uint64_t asked) : words_(words) {
+        given_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(asked, RandomSource::period / 2)));
+    }
+
+    // Whether the list may still give an alias not given yet.
+    bool moreToCome() const { return !reachable_ || given_.size() < *reachable_; }
+
+    // Takes the alias `line` that the generator gave, leaving it in `state`; false when it was
+    // given before.
+    bool take(std::string line, std::uint32_t state) {
+        // Each alias ends where the attempt that passed left the generator, and the attempts run
+        // through one cycle of states: once the state after the first alias comes round again,
+        // the aliases only repeat.
+        if (cycleStart_ == state) cycleDone_ = true;
+        if (!cycleStart_) cycleStart_ = state;
+        if (given_.insert(std::move(line)).second) return true;
+        // The first repeat: from now on it is worth knowing how many pairs the generator can give
+        // at all, a figure that takes a while on a large list.
+        if (!reachable_) reachable_ = reachablePairs(words_);
+        return false;
+    }
+
+    bool cycleDone() const { return cycleDone_; }
+    std::uint64_t count() const { return given_.size(); }
+    // Fewer different aliases than pairs: some are alike, from words that are.
+    bool alike() const { return reachable_ && given_.size() < *reachable_; }
+
+private:
+    const WordList& words_;
+    std::unordered_set<std::string> given_;
+    std::optional<std::uint64_t> reachable_;
+    std::optional<std::uint32_t> cycleStart_;
+    bool cycleDone_ = false;
+};
 
 void writeAliases(const Options& options) {
     OpenFile listFile;
@@ -68,39 +101,33 @@ void writeAliases(const Options& options) {
     const TextEncoding encoding = chooseEncoding(words, options.encoding, listShownAs(options));
     const bool toTerminal = ::isatty(STDOUT_FILENO) == 1;
     requirePairableWords(words, listShownAs(options));
-    // Every (lead, tail) pair the generator can give is a different alias at most.
-    if (options.unique && options.count > 0) {
-        if (const std::uint64_t pairs = reachablePairs(words); pairs > 0 && options.count > pairs) {
-            tooFewAliases(options, pairs, true, "");
-        }
-    }
     RandomSource random;
     seedFromClock(random, options.at.value_or(readTimeOfDay()));
 
     constexpr std::size_t flushAt = 64 * 1024;
     std::string out;
     out.reserve(flushAt + 2 * 32768);
-    std::unordered_set<std::string> given;
-    // The generator's state after the first alias: the aliases from there on come round again
-    // once it is back (each alias ends where the attempt that passed left it, and the attempts run
-    // through one cycle of states), so by then every alias the list can give has been given.
-    std::optional<std::uint32_t> cycleStart;
+    DifferentAliases different(words, options.unique ? options.count : 0);
     for (std::uint64_t printed = 0; printed < options.count;) {
+        if (options.unique && (!different.moreToCome() || different.cycleDone())) {
+            // Every different alias the list gives is out: then why there are no more.
+            writeResult(out);
+            fatalError(error::noAliasCanBeFormed,
+                       listShownAs(options) + ": the list gives only " + std::to_string(different.count()) +
+                           " different aliases" + (different.alike() ? " (some of its words are alike)" : "") +
+                           ", fewer than the " + std::to_string(options.count) + " asked for; ask for at most " +
+                           std::to_string(different.count()));
+        }
         const AliasWords alias = composeAliasWords(words, random);
         // The texts the pages could not show are not written either: this raises their error.
         if (alias.lead.size() + alias.tail.size() > 32766) Alias{std::string(alias.lead), std::string(alias.tail)}.text();
         if (options.unique) {
-            if (cycleStart == random.state()) {
-                writeResult(out);
-                tooFewAliases(options, given.size(), false, " (some of its words are alike)");
-            }
-            if (!cycleStart) cycleStart = random.state();
             std::string line;
             line.reserve(alias.lead.size() + options.delimiter.size() + alias.tail.size());
             line += alias.lead;
             line += options.delimiter;
             line += alias.tail;
-            if (!given.insert(std::move(line)).second) continue;
+            if (!different.take(std::move(line), random.state())) continue;
         }
         const std::size_t start = out.size();
         out += alias.lead;

@@ -283,10 +283,13 @@ TEST(CommandLine, DelimiterAndUniqueShapeTheLinesOfACount) {
         {{"-n", "16", "-u"}, tenWordList, 0, uniqueAliasLines(tenWords, at, 16), ""},
         {{"-un", "38", "-d", ","}, tenWordList, 0, uniqueAliasLines(tenWords, at, 38, ","), ""},
         {{"-n", "0", "--unique"}, tenWordList, 0, "", ""},
-        // The ten words give 38 pairs, all different: no 39th alias.
-        {{"-n", "39", "-u"}, tenWordList, 1, "",
-         "keldo: KELDO.DAT: the list gives at most 38 different aliases, fewer than the 39 asked for; ask for at most "
+        // The ten words give 38 pairs, all different: the 38, then why there is no 39th.
+        {{"-n", "39", "-u"}, tenWordList, 1, uniqueAliasLines(tenWords, at, 38),
+         "keldo: KELDO.DAT: the list gives only 38 different aliases, fewer than the 39 asked for; ask for at most "
          "38\n"},
+        {{"-n", "1000000", "-u", "-d", "+"}, tenWordList, 1, uniqueAliasLines(tenWords, at, 38, "+"),
+         "keldo: KELDO.DAT: the list gives only 38 different aliases, fewer than the 1000000 asked for; ask for at "
+         "most 38\n"},
         // Three words give six pairs, but two words are alike and so are two of their aliases: the
         // three different ones come first, then why there are no more.
         {{"-n", "5", "-u"}, "Amber\r\nAmber\r\nIron\r\n", 1, uniqueAliasLines(alike, at, 3),
