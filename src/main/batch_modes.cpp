@@ -57,9 +57,11 @@ void makeHarmless(std::string& text, std::size_t from, TextEncoding encoding) {
 // alias it can.
 class DifferentAliases {
 public:
-    // Room is made for the `asked` aliases, as many as the generator's states can give at most.
+    // Room is made for the `asked` aliases, or as many as the words' markers allow and the
+    // generator's states can give, when that is fewer.
     DifferentAliases(const WordList& words, std::uint64_t asked) : words_(words) {
-        given_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(asked, RandomSource::period / 2)));
+        const std::uint64_t most = std::min<std::uint64_t>(allowedPairs(countClasses(words)), RandomSource::period / 2);
+        given_.reserve(static_cast<std::size_t>(std::min(asked, most)));
     }
 
     // Whether the list may still give an alias not given yet.
@@ -107,27 +109,28 @@ void writeAliases(const Options& options) {
     constexpr std::size_t flushAt = 64 * 1024;
     std::string out;
     out.reserve(flushAt + 2 * 32768);
-    DifferentAliases different(words, options.unique ? options.count : 0);
+    std::optional<DifferentAliases> different;
+    if (options.unique) different.emplace(words, options.count);
     for (std::uint64_t printed = 0; printed < options.count;) {
-        if (options.unique && (!different.moreToCome() || different.cycleDone())) {
+        if (different && (!different->moreToCome() || different->cycleDone())) {
             // Every different alias the list gives is out: then why there are no more.
             writeResult(out);
             fatalError(error::noAliasCanBeFormed,
-                       listShownAs(options) + ": the list gives only " + std::to_string(different.count()) +
-                           " different aliases" + (different.alike() ? " (some of its words are alike)" : "") +
+                       listShownAs(options) + ": the list gives only " + std::to_string(different->count()) +
+                           " different aliases" + (different->alike() ? " (some of its words are alike)" : "") +
                            ", fewer than the " + std::to_string(options.count) + " asked for; ask for at most " +
-                           std::to_string(different.count()));
+                           std::to_string(different->count()));
         }
         const AliasWords alias = composeAliasWords(words, random);
         // The texts the pages could not show are not written either: this raises their error.
         if (alias.lead.size() + alias.tail.size() > 32766) Alias{std::string(alias.lead), std::string(alias.tail)}.text();
-        if (options.unique) {
+        if (different) {
             std::string line;
             line.reserve(alias.lead.size() + options.delimiter.size() + alias.tail.size());
             line += alias.lead;
             line += options.delimiter;
             line += alias.tail;
-            if (!different.take(std::move(line), random.state())) continue;
+            if (!different->take(std::move(line), random.state())) continue;
         }
         const std::size_t start = out.size();
         out += alias.lead;
