@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/ending_signal.h"
 #include "base/system_calls.h"
@@ -79,6 +80,11 @@ struct TerminalPresenter::State {
     bool metaMode = false;
     ColourDepth depth = ColourDepth::none;
     VideoAttributes offered;
+    // The pairs of `depth`, by pair number, and whether each is defined yet: a pair is defined
+    // when a cell first needs it, since curses spends thousands of instructions on each and a
+    // screen shows a handful.
+    std::vector<PairColours> pairs;
+    std::vector<bool> pairDefined;
     bool active = false;
     bool tooSmall = false;
     bool noticeShown = false;
@@ -150,6 +156,11 @@ struct TerminalPresenter::State {
         if (look.reverse) attributes |= A_REVERSE;
         if (look.underline) attributes |= A_UNDERLINE;
         const auto pair = static_cast<short>(look.pair);
+        if (pair > 0 && static_cast<std::size_t>(pair) < pairDefined.size() && !pairDefined[static_cast<std::size_t>(pair)]) {
+            const PairColours& colours = pairs[static_cast<std::size_t>(pair)];
+            init_pair(pair, static_cast<short>(colours.foreground), static_cast<short>(colours.background));
+            pairDefined[static_cast<std::size_t>(pair)] = true;
+        }
         // The add-string forms copy cells without moving the cursor, so the bottom-right cell is
         // as writable as any, and nothing is taken for a control code.
         if (!utf8) {
@@ -302,9 +313,11 @@ std::unique_ptr<TerminalPresenter::State> openScreen(int outputFd, bool keysFrom
         PairColours zero = defaultPairColours(state->depth);
         assume_default_colors(zero.foreground, zero.background);
         for (const PairColours& pair : colourPairs(state->depth)) {
-            init_pair(static_cast<short>(pair.pair), static_cast<short>(pair.foreground),
-                      static_cast<short>(pair.background));
+            const auto number = static_cast<std::size_t>(pair.pair);
+            if (number >= state->pairs.size()) state->pairs.resize(number + 1);
+            state->pairs[number] = pair;
         }
+        state->pairDefined.assign(state->pairs.size(), false);
     }
 
     state->metaMode = speaksMetaMode(term);

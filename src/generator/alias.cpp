@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "base/run_error.h"
 #include "generator/pair_rules.h"
@@ -39,22 +38,13 @@ std::string Alias::text() const {
 }
 
 AliasWords composeAliasWords(const WordList& words, RandomSource& random) {
-    const std::int16_t n = words.count();
-    // Most calls pass within an attempt or two. A call that keeps failing is on a list with few
-    // usable pairs and may run through a whole cycle, so after a short while it looks the classes
-    // up in a table of its own instead of in the words.
-    constexpr std::uint32_t attemptsBeforeTable = 32;
-    std::vector<WordClass> classes;
+    const std::int32_t n = words.count();
     RandomSource local = random;
     for (std::uint32_t attempt = 0; attempt < attemptsPerOrbit; ++attempt) {
-        if (attempt == attemptsBeforeTable) {
-            classes.resize(static_cast<std::size_t>(n) + 1);
-            for (int i = 1; i <= n; ++i) classes[i] = classOf(words.word(i));
-        }
         auto [r1, r2] = local.drawWordNumbers(n);
         if (r1 == r2) continue;
-        WordClass c1 = classes.empty() ? classOf(words.word(r1)) : classes[r1];
-        WordClass c2 = classes.empty() ? classOf(words.word(r2)) : classes[r2];
+        WordClass c1 = words.wordClass(r1);
+        WordClass c2 = words.wordClass(r2);
         if (rejected(c1, c2)) continue;
 
         random = local;
@@ -75,7 +65,7 @@ Alias composeAlias(const WordList& words, RandomSource& random) {
 }
 
 std::string noPairReason(const ClassCounts& counts, std::int64_t wordCount) {
-    const int usable = counts.plain + counts.lead + counts.tail;
+    const std::int64_t usable = std::int64_t{counts.plain} + counts.lead + counts.tail;
     // Any plain word pairs with any other usable word, and a lead word with a tail word; nothing
     // else passes. So these three are exactly the lists on which no attempt can ever pass.
     if (usable < 2) {
@@ -92,7 +82,7 @@ std::string noPairReason(const ClassCounts& counts, std::int64_t wordCount) {
 }
 
 void requirePairableWords(const WordList& words, std::string_view listName) {
-    std::string lacks = noPairReason(countClasses(words), words.count());
+    std::string lacks = noPairReason(words.classCounts(), words.count());
     if (lacks.empty()) return;
     if (words.joinedLines()) {
         lacks += "; its lines end in LF alone, which join into one word: --lf reads each such line as a word";

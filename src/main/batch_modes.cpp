@@ -19,7 +19,6 @@
 #include "main/main_sequence.h"
 #include "main/run_frame.h"
 #include "wordlist/list_encoding.h"
-#include "wordlist/word_class.h"
 #include "wordlist/word_list.h"
 
 namespace keldo {
@@ -60,7 +59,7 @@ public:
     // Room is made for the `asked` aliases, or as many as the words' markers allow and the
     // generator's states can give, when that is fewer.
     DifferentAliases(const WordList& words, std::uint64_t asked) : words_(words) {
-        const std::uint64_t most = std::min<std::uint64_t>(allowedPairs(countClasses(words)), RandomSource::period / 2);
+        const std::uint64_t most = std::min<std::uint64_t>(allowedPairs(words.classCounts()), RandomSource::period / 2);
         given_.reserve(static_cast<std::size_t>(std::min(asked, most)));
     }
 
@@ -98,9 +97,9 @@ private:
 void writeAliases(const Options& options) {
     OpenFile listFile;
     const WordList words = loadWordList(listFile, listSource(options));
-    // The words' bytes go out as they are, whatever the encoding, unless they go to a terminal;
-    // a chosen encoding is still checked.
-    const TextEncoding encoding = chooseEncoding(words, options.encoding, listShownAs(options));
+    // The words' bytes go out as they are held, unless they go to a terminal: a list of code page
+    // 437 or UTF-8 as its bytes, one in ISO 8859-1 or code page 1252 as UTF-8.
+    const TextEncoding encoding = words.textEncoding();
     const bool toTerminal = ::isatty(STDOUT_FILENO) == 1;
     requirePairableWords(words, listShownAs(options));
     RandomSource random;
@@ -153,8 +152,7 @@ void writeAliases(const Options& options) {
 void writeFigures(const Options& options) {
     OpenFile listFile;
     const WordList words = loadWordList(listFile, listSource(options));
-    const ClassCounts classes = countClasses(words);
-    const TextEncoding encoding = chooseEncoding(words, options.encoding, listShownAs(options));
+    const ClassCounts& classes = words.classCounts();
     std::string out;
     const auto figure = [&out](std::string_view name, std::uint64_t value) {
         out += name;
@@ -164,7 +162,7 @@ void writeFigures(const Options& options) {
     };
     figure("words", static_cast<std::uint64_t>(words.count()));
     out += "encoding: ";
-    out += encodingName(encoding);
+    out += encodingName(words.encoding());
     out += '\n';
     figure("plain words", static_cast<std::uint64_t>(classes.plain));
     figure("lead words", static_cast<std::uint64_t>(classes.lead));

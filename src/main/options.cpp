@@ -109,7 +109,7 @@ std::optional<UsageError> takeValue(Options& options, Key key, std::string_view 
         options.listFile = std::string(value);
         return std::nullopt;
     case Key::encoding: {
-        // Any case: UTF-8 is how the name is usually written.
+        // Any case, and the usual spellings of each name.
         std::string name(value);
         for (char& c : name) c = asciiUpperCase(c);
         if (name == "AUTO") {
@@ -118,8 +118,13 @@ std::optional<UsageError> takeValue(Options& options, Key key, std::string_view 
             options.encoding = EncodingChoice::cp437;
         } else if (name == "UTF-8" || name == "UTF8") {
             options.encoding = EncodingChoice::utf8;
+        } else if (name == "LATIN1" || name == "LATIN-1" || name == "ISO-8859-1" || name == "ISO8859-1") {
+            options.encoding = EncodingChoice::latin1;
+        } else if (name == "CP1252" || name == "WINDOWS-1252") {
+            options.encoding = EncodingChoice::cp1252;
         } else {
-            return refused("invalid encoding " + quoted(value) + " for --encoding: use auto, cp437 or utf-8");
+            return refused("invalid encoding " + quoted(value) +
+                           " for --encoding: use auto, cp437, utf-8, latin1 or cp1252");
         }
         return std::nullopt;
     }
@@ -287,11 +292,11 @@ std::string usageText() {
            "  -n, --count=N         print N aliases, one a line, with no screen and no file\n"
            "  -d, --delimiter=TEXT  with -n: TEXT between the two words instead of a blank\n"
            "  -u, --unique          with -n: no alias twice\n"
-           "  -l, --list=FILE       read the word list from FILE instead of KELDO.DAT here\n"
+           "  -l, --list=FILE       read the words from FILE, a pipe, or - (standard input)\n"
            "      --lf              let a line ending in LF alone end a word, as CR LF does\n"
            "      --stats           print the figures of the word list; no screen, no file\n"
            "  -a, --append          add to the output file instead of replacing it\n"
-           "      --encoding=E      read the word list as auto (default), cp437 or utf-8\n"
+           "      --encoding=E      read the list as auto, cp437, utf-8, latin1 or cp1252\n"
            "  -h, --help            show this help and exit\n"
            "  -V, --version         show the version and exit\n"
            "\n"

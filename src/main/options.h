@@ -33,13 +33,15 @@ struct Options {
     std::string delimiter = " ";
     // --unique: --count prints no alias twice.
     bool unique = false;
-    // --list: the word list file as given; empty for KELDO.DAT in the current folder.
+    // --list: the word list file as given ("-" for standard input); empty for KELDO.DAT in the
+    // current folder.
     std::string listFile;
     // --lf: a line end of LF alone ends an item.
     bool lfEndsItems = false;
     // --append: keep what the output file holds.
     bool append = false;
-    // --encoding: the list's bytes as the guess takes them, or as code page 437 or UTF-8.
+    // --encoding: the list's bytes as the guess takes them, or as code page 437, UTF-8,
+    // ISO 8859-1 or code page 1252.
     EncodingChoice encoding = EncodingChoice::automatic;
     // The arguments that are not options joined by single blanks, as the command tail has always
     // been formed; the output file name is formed from it.

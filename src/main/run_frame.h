@@ -65,7 +65,8 @@ struct ReaderGone {};
 int runWithoutScreen(void (*work)(const Options&), const Options& options);
 
 // Runs the full-screen program and gives its exit code: 0 for the orderly ends, 1 after a run
-// error or a start-up failure, 128 + the signal number for an ending signal.
+// error or a start-up failure, 128 + the signal number for an ending signal, 2 when the keys
+// cannot come from the terminal though standard input holds the word list.
 int runKeldo(const Options& options);
 
 }  // namespace keldo

@@ -8,22 +8,26 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
 #include <vector>
 
+#include "base/ending_signal.h"
 #include "base/name_lookup.h"
 #include "base/quoted.h"
 #include "base/run_error.h"
 #include "base/system_calls.h"
+#include "wordlist/item_reader.h"
 
 namespace keldo {
 
 namespace {
 
 int openForReading(const std::string& path) {
-    // Non-blocking, so that a FIFO of that name cannot hold the open; it is refused below anyway.
+    // Non-blocking, so that a FIFO cannot hold the open until a writer comes: readStream waits for
+    // its bytes, giving way to an ending signal. A regular file reads the same either way.
     return retryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); });
 }
 
@@ -86,9 +90,9 @@ std::string openAdvice(int reason, std::string_view path) {
     return {};
 }
 
-// Only a regular file is a word list: a directory cannot be read, and a device or a pipe could
-// feed the reader without end or be read only once.
-void requireRegularFile(const OpenFile& file, std::string_view shownAs, bool named) {
+// The status of the open `file`; a folder is no word list. `named`: the list was named with
+// --list, rather than found as KELDO.DAT.
+struct stat readableStatus(const OpenFile& file, std::string_view shownAs, bool named) {
     struct stat status {};
     const std::string name = quotedName(shownAs);
     if (::fstat(file.fd(), &status) != 0) fatalError(error::pathFileAccessError, name + ": " + systemReason(errno));
@@ -98,8 +102,20 @@ void requireRegularFile(const OpenFile& file, std::string_view shownAs, bool nam
                        (named ? "name a file in it, as in --list " + quotedName(std::string(shownAs) + "/" + defaultListName)
                               : "name the list to read with --list FILE"));
     }
-    if (!S_ISREG(status.st_mode)) fatalError(error::pathFileAccessError, name + ": is not a regular file");
+    return status;
 }
+
+// KELDO.DAT is read as a regular file only, as it always was: a device or a pipe of that name
+// would be read only once, or without end.
+void requireRegularFile(const OpenFile& file, std::string_view shownAs) {
+    if (!S_ISREG(readableStatus(file, shownAs, false).st_mode)) {
+        fatalError(error::pathFileAccessError,
+                   quotedName(shownAs) + ": is not a regular file; --list reads a pipe or a device");
+    }
+}
+
+// Where the stream's bytes grow to first.
+constexpr std::size_t firstStreamRoom = 64 * 1024;
 
 }  // namespace
 
@@ -133,7 +149,7 @@ OpenFile openWordListFile(const std::string& directory) {
         fatalError(number, std::string(defaultListName) + ": " + systemReason(reason) + openAdvice(reason, defaultListName));
     }
     OpenFile file(fd);
-    requireRegularFile(file, defaultListName, false);
+    requireRegularFile(file, defaultListName);
     return file;
 }
 
@@ -144,8 +160,46 @@ OpenFile openWordListPath(const std::string& path) {
         fatalError(openFailure(reason), quotedName(path) + ": " + systemReason(reason) + openAdvice(reason, path));
     }
     OpenFile file(fd);
-    requireRegularFile(file, path, true);
+    readableStatus(file, path, true);
     return file;
+}
+
+bool isRegularFile(const OpenFile& file) {
+    struct stat status {};
+    return ::fstat(file.fd(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+StreamBytes readStream(int fd, std::size_t most) {
+    StreamBytes stream;
+    std::size_t room = 0;
+    for (;;) {
+        if (stream.size_ == room) {
+            if (room == most) {
+                fatalError(error::outOfStringSpace,
+                           "more than " + std::to_string(most) + " bytes, more than a list may take");
+            }
+            room = room == 0 ? std::min(firstStreamRoom, most) : room > most / 2 ? most : 2 * room;
+            // Large blocks grow by moving their pages, not their bytes.
+            char* grown = static_cast<char*>(std::realloc(stream.data_.get(), room + ItemReader::paddingSize));
+            if (grown == nullptr) {
+                fatalError(error::outOfStringSpace, "no memory left for the list after " + std::to_string(stream.size_) +
+                                                        " bytes of it");
+            }
+            static_cast<void>(stream.data_.release());
+            stream.data_.reset(grown);
+        }
+        // A pipe or a terminal may hold nothing yet: the wait is where an ending signal ends it.
+        awaitInput(fd);
+        const ssize_t got = ::read(fd, stream.data_.get() + stream.size_, room - stream.size_);
+        if (got < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+            fatalError(error::pathFileAccessError, "cannot be read: " + systemReason(errno));
+        }
+        if (got == 0) break;
+        stream.size_ += static_cast<std::size_t>(got);
+    }
+    std::memset(stream.data_.get() + stream.size_, 0, ItemReader::paddingSize);
+    return stream;
 }
 
 }  // namespace keldo

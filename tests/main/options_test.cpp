@@ -200,7 +200,7 @@ TEST(Options, TimesOfDayAsTheClockReadsThem) {
 namespace keldo {
 namespace {
 
-TEST(Options, EncodingTakesAutoCp437OrUtf8) {
+TEST(Options, EncodingTakesAutoCp437Utf8Latin1OrCp1252) {
     struct Case {
         std::vector<std::string_view> arguments;
         EncodingChoice encoding;
@@ -215,6 +215,12 @@ TEST(Options, EncodingTakesAutoCp437OrUtf8) {
         {{"--encoding=CP437"}, EncodingChoice::cp437},
         {{"--encoding=utf-8", "--encoding=auto"}, EncodingChoice::automatic},
         {{"--stats", "--encoding=cp437"}, EncodingChoice::cp437},
+        {{"--encoding=latin1"}, EncodingChoice::latin1},
+        {{"--encoding=ISO-8859-1"}, EncodingChoice::latin1},
+        {{"--encoding=iso8859-1"}, EncodingChoice::latin1},
+        {{"--encoding=Latin-1"}, EncodingChoice::latin1},
+        {{"--encoding=cp1252"}, EncodingChoice::cp1252},
+        {{"--encoding", "Windows-1252"}, EncodingChoice::cp1252},
     };
     for (const Case& c : cases) {
         const auto parsed = parse(c.arguments);
@@ -222,7 +228,8 @@ TEST(Options, EncodingTakesAutoCp437OrUtf8) {
         EXPECT_EQ(std::get<Options>(parsed).encoding, c.encoding) << shown(c.arguments);
     }
     for (const std::vector<std::string_view>& arguments :
-         {std::vector<std::string_view>{"--encoding=latin1"}, {"--encoding=utf"}, {"--encoding="}, {"--encoding"}}) {
+         {std::vector<std::string_view>{"--encoding=latin"}, {"--encoding=utf"}, {"--encoding="}, {"--encoding"},
+          {"--encoding=1252"}, {"--encoding=latin2"}}) {
         EXPECT_TRUE(std::holds_alternative<UsageError>(parse(arguments))) << shown(arguments);
     }
 }

@@ -785,6 +785,8 @@ TEST_F(TerminalEnd, AfterEscOneLineSaysWhatWentWhereAndHowToSeeThePagesAgain) {
         {{"--at=23:59:59.99", "--lf"}, "a", "keldo: 1 alias written to NAMES.TXT; keldo --at 23:59:59.50 --lf shows these pages again"},
         {{"--encoding=cp437"}, "", "keldo: 0 aliases written to NAMES.TXT; keldo --at 12:34:56 --encoding=cp437 shows these pages again"},
         {{"--enc", "UTF-8"}, "", "keldo: 0 aliases written to NAMES.TXT; keldo --at 12:34:56 --encoding=utf-8 shows these pages again"},
+        {{"--encoding=ISO-8859-1"}, "", "keldo: 0 aliases written to NAMES.TXT; keldo --at 12:34:56 --encoding=latin1 shows these pages again"},
+        {{"--encoding", "windows-1252"}, "", "keldo: 0 aliases written to NAMES.TXT; keldo --at 12:34:56 --encoding=cp1252 shows these pages again"},
         // The file as it is on the disk, where the title shows the name as formed.
         {{"picks\\OUT.TXT"}, "", "keldo: 0 aliases written to Picks/out.txt; keldo --at 12:34:56 shows these pages again"},
         {{"scrn:"}, "", "keldo: 0 aliases written to 'SCRN:'; keldo --at 12:34:56 shows these pages again"},

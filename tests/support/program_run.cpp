@@ -1,6 +1,8 @@
 #include "support/program_run.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,6 +51,13 @@ ProgramResult runProgram(const std::filesystem::path& programPath, const std::fi
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
         ::setpgid(0, 0);
+        // Without a controlling terminal: nothing the program does reaches the terminal the tests
+        // run in, and a run that would take its keys there finds none.
+        const int terminal = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (terminal >= 0) {
+            ::ioctl(terminal, TIOCNOTTY);
+            ::close(terminal);
+        }
         ::dup2(in[0], 0);
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
