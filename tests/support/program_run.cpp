@@ -47,9 +47,21 @@ ProgramResult runProgram(const std::filesystem::path& programPath, const std::fi
     std::vector<std::string> argumentCopies{program};
     argumentCopies.insert(argumentCopies.end(), arguments.begin(), arguments.end());
 
+    // A program that ends before it reads all its input closes the pipe the input goes to: the
+    // write is then refused (EPIPE) instead of ending the test. The child starts with the
+    // disposition it would have had.
+    struct sigaction ignore {}, found {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &found);
+    struct PutBack {
+        struct sigaction& found;
+        ~PutBack() { ::sigaction(SIGPIPE, &found, nullptr); }
+    } putBack{found};
+
     const pid_t child = ::fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
+        ::sigaction(SIGPIPE, &found, nullptr);
         ::setpgid(0, 0);
         // Without a controlling terminal: nothing the program does reaches the terminal the tests
         // run in, and a run that would take its keys there finds none.
