@@ -79,6 +79,7 @@ struct TerminalPresenter::State {
     bool utf8 = false;
     bool metaMode = false;
     ColourDepth depth = ColourDepth::none;
+    VideoAttributes offered;
     // The pairs of `depth`, by pair number, and whether each is defined yet: a pair is defined
     // when a cell first needs it, since curses spends thousands of instructions on each and a
     // screen shows a handful.
@@ -148,11 +149,12 @@ struct TerminalPresenter::State {
     }
 
     void putCell(int row, int column, const Cell& cell) {
-        CellLook look = cellLook(cell.colour, depth);
+        CellLook look = cellLook(cell.colour, depth, offered);
         attr_t attributes = A_NORMAL;
         if (look.bold) attributes |= A_BOLD;
         if (look.blink) attributes |= A_BLINK;
         if (look.reverse) attributes |= A_REVERSE;
+        if (look.underline) attributes |= A_UNDERLINE;
         const auto pair = static_cast<short>(look.pair);
         if (pair > 0 && static_cast<std::size_t>(pair) < pairDefined.size() && !pairDefined[static_cast<std::size_t>(pair)]) {
             const PairColours& colours = pairs[static_cast<std::size_t>(pair)];
@@ -298,7 +300,15 @@ std::unique_ptr<TerminalPresenter::State> openScreen(int outputFd, bool keysFrom
     curs_set(0);
 
     state->utf8 = localeIsUtf8();
-    if (has_colors() && start_color() == OK) {
+    const attr_t attributes = termattrs();
+    state->offered = {.reverse = (attributes & A_REVERSE) != 0,
+                      .bold = (attributes & A_BOLD) != 0,
+                      .underline = (attributes & A_UNDERLINE) != 0,
+                      .blink = (attributes & A_BLINK) != 0};
+    // NO_COLOR, set and not empty, asks every program for output without colours.
+    const char* noColour = std::getenv("NO_COLOR");
+    const bool colours = noColour == nullptr || *noColour == '\0';
+    if (colours && has_colors() && start_color() == OK) {
         state->depth = colourDepthFor(true, COLORS, COLOR_PAIRS);
         PairColours zero = defaultPairColours(state->depth);
         assume_default_colors(zero.foreground, zero.background);
@@ -315,7 +325,8 @@ std::unique_ptr<TerminalPresenter::State> openScreen(int outputFd, bool keysFrom
 
     // What a crash writes, as the hand-back would: plain attributes, the cursor, the Meta mode,
     // the normal screen. The terminal's modes are TerminalModes' to put back.
-    state->restoreBytes = capability("sgr0") + capability("op") + capability("cnorm") +
+    state->restoreBytes = capability("sgr0") + (state->depth != ColourDepth::none ? capability("op") : "") +
+                          capability("cnorm") +
                           (state->metaMode ? metaSendsEscapeBack : "") + capability("rmcup");
     state->routeThroughPipe();
     state->active = true;

@@ -64,22 +64,26 @@ Alias composeAlias(const WordList& words, RandomSource& random) {
     return {std::string(alias.lead), std::string(alias.tail)};
 }
 
-void requirePairableWords(const WordList& words, std::string_view listName) {
-    const ClassCounts& counts = words.classCounts();
-    const std::int32_t usable = counts.plain + counts.lead + counts.tail;
+std::string noPairReason(const ClassCounts& counts, std::int64_t wordCount) {
+    const std::int64_t usable = std::int64_t{counts.plain} + counts.lead + counts.tail;
     // Any plain word pairs with any other usable word, and a lead word with a tail word; nothing
     // else passes. So these three are exactly the lists on which no attempt can ever pass.
-    std::string lacks;
     if (usable < 2) {
-        lacks = "fewer than two words that do not end in '@' (" + std::to_string(usable) + " of " +
-                std::to_string(words.count()) + ")";
-    } else if (counts.lead == usable) {
-        lacks = "only words ending in '*', which all stand first: it needs a plain word or one ending in '.'";
-    } else if (counts.tail == usable) {
-        lacks = "only words ending in '.', which all stand last: it needs a plain word or one ending in '*'";
-    } else {
-        return;
+        return "fewer than two words that do not end in '@' (" + std::to_string(usable) + " of " +
+               std::to_string(wordCount) + ")";
     }
+    if (counts.lead == usable) {
+        return "only words ending in '*', which all stand first: it needs a plain word or one ending in '.'";
+    }
+    if (counts.tail == usable) {
+        return "only words ending in '.', which all stand last: it needs a plain word or one ending in '*'";
+    }
+    return {};
+}
+
+void requirePairableWords(const WordList& words, std::string_view listName) {
+    std::string lacks = noPairReason(words.classCounts(), words.count());
+    if (lacks.empty()) return;
     if (words.joinedLines()) {
         lacks += "; its lines end in LF alone, which join into one word: --lf reads each such line as a word";
     }

@@ -2,9 +2,11 @@
 // character: "@" never used, "*" leads only, "." trails only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "generator/random_source.h"
+#include "wordlist/word_class.h"
 #include "wordlist/word_list.h"
 
 namespace keldo {
@@ -28,6 +30,10 @@ struct AliasWords {
     std::string_view tail;
 };
 AliasWords composeAliasWords(const WordList& words, RandomSource& random);
+
+// What a list of `wordCount` words in these classes has that keeps its usable words from ever
+// forming a pair ("only words ending in '*', ..."); empty when some pair passes the marker rules.
+std::string noPairReason(const ClassCounts& counts, std::int64_t wordCount);
 
 // Raises error::noAliasCanBeFormed when the list's usable words can never form a pair; its detail
 // names the list as `listName` and the kinds of words it lacks.

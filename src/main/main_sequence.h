@@ -60,7 +60,7 @@ ListSource listSource(const Options& options, int standardInput = STDIN_FILENO);
 bool listReadsStandardInput(const Options& options);
 
 // The word list as the user knows it, for the lines on standard error: FILE of --list as given,
-// "standard input" for -, or KELDO.DAT.
+// "standard input" for -, or KELDO.DAT, quoted as such lines quote a file name.
 std::string listShownAs(const Options& options);
 
 // The list's own name for the title screen: the last part of FILE of --list, or KELDO.DAT.

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <memory>
 #include <new>
@@ -221,7 +220,6 @@ std::optional<std::string> takeKeysFromTerminal(OpenFile& listInput) {
 }  // namespace
 
 int runKeldo(const Options& options) {
-    std::setlocale(LC_CTYPE, "");
     // Standard input holds the list: the keys come from the terminal, which takes its place
     // before its modes are looked at.
     OpenFile listInput;

@@ -410,7 +410,10 @@ void ItemReader::gatherItem() {
     joinedLines_ = false;
     int first;
     while ((first = peek()) == ' ') ++next_;
-    if (first < 0) fatalError(error::inputPastEndOfFile, "the file ends in blanks where a word should begin");
+    if (first < 0) {
+        fatalError(error::inputPastEndOfFile,
+                   "the file ends in blanks where a word should begin; delete the blanks after its last word");
+    }
     if (first == '"') {
         ++next_;
         gather(next_ - 1, 1);

@@ -69,7 +69,7 @@ std::string missingListAdvice() {
     const std::string folder = programFolder();
     const std::string sample = folder.empty() ? std::string() : sampleListBeside(folder);
     if (sample.empty()) return "write one there, a word a line, or name one with keldo --list FILE";
-    return "copy the sample list " + shellWord(sample) + " here, or run keldo --list " + shellWord(sample);
+    return "copy the sample list " + quotedName(sample) + " here, or run keldo --list " + quotedName(sample);
 }
 
 // The entries of `folder` whose names equal KELDO.DAT ignoring case, in order.
@@ -84,20 +84,33 @@ std::vector<std::string> caseVariants(const std::string& folder) {
     return names;
 }
 
-// The status of the open `file`; a folder is no word list.
-struct stat readableStatus(const OpenFile& file, std::string_view shownAs) {
+// What the user can do about a list that cannot be opened for `reason`, after "; ", or nothing.
+std::string openAdvice(int reason, std::string_view path) {
+    if (reason == EACCES) return "; make it readable (chmod u+r " + quotedName(path) + ") or ask its owner to";
+    return {};
+}
+
+// The status of the open `file`; a folder is no word list. `named`: the list was named with
+// --list, rather than found as KELDO.DAT.
+struct stat readableStatus(const OpenFile& file, std::string_view shownAs, bool named) {
     struct stat status {};
-    if (::fstat(file.fd(), &status) != 0) fatalError(error::pathFileAccessError, std::string(shownAs) + ": " + systemReason(errno));
-    if (S_ISDIR(status.st_mode)) fatalError(error::pathFileAccessError, std::string(shownAs) + ": is a folder, not a word list");
+    const std::string name = quotedName(shownAs);
+    if (::fstat(file.fd(), &status) != 0) fatalError(error::pathFileAccessError, name + ": " + systemReason(errno));
+    if (S_ISDIR(status.st_mode)) {
+        fatalError(error::pathFileAccessError,
+                   name + ": is a folder, not a word list; " +
+                       (named ? "name a file in it, as in --list " + quotedName(std::string(shownAs) + "/" + defaultListName)
+                              : "name the list to read with --list FILE"));
+    }
     return status;
 }
 
 // KELDO.DAT is read as a regular file only, as it always was: a device or a pipe of that name
 // would be read only once, or without end.
 void requireRegularFile(const OpenFile& file, std::string_view shownAs) {
-    if (!S_ISREG(readableStatus(file, shownAs).st_mode)) {
+    if (!S_ISREG(readableStatus(file, shownAs, false).st_mode)) {
         fatalError(error::pathFileAccessError,
-                   std::string(shownAs) + ": is not a regular file; --list reads a pipe or a device");
+                   quotedName(shownAs) + ": is not a regular file; --list reads a pipe or a device");
     }
 }
 
@@ -125,15 +138,15 @@ OpenFile openWordListFile(const std::string& directory) {
             // Several lists that differ only in case: none is taken, and the user is to choose.
             if (const std::vector<std::string> variants = caseVariants(folder); variants.size() > 1) {
                 std::string names;
-                for (const std::string& name : variants) names += (names.empty() ? "" : ", ") + name;
-                fatalError(number, std::string(defaultListName) + ": several files in " + absoluteFolder(folder) +
+                for (const std::string& name : variants) names += (names.empty() ? "" : ", ") + quotedName(name);
+                fatalError(number, std::string(defaultListName) + ": several files in " + quotedName(absoluteFolder(folder)) +
                                        " differ from that name only in case (" + names + "); rename the one to read to " +
                                        std::string(defaultListName));
             }
-            fatalError(number, std::string(defaultListName) + ": no word list in " + absoluteFolder(folder) + "; " +
-                                   missingListAdvice());
+            fatalError(number, std::string(defaultListName) + ": no word list in " + quotedName(absoluteFolder(folder)) +
+                                   "; " + missingListAdvice());
         }
-        fatalError(number, std::string(defaultListName) + ": " + systemReason(reason));
+        fatalError(number, std::string(defaultListName) + ": " + systemReason(reason) + openAdvice(reason, defaultListName));
     }
     OpenFile file(fd);
     requireRegularFile(file, defaultListName);
@@ -144,10 +157,10 @@ OpenFile openWordListPath(const std::string& path) {
     const int fd = openForReading(path);
     if (fd < 0) {
         const int reason = errno;
-        fatalError(openFailure(reason), path + ": " + systemReason(reason));
+        fatalError(openFailure(reason), quotedName(path) + ": " + systemReason(reason) + openAdvice(reason, path));
     }
     OpenFile file(fd);
-    readableStatus(file, path);
+    readableStatus(file, path, true);
     return file;
 }
 

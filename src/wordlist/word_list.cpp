@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 
+#include "base/quoted.h"
 #include "base/run_error.h"
 #include "base/system_calls.h"
 #include "wordlist/item_reader.h"
@@ -193,7 +194,7 @@ WordList WordListBuilder::finish(ListEncoding encoding) && {
 
 std::string shownAs(const ListSource& source) {
     if (source.file.empty()) return defaultListName;
-    return source.file == "-" ? "standard input" : source.file;
+    return source.file == "-" ? "standard input" : quotedName(source.file);
 }
 
 WordList loadWordList(OpenFile& listFile, const ListSource& source) {

@@ -81,8 +81,8 @@ struct ListSource {
     EncodingChoice encoding = EncodingChoice::automatic;
 };
 
-// The list as the user knows it, for the lines on standard error: `file` as given, "standard
-// input" for a stream, or KELDO.DAT.
+// The list as the user knows it, for the lines on standard error: `file` as given, quoted as
+// those lines quote a name; "standard input" for "-"; or KELDO.DAT.
 std::string shownAs(const ListSource& source);
 
 // Loads the list of `source` in two passes. `listFile` is left holding the open file, positioned

@@ -199,7 +199,7 @@ TEST(ListSources, AFifoNamedAsTheOutputFileIsTheListAndRefused) {
     const test::ProgramResult result = test::runKeldo(dir.path(), {"--list", "fifo", "fifo"}, "a\x1b");
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.output.find("File already open"), std::string::npos) << result.output;
-    EXPECT_EQ(result.errors, "keldo: fifo: is the word list being read\n");
+    EXPECT_EQ(result.errors, "keldo: fifo: is the word list being read; name another file for the aliases\n");
 }
 
 TEST(ListSources, ErrorsNameTheStreamAsTheUserGaveIt) {
@@ -209,7 +209,8 @@ TEST(ListSources, ErrorsNameTheStreamAsTheUserGaveIt) {
         std::string input;
         std::string errors;
     } cases[] = {
-        {{"-n", "1", "--list", "-"}, "A\r\n   ", "keldo: standard input: the file ends in blanks where a word should begin\n"},
+        {{"-n", "1", "--list", "-"}, "A\r\n   ",
+         "keldo: standard input: the file ends in blanks where a word should begin; delete the blanks after its last word\n"},
         {{"--stats", "--list", "-", "--encoding=utf-8"}, "caf\x82\r\n",
          "keldo: standard input: word 1 is not valid UTF-8 at its byte 4 (0x82); name its encoding with "
          "--encoding=cp437, latin1 or cp1252\n"},

@@ -147,9 +147,9 @@ TEST(Utf8CommandLine, AppendKeepsAFileInItsOwnEncoding) {
         {"UTF-8 list, empty file", &utf8Words, "", header + utf8Rule() + utf8Alias + "\r\n", ""},
         {"UTF-8 list, file of another program", &utf8Words, "milk\r\n", "milk\r\n" + utf8Alias + "\r\n", ""},
         {"UTF-8 list, CP437 file", &utf8Words, cp437File, "",
-         "keldo: out.txt: its rule line is code page 437 and the word list is UTF-8; --append does not mix the two in one file\n"},
+         "keldo: out.txt: its rule line is code page 437 and the word list is UTF-8; --append does not mix the two in one file: name another file\n"},
         {"CP437 list, UTF-8 file", &cp437Words, utf8File, "",
-         "keldo: out.txt: its rule line is UTF-8 and the word list is code page 437; --append does not mix the two in one file\n"},
+         "keldo: out.txt: its rule line is UTF-8 and the word list is code page 437; --append does not mix the two in one file: name another file\n"},
         {"CP437 list, CP437 file", &cp437Words, cp437File, cp437File + cp437Alias + "\r\n", ""},
         {"ASCII list, UTF-8 file", &asciiWords, utf8File, utf8File + asciiAlias + "\r\n", ""},
         {"ASCII list, CP437 file", &asciiWords, cp437File, cp437File + asciiAlias + "\r\n", ""},
@@ -210,7 +210,7 @@ TEST(Utf8CommandLine, AppendTakesTheWordsAsTheyAreHeld) {
         if (c.after.empty()) {
             EXPECT_EQ(result.exitCode, 2);
             EXPECT_EQ(result.errors, "keldo: out.txt: its rule line is code page 437 and the word list is UTF-8; "
-                                     "--append does not mix the two in one file\n");
+                                     "--append does not mix the two in one file: name another file\n");
             EXPECT_EQ(dir.read("OUT.TXT"), c.before);
         } else {
             EXPECT_EQ(result.exitCode, 0) << result.errors;
