@@ -137,7 +137,8 @@ void endInOrder(Run& run, WebPresenter& presenter) {
 std::optional<Options> runOptions(const page::RunRequest& request) {
     const std::vector<std::string> arguments = argumentsFromQuery(request.query);
     const std::vector<std::string_view> views(arguments.begin(), arguments.end());
-    std::variant<Options, UsageError> parsed = parseOptions(views);
+    // A page has no environment to ask for POSIX order: the options are taken as GNU takes them.
+    std::variant<Options, UsageError> parsed = parseOptions(views, false);
     if (const UsageError* refusal = std::get_if<UsageError>(&parsed)) {
         page::say("keldo: " + refusal->message + "\n");
         return std::nullopt;

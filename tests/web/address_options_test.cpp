@@ -48,7 +48,7 @@ TEST(AddressOptions, EachParameterIsTheOptionOfItsName) {
 std::variant<Options, UsageError> parsedAddress(std::string_view query) {
     const Arguments arguments = argumentsFromQuery(query);
     const std::vector<std::string_view> views(arguments.begin(), arguments.end());
-    return parseOptions(views);
+    return parseOptions(views, false);
 }
 
 TEST(AddressOptions, TheParserTakesTheAddressAsItTakesTheCommandLine) {
