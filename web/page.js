@@ -47,6 +47,7 @@ const againButton = document.getElementById("again");
 const listInput = document.getElementById("list-file");
 const lfBox = document.getElementById("lf");
 const encodingChoice = document.getElementById("encoding");
+const keyButtons = [...document.querySelectorAll("#keys button")];
 
 // The rows: one element a row, whose text is the row's characters.
 const rowElements = [];
@@ -160,6 +161,7 @@ function setState(state) {
   if (state === "key-wait") screen.dataset.waits = String(++waits);
   if (state === "ended" || state === "refused") {
     running = false;
+    for (const key of keyButtons) key.disabled = true;
     againButton.hidden = false;
     if (document.activeElement === screen || document.activeElement === document.body) {
       (downloadButton.disabled ? againButton : downloadButton).focus();
@@ -300,6 +302,7 @@ async function nextRun() {
   if (request.list) say(`Word list: ${request.list.name}`);
   prepareFolder(request.list);
   running = true;
+  for (const key of keyButtons) key.disabled = false;
   againButton.hidden = true;
   setState("starting");
   return { query: request.query, listFile: request.list ? request.list.name : "" };
