@@ -32,6 +32,8 @@ void blockBitsByByte(const char* p, std::size_t count, BlockBits* bits) {
     }
 }
 
+namespace {
+
 #if defined(__SSE2__)
 void blockBitsSse2(const char* p, std::size_t count, BlockBits* bits) {
     const __m128i cr = _mm_set1_epi8('\r');
@@ -88,16 +90,32 @@ void blockBitsSse2(const char* p, std::size_t count, BlockBits* bits) {
 }
 #endif
 
-BlockBitsOf fastestBlockBits() {
+}  // namespace
+
+Simd fastestSimd() {
 #if defined(__x86_64__)
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) return blockBitsAvx2;
+    if (__builtin_cpu_supports("avx2")) return Simd::avx2;
 #endif
 #if defined(__SSE2__)
-    return blockBitsSse2;
+    return Simd::sse2;
 #else
-    return blockBitsByByte;
+    return Simd::bytes;
 #endif
+}
+
+bool hasSimd(Simd simd) { return simd <= fastestSimd(); }
+
+BlockBitsOf blockBitsOf(Simd simd) {
+    switch (simd) {
+#if defined(__x86_64__)
+    case Simd::avx2: return blockBitsAvx2;
+#endif
+#if defined(__SSE2__)
+    case Simd::sse2: return blockBitsSse2;
+#endif
+    default: return blockBitsByByte;
+    }
 }
 
 }  // namespace keldo

@@ -19,18 +19,19 @@ struct BlockBits {
 // Gives the bits of the `count` blocks of 64 bytes from `p` on in bits[0 .. count).
 using BlockBitsOf = void (*)(const char* p, std::size_t count, BlockBits* bits);
 
+// The vector instructions the reader's scans use: none (a byte at a time), SSE2 (sixteen bytes a
+// step, on every x86-64 processor) or AVX2 (thirty-two). Each gives the same items.
+enum class Simd : std::uint8_t { bytes, sse2, avx2 };
+
+// The widest this processor has.
+Simd fastestSimd();
+// Whether this processor (and this build) has `simd`.
+bool hasSimd(Simd simd);
+
+// The classifier that uses `simd`, which the processor has.
+BlockBitsOf blockBitsOf(Simd simd);
+
 // One byte at a time, everywhere.
 void blockBitsByByte(const char* p, std::size_t count, BlockBits* bits);
-#if defined(__SSE2__)
-// Sixteen bytes a step.
-void blockBitsSse2(const char* p, std::size_t count, BlockBits* bits);
-#endif
-#if defined(__x86_64__)
-// Thirty-two bytes a step; only where the processor has AVX2.
-void blockBitsAvx2(const char* p, std::size_t count, BlockBits* bits);
-#endif
-
-// The fastest of them on this processor.
-BlockBitsOf fastestBlockBits();
 
 }  // namespace keldo

@@ -185,15 +185,6 @@ inline BlockEnds commonEnds(const BlockBits& bits, const char* p, const char* li
     return {ends, odd != 0, (bits.cr >> 63) != 0};
 }
 
-// Where the next item begins after the end at `end`: an LF right after a CR goes with it.
-inline const char* afterEnd(const char* end) {
-    std::uint16_t two;
-    std::memcpy(&two, end, 2);
-    // The bytes CR, LF as they lie in memory.
-    constexpr std::uint16_t crLf = std::endian::native == std::endian::little ? 0x0A0D : 0x0D0A;
-    return end + 1 + (two == crLf);
-}
-
 // The word of a common item: only a leading blank or tab or a trailing blank can make it shorter
 // than its characters.
 std::string_view commonWord(const char* p, const char* end) {
@@ -201,10 +192,46 @@ std::string_view commonWord(const char* p, const char* end) {
     return trimmed(span(p, end));
 }
 
+// Where takeCommonItems gives the words of readItems: views of the buffer, in a batch.
+struct WordViews {
+    std::string_view* next;
+    std::string_view* end;
+
+    // No plain-run scan: a run of views would take no less than this reader's own scan.
+    static constexpr bool storesRuns = false;
+    bool full() const { return next == end; }
+    bool fits(std::size_t) const { return true; }
+    void add(std::string_view word) { *next++ = word; }
+};
+
+// Where takeCommonItems gives the words of storeItems: copies in the store.
+struct StoredWords {
+    WordStore& store;
+
+    static constexpr bool storesRuns = true;
+    bool full() const { return store.room == 0; }
+    // Whether words that take at most `bytes` bytes fit.
+    bool fits(std::size_t bytes) const { return store.used + bytes <= store.capacity; }
+    void add(std::string_view word) {
+        char* const at = store.bytes + store.used;
+        // At least WordStore::copySlack bytes may be read from the start of a word the reader gives.
+        std::memcpy(at, word.data(), WordStore::copySlack);
+        if (word.size() > WordStore::copySlack) std::memcpy(at, word.data(), word.size());
+        store.used += word.size();
+        *store.ends++ = static_cast<std::uint32_t>(store.used);
+        --store.room;
+        ++store.classes[static_cast<std::size_t>(classOf(word))];
+    }
+};
+
 }  // namespace
 
-ItemReader::ItemReader(int fd, std::size_t bufferSize, ItemRules rules)
-    : fd_(fd), bufferSize_(std::max<std::size_t>(bufferSize, 1)), rules_(rules), blockBits_(fastestBlockBits()) {
+ItemReader::ItemReader(int fd, std::size_t bufferSize, ItemRules rules, Simd simd)
+    : fd_(fd),
+      bufferSize_(std::max<std::size_t>(bufferSize, 1)),
+      rules_(rules),
+      blockBits_(blockBitsOf(simd)),
+      plainRuns_(plainRunsOf(simd, rules.lfEndsItems)) {
     // A buffer larger than a regular file would only take pages that are never read into.
     struct stat status {};
     if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
@@ -221,8 +248,11 @@ ItemReader::ItemReader(int fd, std::size_t bufferSize, ItemRules rules)
     startOver(fd);
 }
 
-ItemReader::ItemReader(std::string_view bytes, ItemRules rules)
-    : bufferSize_(bytes.size()), rules_(rules), blockBits_(fastestBlockBits()) {
+ItemReader::ItemReader(std::string_view bytes, ItemRules rules, Simd simd)
+    : bufferSize_(bytes.size()),
+      rules_(rules),
+      blockBits_(blockBitsOf(simd)),
+      plainRuns_(plainRunsOf(simd, rules.lfEndsItems)) {
     makeItemBuffer();
     startOver(bytes);
 }
@@ -306,42 +336,47 @@ std::size_t ItemReader::blocksAhead(const char* p, std::size_t most) const {
     return std::min(most, (static_cast<std::size_t>(limit_ - 1 - p) + 63) / 64);
 }
 
-std::string_view* ItemReader::readCommonItems(std::string_view* word, std::string_view* const wordsEnd) {
+template <typename Words>
+void ItemReader::takeCommonItems(Words& words) {
     const char* item = next_;
     const char* p = next_;
     bool crBefore = false;
     BlockBits bits[blocksAtOnce];
     // A call for one word looks at one block first.
-    for (std::size_t most = 1; word != wordsEnd; most = blocksAtOnce) {
+    for (std::size_t most = 1; !words.full(); most = blocksAtOnce) {
         const std::size_t count = blocksAhead(p, most);
         if (count == 0) break;
         blockBits_(p, count, bits);
         for (std::size_t block = 0; block < count; ++block, p += 64) {
             // A block is taken only while the item under way cannot have gathered too many
-            // characters by its end: the item rules raise that error.
-            if (p + 64 - item > maxItemLength) {
+            // characters by its end (the item rules raise that error), and its words fit.
+            const auto reach = static_cast<std::size_t>(p + 64 - item);
+            if (reach > maxItemLength || !words.fits(reach)) {
                 next_ = item;
-                return word;
+                return;
             }
             const BlockEnds found = commonEnds(bits[block], p, limit_, rules_.lfEndsItems, crBefore);
             for (std::uint64_t ends = found.ends; ends != 0; ends &= ends - 1) {
                 const char* end = p + std::countr_zero(ends);
-                *word++ = commonWord(item, end);
-                item = afterEnd(end);
-                if (word == wordsEnd) {
+                words.add(commonWord(item, end));
+                item = afterItemEnd(end);
+                if (words.full()) {
                     next_ = item;
-                    return word;
+                    return;
                 }
             }
             if (found.stops) {
                 next_ = item;
-                return word;
+                return;
             }
             crBefore = found.crLast;
         }
+        if constexpr (Words::storesRuns) {
+            p = plainRuns_.store(p, limit_ - 1, item, words.store);
+            crBefore = p[-1] == '\r';
+        }
     }
     next_ = item;
-    return word;
 }
 
 void ItemReader::skipCommonItems(Skipped& skipped) {
@@ -350,21 +385,31 @@ void ItemReader::skipCommonItems(Skipped& skipped) {
     bool crBefore = false;
     std::int64_t items = 0;
     BlockBits bits[blocksAtOnce];
-    for (bool going = true; going;) {
-        const std::size_t count = blocksAhead(p, blocksAtOnce);
+    // One block first: the plain runs are scanned from a byte that has one before it.
+    for (std::size_t most = 1;; most = blocksAtOnce) {
+        const std::size_t count = blocksAhead(p, most);
         if (count == 0) break;
         blockBits_(p, count, bits);
+        bool going = true;
         for (std::size_t block = 0; block < count; ++block, p += 64) {
+            if (p + 64 - item > maxItemLength) {
+                going = false;
+                break;
+            }
             const BlockEnds found = commonEnds(bits[block], p, limit_, rules_.lfEndsItems, crBefore);
-            if (p + 64 - item > maxItemLength || found.stops) going = false;
-            if (p + 64 - item > maxItemLength) break;
             if (found.ends != 0) {
                 items += bitCount(found.ends);
-                item = afterEnd(p + 63 - std::countl_zero(found.ends));
+                item = afterItemEnd(p + 63 - std::countl_zero(found.ends));
             }
-            if (found.stops) break;
+            if (found.stops) {
+                going = false;
+                break;
+            }
             crBefore = found.crLast;
         }
+        if (!going) break;
+        p = plainRuns_.count(p, limit_ - 1, item, items);
+        crBefore = p[-1] == '\r';
     }
     skipped.items += items;
     // The stretch of the items counted: what readItems copies of them is never more.
@@ -380,17 +425,26 @@ std::string_view ItemReader::gatheredWord() {
 
 std::string_view ItemReader::readItem() {
     std::string_view word;
-    if (!ended_ && readCommonItems(&word, &word + 1) != &word) return word;
-    return gatheredWord();
+    WordViews views{&word, &word + 1};
+    if (!ended_) takeCommonItems(views);
+    return views.full() ? word : gatheredWord();
 }
 
 std::size_t ItemReader::readItems(std::span<std::string_view> words) {
-    std::string_view* word = words.data();
-    if (!ended_) word = readCommonItems(word, word + words.size());
+    WordViews views{words.data(), words.data() + words.size()};
+    if (!ended_) takeCommonItems(views);
     // Any other item may refill the buffer that holds the words given before it, so it comes
     // first in a call.
-    if (word == words.data() && !atFileEnd()) *word++ = gatheredWord();
-    return static_cast<std::size_t>(word - words.data());
+    if (views.next == words.data() && !atFileEnd()) *views.next++ = gatheredWord();
+    return static_cast<std::size_t>(views.next - words.data());
+}
+
+std::string_view ItemReader::storeItems(WordStore& store) {
+    if (ended_ || store.room == 0) return {};
+    const char* const first = next_;
+    StoredWords stored{store};
+    takeCommonItems(stored);
+    return span(first, next_);
 }
 
 ItemReader::Skipped ItemReader::skipToEnd() {

@@ -6,7 +6,8 @@
 //
 // Most items of a list begin with an ordinary character and end in a comma or a line end, with
 // no byte between that is dropped or joins lines: those are found 64 bytes at a time, by the bits
-// of the bytes that end items, and every other item is read byte by byte by the rules.
+// of the bytes that end items, and where whole runs of them come, by the plain-run scans
+// (plain_runs.h); every other item is read byte by byte by the rules.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include <string_view>
 
 #include "wordlist/block_bits.h"
+#include "wordlist/plain_runs.h"
 
 namespace keldo {
 
@@ -33,13 +35,15 @@ public:
     // may be read by a search that looks at 64 bytes at once.
     static constexpr std::size_t paddingSize = 64;
     // What may be read from the start of a word that readItems gives (see there).
-    static constexpr std::size_t wordSlack = 16;
+    static constexpr std::size_t wordSlack = WordStore::copySlack;
 
-    // Reads from `fd`, which stays owned by the caller. Raises error::outOfMemory when the file
-    // buffer does not fit in memory, error::outOfStringSpace when the item buffer does not.
-    explicit ItemReader(int fd, std::size_t bufferSize = defaultBufferSize, ItemRules rules = {});
+    // Reads from `fd`, which stays owned by the caller, scanning with `simd` (which the processor
+    // has). Raises error::outOfMemory when the file buffer does not fit in memory,
+    // error::outOfStringSpace when the item buffer does not.
+    explicit ItemReader(int fd, std::size_t bufferSize = defaultBufferSize, ItemRules rules = {},
+                        Simd simd = fastestSimd());
     // Reads `bytes`, which are followed in memory by paddingSize zero bytes and outlive the reader.
-    ItemReader(std::string_view bytes, ItemRules rules);
+    ItemReader(std::string_view bytes, ItemRules rules, Simd simd = fastestSimd());
 
     // Reads from `fd` from its start (or `bytes`, as above), as a new reader would, with the
     // buffers of this one.
@@ -63,6 +67,13 @@ public:
     // bytes may be read from the start of each, however short it is.
     std::size_t readItems(std::span<std::string_view> words);
 
+    // Stores the items at hand in `store` as readItems reads them, their words copied, until its
+    // room for words or bytes runs out (see WordStore), and gives the stretch of the file's bytes
+    // that held them, as readItems does. Takes only the items that readItems finds by their
+    // bits: none when the next one is to be read by the rules, when it does not fit, or when the
+    // file has ended (readItems then reads it).
+    std::string_view storeItems(WordStore& store);
+
     // What the items left in the file come to: how many, and bytes enough for the stretches that
     // readItems gives for them in batches of any size (never fewer than the lengths of their
     // words).
@@ -85,9 +96,10 @@ private:
     void makeItemBuffer();
     // How many blocks of 64 bytes from `p` on, at most `most`, begin before the last byte read.
     std::size_t blocksAhead(const char* p, std::size_t most) const;
-    // The common items from next_ on, as far as they go (see the top of this file), into
-    // [word, wordsEnd) until it is full; gives the end of the words stored.
-    std::string_view* readCommonItems(std::string_view* word, std::string_view* wordsEnd);
+    // The common items from next_ on, as far as they go (see the top of this file), given to
+    // `words` (see item_reader.cpp) until it is full.
+    template <typename Words>
+    void takeCommonItems(Words& words);
     // The same items counted into `skipped`.
     void skipCommonItems(Skipped& skipped);
     // The next item read by every rule, and its word.
@@ -110,6 +122,7 @@ private:
     std::size_t bufferSize_;
     ItemRules rules_;
     BlockBitsOf blockBits_;
+    PlainRuns plainRuns_;
     // bufferSize_ bytes and paddingSize that always hold zero bytes right after the unread ones,
     // so that a search for stop bytes ends at limit_ without counting and may look a few bytes
     // ahead of it. None for bytes in memory, which come with their padding.

@@ -95,6 +95,10 @@ WordListBuilder::WordListBuilder(std::int64_t items, std::uint64_t wordBytes, st
 }
 
 void WordListBuilder::fill(ItemReader& reader) {
+    if (from_ == ListEncoding::cp437) {
+        fillAsRead(reader);
+        return;
+    }
     // The entries made by the first pass are all there is: a file that gained items since then
     // gives no more than they hold.
     std::array<std::string_view, 256> words;
@@ -103,12 +107,39 @@ void WordListBuilder::fill(ItemReader& reader) {
         list_.joinedLines_ = reader.joinedLines();
         if (got == 0) return;
         room_ -= got;
-        if (from_ == ListEncoding::cp437) {
-            storeRead(std::span(words).first(got));
-        } else {
-            storeEach(std::span(words).first(got));
-        }
+        storeEach(std::span(words).first(got));
     }
+}
+
+void WordListBuilder::fillAsRead(ItemReader& reader) {
+    while (room_ > 0) {
+        WordStore store{.bytes = list_.bytes_.data(),
+                        .used = used_,
+                        .capacity = list_.bytes_.size() - copySlack,
+                        .ends = list_.starts_.data() + stored_ + 1,
+                        .room = room_,
+                        .classes = counts_};
+        const std::string_view stretch = reader.storeItems(store);
+        const std::size_t got = room_ - store.room;
+        if (got > 0) {
+            // Between the words of the stretch lie only the ASCII bytes that end and trim items.
+            tally_.add(stretch);
+            used_ = store.used;
+            stored_ += got;
+            room_ = store.room;
+            counts_ = store.classes;
+            continue;
+        }
+        // An item read by the rules, or one that needs more room than the block has: it may
+        // refill the buffer, and is stored before the next call.
+        std::string_view word;
+        const std::size_t read = reader.readItems(std::span(&word, 1));
+        list_.joinedLines_ = reader.joinedLines();
+        if (read == 0) return;
+        --room_;
+        storeRead(std::span(&word, 1));
+    }
+    list_.joinedLines_ = reader.joinedLines();
 }
 
 void WordListBuilder::add(std::span<const std::string_view> words) {

@@ -45,6 +45,9 @@ private:
     // copied as 16 bytes, which may reach that far.
     static constexpr std::size_t copySlack = ItemReader::wordSlack;
 
+    // Stores the words of the file as read, the reader copying most of them into the block
+    // itself.
+    void fillAsRead(ItemReader& reader);
     // Stores words as readItems gives them: in file order in one stretch of memory, with
     // copySlack readable bytes from the start of each.
     void storeRead(std::span<const std::string_view> words);

@@ -3,7 +3,8 @@
 // loader's two passes over a file that changes between them.
 //
 // Input: one byte that picks the buffer and batch sizes, one that picks how the file changes
-// before the second pass and whether an LF alone ends an item (--lf), then the file's content.
+// before the second pass, whether an LF alone ends an item (--lf) and the instruction set the
+// reader scans with, then the file's content.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -62,9 +63,9 @@ OpenFile memoryFile(std::string_view content) {
     return file;
 }
 
-Outcome oneAtATime(const OpenFile& file, std::size_t bufferSize, ItemRules rules) {
+Outcome oneAtATime(const OpenFile& file, std::size_t bufferSize, ItemRules rules, Simd simd) {
     try {
-        ItemReader reader(fromStart(file), bufferSize, rules);
+        ItemReader reader(fromStart(file), bufferSize, rules, simd);
         Outcome outcome;
         while (!reader.atFileEnd()) outcome.words.emplace_back(reader.readItem());
         return outcome;
@@ -74,9 +75,9 @@ Outcome oneAtATime(const OpenFile& file, std::size_t bufferSize, ItemRules rules
 }
 
 Outcome inBatches(const OpenFile& file, std::size_t bufferSize, std::size_t batchSize, std::uint64_t& stretchBytes,
-                  ItemRules rules) {
+                  ItemRules rules, Simd simd) {
     try {
-        ItemReader reader(fromStart(file), bufferSize, rules);
+        ItemReader reader(fromStart(file), bufferSize, rules, simd);
         Outcome outcome;
         std::vector<std::string_view> batch(batchSize);
         while (const std::size_t got = reader.readItems(batch)) {
@@ -99,11 +100,11 @@ Outcome inBatches(const OpenFile& file, std::size_t bufferSize, std::size_t batc
 }
 
 // The items of `content` read from memory in batches, as a list that came through a pipe is.
-Outcome fromMemory(std::string_view content, std::size_t batchSize, ItemRules rules) {
+Outcome fromMemory(std::string_view content, std::size_t batchSize, ItemRules rules, Simd simd) {
     std::string bytes(content);
     bytes.append(ItemReader::paddingSize, '\0');
     try {
-        ItemReader reader(std::string_view(bytes.data(), content.size()), rules);
+        ItemReader reader(std::string_view(bytes.data(), content.size()), rules, simd);
         Outcome outcome;
         std::vector<std::string_view> batch(batchSize);
         while (const std::size_t got = reader.readItems(batch)) {
@@ -117,10 +118,10 @@ Outcome fromMemory(std::string_view content, std::size_t batchSize, ItemRules ru
 
 // The two passes of the loader: a count of `first`, then the words of `second`, which the file
 // holds by the time the second pass starts.
-Outcome twoPasses(const OpenFile& file, std::size_t bufferSize, std::string_view second, ItemRules rules) {
+Outcome twoPasses(const OpenFile& file, std::size_t bufferSize, std::string_view second, ItemRules rules, Simd simd) {
     ItemReader::Skipped counted;
     try {
-        ItemReader reader(fromStart(file), bufferSize, rules);
+        ItemReader reader(fromStart(file), bufferSize, rules, simd);
         counted = reader.skipToEnd();
         rewrite(file, second);
         reader.startOver(fromStart(file));
@@ -141,22 +142,24 @@ void checkOne(const std::uint8_t* data, std::size_t size) {
     const std::size_t batchSize = batchSizes[(data[0] / std::size(bufferSizes)) % std::size(batchSizes)];
     const int change = data[1] % 4;
     const ItemRules rules{.lfEndsItems = (data[1] / 4) % 2 == 1};
+    const auto asked = static_cast<Simd>((data[1] / 8) % 3);
+    const Simd simd = hasSimd(asked) ? asked : fastestSimd();
     const std::string content(reinterpret_cast<const char*>(data + 2), size - 2);
 
     const Outcome expected = ReferenceReader(content, rules.lfEndsItems).readAll();
     const OpenFile file = memoryFile(content);
-    const Outcome single = oneAtATime(file, bufferSize, rules);
+    const Outcome single = oneAtATime(file, bufferSize, rules, simd);
     require(single == expected, "one item at a time", single, expected);
     std::uint64_t stretchBytes = 0;
-    const Outcome batches = inBatches(file, bufferSize, batchSize, stretchBytes, rules);
+    const Outcome batches = inBatches(file, bufferSize, batchSize, stretchBytes, rules, simd);
     require(batches == expected, "in batches", batches, expected);
-    const Outcome held = fromMemory(content, batchSize, rules);
+    const Outcome held = fromMemory(content, batchSize, rules, simd);
     require(held == expected, "from memory", held, expected);
 
     ItemReader::Skipped skipped;
     Outcome skipOutcome;
     try {
-        ItemReader reader(fromStart(file), bufferSize, rules);
+        ItemReader reader(fromStart(file), bufferSize, rules, simd);
         skipped = reader.skipToEnd();
         skipOutcome.words.resize(static_cast<std::size_t>(skipped.items));
     } catch (const RunError& error) {
@@ -184,7 +187,7 @@ void checkOne(const std::uint8_t* data, std::size_t size) {
     } else {
         wanted = ReferenceReader(second, rules.lfEndsItems).readAll(static_cast<std::size_t>(skipped.items));
     }
-    const Outcome passes = twoPasses(file, bufferSize, second, rules);
+    const Outcome passes = twoPasses(file, bufferSize, second, rules, simd);
     require(passes == wanted, "two passes over a file that changed", passes, wanted);
 }
 

@@ -14,13 +14,8 @@ namespace {
 
 std::vector<std::pair<const char*, BlockBitsOf>> fastClassifiers() {
     std::vector<std::pair<const char*, BlockBitsOf>> found;
-#if defined(__SSE2__)
-    found.emplace_back("SSE2", blockBitsSse2);
-#endif
-#if defined(__x86_64__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) found.emplace_back("AVX2", blockBitsAvx2);
-#endif
+    if (hasSimd(Simd::sse2)) found.emplace_back("SSE2", blockBitsOf(Simd::sse2));
+    if (hasSimd(Simd::avx2)) found.emplace_back("AVX2", blockBitsOf(Simd::avx2));
     return found;
 }
 

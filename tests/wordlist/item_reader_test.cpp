@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <optional>
@@ -27,9 +28,27 @@ namespace {
 
 using namespace std::string_literals;
 
-Outcome readItems(int fd, std::size_t bufferSize, ItemRules rules = {}) {
+// The instruction sets this processor has: the reader gives the same items with each.
+std::vector<Simd> everySimd() {
+    std::vector<Simd> found;
+    for (const Simd simd : {Simd::bytes, Simd::sse2, Simd::avx2}) {
+        if (hasSimd(simd)) found.push_back(simd);
+    }
+    return found;
+}
+
+std::string nameOf(Simd simd) {
+    switch (simd) {
+    case Simd::sse2: return "SSE2";
+    case Simd::avx2: return "AVX2";
+    case Simd::bytes: break;
+    }
+    return "bytes";
+}
+
+Outcome readItems(int fd, std::size_t bufferSize, ItemRules rules = {}, Simd simd = fastestSimd()) {
     try {
-        ItemReader reader(fd, bufferSize, rules);
+        ItemReader reader(fd, bufferSize, rules, simd);
         Outcome outcome;
         while (!reader.atFileEnd()) outcome.words.emplace_back(reader.readItem());
         return outcome;
@@ -41,9 +60,9 @@ Outcome readItems(int fd, std::size_t bufferSize, ItemRules rules = {}) {
 // Reads every item in batches of `batchSize` words, as the loader's second pass does, and adds
 // the lengths of the stretches that hold each batch to `stretchBytes`.
 Outcome readInBatches(int fd, std::size_t bufferSize, std::size_t batchSize, std::uint64_t& stretchBytes,
-                      ItemRules rules = {}) {
+                      ItemRules rules, Simd simd) {
     try {
-        ItemReader reader(fd, bufferSize, rules);
+        ItemReader reader(fd, bufferSize, rules, simd);
         Outcome outcome;
         std::vector<std::string_view> batch(batchSize);
         while (const std::size_t got = reader.readItems(batch)) {
@@ -72,42 +91,81 @@ protected:
     }
 
     // Reads `content` through a buffer of `bufferSize` bytes in every way the loader and the
-    // tests use: one item at a time, in batches of several sizes, and skipping to the end, which
-    // must count the items and make room for every batch's stretch.
+    // tests use, with every instruction set: one item at a time, in batches of several sizes,
+    // skipping to the end, which must count the items and make room for every batch's stretch,
+    // and the loader's two passes, which must also count each class of word.
     void expectEveryWayGives(std::string_view content, std::size_t bufferSize, const Outcome& expected,
                              ItemRules rules = {}) const {
         scratch_.write("KELDO.DAT", content);
-        EXPECT_EQ(readItems(openList().fd(), bufferSize, rules), expected) << "one item at a time";
-        std::uint64_t mostStretchBytes = 0;
-        for (const std::size_t batchSize : {1, 3, 256}) {
-            std::uint64_t stretchBytes = 0;
-            EXPECT_EQ(readInBatches(openList().fd(), bufferSize, batchSize, stretchBytes, rules), expected)
-                << "in batches of " << batchSize;
-            mostStretchBytes = std::max(mostStretchBytes, stretchBytes);
+        for (const Simd simd : everySimd()) {
+            SCOPED_TRACE(nameOf(simd));
+            EXPECT_EQ(readItems(openList().fd(), bufferSize, rules, simd), expected) << "one item at a time";
+            std::uint64_t mostStretchBytes = 0;
+            for (const std::size_t batchSize : {1, 3, 256}) {
+                std::uint64_t stretchBytes = 0;
+                EXPECT_EQ(readInBatches(openList().fd(), bufferSize, batchSize, stretchBytes, rules, simd), expected)
+                    << "in batches of " << batchSize;
+                mostStretchBytes = std::max(mostStretchBytes, stretchBytes);
+            }
+            EXPECT_EQ(readFromMemory(content, rules, simd), expected) << "from memory";
+            try {
+                const OpenFile file = openList();
+                ItemReader reader(file.fd(), bufferSize, rules, simd);
+                const ItemReader::Skipped skipped = reader.skipToEnd();
+                EXPECT_EQ(expected.error, std::nullopt) << "skipping to the end raised no error";
+                EXPECT_EQ(skipped.items, static_cast<std::int64_t>(expected.words.size())) << "skipping to the end";
+                EXPECT_GE(skipped.bytes, mostStretchBytes) << "skipping to the end";
+            } catch (const RunError& error) {
+                EXPECT_EQ(std::optional<int>(error.number), expected.error) << "skipping to the end";
+            }
+            expectTwoPassesGive(bufferSize, expected, rules, simd);
         }
-        EXPECT_EQ(readFromMemory(content, rules), expected) << "from memory";
+    }
+
+    // The loader's two passes over KELDO.DAT, as loadWordList makes them: the words and the
+    // count of each class.
+    void expectTwoPassesGive(std::size_t bufferSize, const Outcome& expected, ItemRules rules, Simd simd) const {
         try {
             const OpenFile file = openList();
-            ItemReader reader(file.fd(), bufferSize, rules);
+            ItemReader reader(file.fd(), bufferSize, rules, simd);
             const ItemReader::Skipped skipped = reader.skipToEnd();
-            EXPECT_EQ(expected.error, std::nullopt) << "skipping to the end raised no error";
-            EXPECT_EQ(skipped.items, static_cast<std::int64_t>(expected.words.size())) << "skipping to the end";
-            EXPECT_GE(skipped.bytes, mostStretchBytes) << "skipping to the end";
+            const OpenFile again = openList();
+            reader.startOver(again.fd());
+            WordListBuilder builder(skipped.items, skipped.bytes, maxListWordCount);
+            builder.fill(reader);
+            const WordList list = std::move(builder).finish();
+            EXPECT_EQ(outcomeOf(list), expected) << "two passes";
+            expectClassesCounted(list, expected);
         } catch (const RunError& error) {
-            EXPECT_EQ(std::optional<int>(error.number), expected.error) << "skipping to the end";
+            EXPECT_EQ(std::optional<int>(error.number), expected.error) << "two passes";
         }
+    }
+
+    static Outcome outcomeOf(const WordList& list) {
+        Outcome outcome;
+        for (std::int32_t i = 1; i <= list.count(); ++i) outcome.words.emplace_back(list.word(i));
+        return outcome;
+    }
+
+    static void expectClassesCounted(const WordList& list, const Outcome& expected) {
+        std::array<std::int32_t, 4> counts{};
+        for (const std::string& word : expected.words) ++counts[static_cast<std::size_t>(classOf(word))];
+        EXPECT_EQ(list.classCounts().plain, counts[static_cast<std::size_t>(WordClass::plain)]) << "plain words";
+        EXPECT_EQ(list.classCounts().excluded, counts[static_cast<std::size_t>(WordClass::excluded)]) << "words of @";
+        EXPECT_EQ(list.classCounts().lead, counts[static_cast<std::size_t>(WordClass::lead)]) << "words of *";
+        EXPECT_EQ(list.classCounts().tail, counts[static_cast<std::size_t>(WordClass::tail)]) << "words of .";
     }
 
     OpenFile openList() const { return OpenFile(::open((scratch_ / "KELDO.DAT").c_str(), O_RDONLY | O_CLOEXEC)); }
 
     // The items of `content` read from memory, as a list that came through a pipe is read, in
     // batches and then skipped over again from the start.
-    static Outcome readFromMemory(std::string_view content, ItemRules rules) {
+    static Outcome readFromMemory(std::string_view content, ItemRules rules, Simd simd) {
         std::string bytes(content);
         bytes.append(ItemReader::paddingSize, '\0');
         const std::string_view held(bytes.data(), content.size());
         try {
-            ItemReader reader(held, rules);
+            ItemReader reader(held, rules, simd);
             Outcome outcome;
             std::vector<std::string_view> batch(7);
             while (const std::size_t got = reader.readItems(batch)) {
@@ -220,6 +278,82 @@ TEST_F(ItemReaderFile, LongItemsAcrossBlocksKeepTheirLimit) {
             const std::string content = "a\r\n" + std::string(length, 'w') + end + "b\r\n";
             SCOPED_TRACE(std::to_string(length) + " bytes, ended by " + escaped(end));
             expectEveryWayGives(content, ItemReader::defaultBufferSize, ReferenceReader(content).readAll());
+        }
+    }
+}
+
+// A list long enough for the plain runs of both passes (groups of 512 bytes, blocks of 64), of
+// words of many lengths, some marked, some longer than the sixteen bytes a word is copied in.
+std::string plainList(std::string_view lineEnd, int words) {
+    static const char* const endings[] = {"", "*", "", ".", "@", ""};
+    std::string content;
+    for (int i = 0; i < words; ++i) {
+        content += std::string(static_cast<std::size_t>(1 + i * 7 % 23), static_cast<char>('a' + i % 26));
+        content += endings[i % 6];
+        content += i % 11 == 10 ? "," : std::string(lineEnd);
+    }
+    return content;
+}
+
+// The plain runs take the bytes only where the rules would read them the same way: every byte
+// the rules treat otherwise, planted at each place around a group's and a block's end, gives the
+// words the rules give, in every way and with every instruction set.
+TEST_F(ItemReaderFile, PlainRunsStopForEveryByteTheRulesReadOtherwise) {
+    const std::string planted[] = {"\"", "\0"s, "\x1A", "\n", " ", "\t", "\x01", "\r", ",", "\xE9", "\r\n", "  "};
+    for (const bool lf : {false, true}) {
+        const std::string list = plainList(lf ? "\n" : "\r\n", 160);
+        ASSERT_GT(list.size(), 1300u);
+        // The runs start one block in: the groups of the first pass end at 576 and 1088.
+        for (std::size_t at = 540; at < 660 && !HasFailure(); ++at) {
+            for (const std::string& bytes : planted) {
+                std::string content = list;
+                content.insert(at, bytes);
+                SCOPED_TRACE("--lf " + std::to_string(lf) + ", " + escaped(bytes) + " at " + std::to_string(at));
+                expectEveryWayGives(content, ItemReader::defaultBufferSize, ReferenceReader(content, lf).readAll(),
+                                    ItemRules{.lfEndsItems = lf});
+            }
+        }
+    }
+}
+
+// Items that end in no group of the first pass, nor in a block of the second, and lists whose
+// words end on every place of a block.
+TEST_F(ItemReaderFile, PlainRunsTakeLongItemsAndItemsEndingAnywhere) {
+    for (const std::size_t length : {15, 16, 17, 31, 32, 33, 63, 64, 65, 511, 512, 513, 1500, 32700}) {
+        const std::string content =
+            plainList("\r\n", 120) + std::string(length, 'L') + "*\r\n" + plainList("\r", 120) + std::string(length, 'M');
+        SCOPED_TRACE("an item of " + std::to_string(length) + " bytes");
+        expectEveryWayGives(content, ItemReader::defaultBufferSize, ReferenceReader(content).readAll());
+    }
+    for (std::size_t lead = 0; lead < 64; ++lead) {
+        const std::string content = std::string(lead, 'x') + plainList(",", 300);
+        SCOPED_TRACE("a lead of " + std::to_string(lead) + " bytes");
+        expectEveryWayGives(content, 4096, ReferenceReader(content).readAll());
+    }
+}
+
+// The second pass stores no more words than the first made room for, and gives the words that
+// fit a block too small for them all the room they need.
+TEST_F(ItemReaderFile, PlainRunsKeepToTheRoomOfTheTable) {
+    const std::string content = plainList("\r\n", 400);
+    scratch_.write("KELDO.DAT", content);
+    const Outcome all = ReferenceReader(content).readAll();
+    for (const Simd simd : everySimd()) {
+        for (const std::int64_t room : {std::int64_t{1}, std::int64_t{7}, std::int64_t{100}, std::int64_t{399},
+                                        std::int64_t{400}, std::int64_t{1000}}) {
+            for (const std::uint64_t bytes : {std::uint64_t{0}, std::uint64_t{200}, std::uint64_t{content.size()}}) {
+                SCOPED_TRACE(nameOf(simd) + ", room for " + std::to_string(room) + " words and " + std::to_string(bytes) +
+                             " bytes");
+                const OpenFile file = openList();
+                ItemReader reader(file.fd(), ItemReader::defaultBufferSize, {}, simd);
+                WordListBuilder builder(room, bytes, maxListWordCount);
+                builder.fill(reader);
+                const WordList list = std::move(builder).finish();
+                Outcome expected = all;
+                expected.words.resize(std::min(expected.words.size(), static_cast<std::size_t>(room)));
+                EXPECT_EQ(outcomeOf(list), expected);
+                expectClassesCounted(list, expected);
+            }
         }
     }
 }
