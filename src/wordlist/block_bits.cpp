@@ -5,6 +5,16 @@
 #endif
 #if defined(__x86_64__)
 #include <immintrin.h>
+#if __has_include(<sys/platform/x86.h>)
+// The header is written for C, whose boolean type clang's C++ does not know by that name.
+#if defined(__clang__)
+#define _Bool bool
+#include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
+#endif
 #endif
 
 namespace keldo {
@@ -94,8 +104,13 @@ void blockBitsSse2(const char* p, std::size_t count, BlockBits* bits) {
 
 Simd fastestSimd() {
 #if defined(__x86_64__)
+#if __has_include(<sys/platform/x86.h>)
+    // Active: the processor has it and the system saves its registers.
+    if (CPU_FEATURE_ACTIVE(AVX2)) return Simd::avx2;
+#else
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2")) return Simd::avx2;
+#endif
 #endif
 #if defined(__SSE2__)
     return Simd::sse2;

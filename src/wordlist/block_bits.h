@@ -23,7 +23,9 @@ using BlockBitsOf = void (*)(const char* p, std::size_t count, BlockBits* bits);
 // step, on every x86-64 processor) or AVX2 (thirty-two). Each gives the same items.
 enum class Simd : std::uint8_t { bytes, sse2, avx2 };
 
-// The widest this processor has.
+// The widest this processor has, as the C library found it while the program was loaded: asking
+// the processor itself takes microseconds on a virtual machine, and the runtime's own look at
+// every feature asks it a dozen times.
 Simd fastestSimd();
 // Whether this processor (and this build) has `simd`.
 bool hasSimd(Simd simd);
