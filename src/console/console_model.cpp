@@ -1,7 +1,10 @@
 #include "console/console_model.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "base/run_error.h"
 #include "console/cp437.h"
@@ -27,7 +30,7 @@ enum ControlCode : std::uint8_t {
     cursorDown = 31,
 };
 
-bool isControlCode(std::uint8_t code) {
+constexpr bool isControlCode(std::uint8_t code) {
     switch (code) {
     case bell: case tab: case lineFeed: case viewportHome: case formFeed: case carriageReturn:
     case cursorRight: case cursorLeft: case cursorUp: case cursorDown:
@@ -41,9 +44,26 @@ void require(bool condition) {
     if (!condition) fatalError(error::illegalFunctionCall);
 }
 
+// The codes of code page 437 text that show a glyph.
+constexpr auto glyphCodes = [] {
+    std::array<bool, 256> glyph{};
+    for (int code = 0; code < 256; ++code) glyph[static_cast<std::size_t>(code)] = !isControlCode(static_cast<std::uint8_t>(code));
+    return glyph;
+}();
+
+// Cells are copied as the sixteen bytes they are, which the compiler does in one move; a library
+// call would copy a whole screen a byte a step on some processors.
+static_assert(sizeof(Cell) == 16 && std::is_trivially_copyable_v<Cell>);
+
+void fillCells(Cell* first, std::size_t count, const Cell& cell) {
+#pragma GCC unroll 8
+    for (std::size_t i = 0; i < count; ++i) std::memcpy(static_cast<void*>(first + i), &cell, sizeof(Cell));
+}
+
+
 }  // namespace
 
-ConsoleModel::ConsoleModel() { cells_.fill(Cell{blank, colour_}); }
+ConsoleModel::ConsoleModel() { fillCells(cells_.data(), cells_.size(), Cell{blank, colour_}); }
 
 void ConsoleModel::setColours(int foreground, int background) {
     require(foreground >= 0 && foreground <= 31 && background >= 0 && background <= 15);
@@ -52,7 +72,7 @@ void ConsoleModel::setColours(int foreground, int background) {
 }
 
 void ConsoleModel::clearScreen() {
-    cells_.fill(Cell{blank, colour_});
+    fillCells(cells_.data(), cells_.size(), Cell{blank, colour_});
     row_ = top_;
     column_ = 1;
 }
@@ -113,8 +133,8 @@ Cell& ConsoleModel::cellAt(int row, int column) {
 }
 
 void ConsoleModel::blankRows(int first, int last) {
-    auto begin = cells_.begin() + (first - 1) * screenColumns;
-    std::fill(begin, begin + (last - first + 1) * screenColumns, Cell{blank, colour_});
+    fillCells(cells_.data() + (first - 1) * screenColumns, static_cast<std::size_t>((last - first + 1) * screenColumns),
+              Cell{blank, colour_});
 }
 
 void ConsoleModel::printItem(std::string_view text) {
@@ -127,7 +147,7 @@ void ConsoleModel::printItem(std::string_view text) {
     if (column_ != 1 && length > room) lineEnd();
     lastCharacterCell_ = -1;
     if (!utf8) {
-        for (char character : text) putCharacter(static_cast<std::uint8_t>(character));
+        printCodes(text);
         return;
     }
     while (!text.empty()) {
@@ -213,6 +233,37 @@ void ConsoleModel::putGlyph(std::uint8_t code) {
     }
 }
 
+void ConsoleModel::printCodes(std::string_view codes) {
+    while (!codes.empty()) {
+        const auto code = static_cast<std::uint8_t>(codes[0]);
+        if (!glyphCodes[code]) {
+            putCharacter(code);
+            codes.remove_prefix(1);
+            continue;
+        }
+        if (column_ == rowFullColumn) lineEnd();
+        const auto room = static_cast<std::size_t>(rowFullColumn - column_);
+        std::size_t glyphs = 1;
+        while (glyphs < room && glyphs < codes.size() && glyphCodes[static_cast<std::uint8_t>(codes[glyphs])]) ++glyphs;
+        putGlyphs(codes.substr(0, glyphs));
+        codes.remove_prefix(glyphs);
+    }
+}
+
+void ConsoleModel::putGlyphs(std::string_view codes) {
+    const int first = (row_ - 1) * screenColumns + (column_ - 1);
+    Cell* target = cells_.data() + first;
+    Cell cell{blank, colour_};
+    for (const char code : codes) {
+        if (target->width != 1) blankOtherHalf(static_cast<int>(target - cells_.data()), column_ + static_cast<int>(target - cells_.data()) - first);
+        cell.code = static_cast<std::uint8_t>(code);
+        std::memcpy(static_cast<void*>(target++), &cell, sizeof(Cell));
+    }
+    column_ += static_cast<int>(codes.size());
+    lastCharacterCell_ = first + static_cast<int>(codes.size()) - 1;
+    printed_.append(codes);
+}
+
 void ConsoleModel::putCharacter(char32_t character, int width) {
     // A wide character never straddles two rows: from column 80 it goes to the next one.
     if (column_ == rowFullColumn || (width == 2 && column_ == screenColumns)) lineEnd();
@@ -246,17 +297,21 @@ void ConsoleModel::joinMark(char32_t mark) {
 
 void ConsoleModel::store(const Cell& cell) {
     const int at = (row_ - 1) * screenColumns + (column_ - 1);
-    Cell& target = cells_[static_cast<std::size_t>(at)];
+    blankOtherHalf(at, column_);
+    cells_[static_cast<std::size_t>(at)] = cell;
+    lastCharacterCell_ = at;
+}
+
+void ConsoleModel::blankOtherHalf(int at, int column) {
     // What is left of a wide character this cell overwrites half of becomes a blank in its colours.
-    if (target.width == 0 && column_ > 1) {
+    const Cell& target = cells_[static_cast<std::size_t>(at)];
+    if (target.width == 0 && column > 1) {
         Cell& left = cells_[static_cast<std::size_t>(at - 1)];
         left = Cell{' ', left.colour};
-    } else if (target.width == 2 && column_ < screenColumns) {
+    } else if (target.width == 2 && column < screenColumns) {
         Cell& right = cells_[static_cast<std::size_t>(at + 1)];
         right = Cell{' ', right.colour};
     }
-    target = cell;
-    lastCharacterCell_ = at;
 }
 
 void ConsoleModel::lineEnd() {
@@ -272,9 +327,11 @@ void ConsoleModel::lineEnd() {
 }
 
 void ConsoleModel::scroll() {
-    auto top = cells_.begin() + (top_ - 1) * screenColumns;
-    auto bottom = cells_.begin() + bottom_ * screenColumns;
-    std::move(top + screenColumns, bottom, top);
+    // A row at a time: a copy of the whole viewport at once goes a byte a step on some processors.
+    for (int row = top_; row < bottom_; ++row) {
+        Cell* const to = cells_.data() + (row - 1) * screenColumns;
+        std::memcpy(static_cast<void*>(to), to + screenColumns, screenColumns * sizeof(Cell));
+    }
     blankRows(bottom_, bottom_);
 }
 

@@ -30,15 +30,21 @@ constexpr int blinking = 16;
 constexpr std::size_t marksPerCell = 2;
 
 struct Cell {
-    std::uint8_t code = ' ';      // code page 437: shown as its glyph when `character` is 0
-    std::uint8_t colour = 0x07;   // bits 0-3 foreground, 4-6 background, 7 blink: lightGrey on black
+    // Holds nothing yet: the model writes every cell of its screen before it is read, and a
+    // screen of cells that construct themselves would be written twice.
+    Cell() = default;
+    // The glyph of `code` in `colour`.
+    constexpr Cell(std::uint8_t code, std::uint8_t colour) : code(code), colour(colour), width(1), character(0), marks{} {}
+
+    std::uint8_t code;      // code page 437: shown as its glyph when `character` is 0
+    std::uint8_t colour;    // bits 0-3 foreground, 4-6 background, 7 blink
     // 1; 2 for a wide character, whose right half is the next cell; 0 for that right half, which
     // shows nothing of its own.
-    std::uint8_t width = 1;
+    std::uint8_t width;
     // A character of UTF-8 text, shown as itself with its combining marks (0: none); 0 for a
     // cell that shows `code`.
-    char32_t character = 0;
-    std::array<char32_t, marksPerCell> marks{};
+    char32_t character;
+    std::array<char32_t, marksPerCell> marks;
     bool operator==(const Cell&) const = default;
 };
 
@@ -93,14 +99,21 @@ private:
     void printItem(std::string_view text);
     void putCharacter(std::uint8_t code);
     void putGlyph(std::uint8_t code);
+    // Code page 437 text: its runs of glyphs go into the cells a row at a time.
+    void printCodes(std::string_view codes);
+    // Glyphs that fit in the cursor's row from the cursor on.
+    void putGlyphs(std::string_view codes);
     void putCharacter(char32_t character, int width);
     void joinMark(char32_t mark);
     // Stores `cell` at the cursor, first blanking what is left of a wide character it overlaps.
     void store(const Cell& cell);
+    // Blanks what is left of a wide character when cell `at`, in column `column`, is written.
+    void blankOtherHalf(int at, int column);
     void lineEnd();
     void scroll();
 
-    ScreenCells cells_{};
+    // Written by the constructor, and by every operation after it.
+    ScreenCells cells_;
     int row_ = 1;
     int column_ = 1;
     int top_ = 1;

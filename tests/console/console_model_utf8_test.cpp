@@ -119,6 +119,16 @@ TEST(ConsoleModelUtf8, OverwritingHalfAWideCharacterBlanksTheOtherHalf) {
     EXPECT_EQ(model.cell(6, 1).colour, 0x1F) << "the blank keeps the colours it had";
     EXPECT_EQ(model.cell(6, 1).width, 1);
     EXPECT_EQ(model.cell(6, 4).width, 1);
+
+    // Code page 437 text written over them later does the same.
+    model.moveCursor(7, 1);
+    model.printText("\xE6\x9D\xB1\xE4\xBA\xAC");
+    model.setTextEncoding(TextEncoding::cp437);
+    model.moveCursor(7, 2);
+    model.printText("cd");
+    EXPECT_EQ(rowText(model, 7, 1, 4), " cd ") << "as code page 437 text";
+    EXPECT_EQ(model.cell(7, 1).width, 1);
+    EXPECT_EQ(model.cell(7, 4).width, 1);
 }
 
 TEST(ConsoleModelUtf8, BytesThatAreNoCharacterShowTheirCodePage437Glyphs) {
