@@ -33,15 +33,24 @@ void PlainTextPresenter::printed(std::string_view text, TextEncoding encoding) {
         // A terminal in a UTF-8 locale would take the bytes beyond ASCII for broken UTF-8: it
         // gets their glyphs. Anything else gets the bytes, as a file written on DOS would.
         const bool glyphs = toTerminal_ && utf8Locale_;
-        for (char glyph : text) {
-            const auto code = static_cast<std::uint8_t>(glyph);
-            if (glyph == ConsoleModel::printedLineEnd) {
+        // The bytes that go as they are, most of them, are appended a run at a time.
+        const auto asItIs = [&](std::uint8_t code) {
+            return code >= 0x20 && code != 0x7F && (code < 0x80 || (!glyphs && (!toTerminal_ || code > 0x9F)));
+        };
+        while (!text.empty()) {
+            std::size_t run = 0;
+            while (run < text.size() && asItIs(static_cast<std::uint8_t>(text[run]))) ++run;
+            text_.append(text.substr(0, run));
+            if (run == text.size()) break;
+            const auto code = static_cast<std::uint8_t>(text[run]);
+            if (text[run] == ConsoleModel::printedLineEnd) {
                 text_ += "\r\n";
             } else if (glyphs && code >= 0x80) {
                 appendUtf8(text_, cp437Glyph(code));
             } else {
                 text_ += plainTextByte(code, toTerminal_);
             }
+            text.remove_prefix(run + 1);
         }
     }
     if (text_.size() >= sendChunk) send();
