@@ -75,6 +75,7 @@ struct Vectors {
     static V equal(V a, V b) { return _mm256_cmpeq_epi8(a, b); }
     static V either(V a, V b) { return _mm256_or_si256(a, b); }
     static V butNot(V a, V b) { return _mm256_andnot_si256(b, a); }
+    static V both(V a, V b) { return _mm256_and_si256(a, b); }
     static V minus(V a, V b) { return _mm256_sub_epi8(a, b); }
     static V lowest(V a, V b) { return _mm256_min_epu8(a, b); }
     static bool any(V v) { return _mm256_testz_si256(v, v) == 0; }
@@ -123,6 +124,7 @@ struct Vectors {
     static V equal(V a, V b) { return _mm_cmpeq_epi8(a, b); }
     static V either(V a, V b) { return _mm_or_si128(a, b); }
     static V butNot(V a, V b) { return _mm_andnot_si128(b, a); }
+    static V both(V a, V b) { return _mm_and_si128(a, b); }
     static V minus(V a, V b) { return _mm_sub_epi8(a, b); }
     static V lowest(V a, V b) { return _mm_min_epu8(a, b); }
     // Whether any bit is set (counts too, whose high bits are clear).
