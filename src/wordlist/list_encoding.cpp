@@ -8,8 +8,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "base/run_error.h"
+#include "wordlist/block_bits.h"
 #include "wordlist/word_list.h"
 
 namespace keldo {
@@ -48,10 +52,28 @@ std::size_t validCharacterLength(std::string_view bytes) {
     return length;
 }
 
+#if defined(__x86_64__)
+// From `at` on, 128 bytes a step, as far as they are ASCII.
+[[gnu::target("avx2")]] std::size_t skipAsciiAvx2(const char* data, std::size_t size, std::size_t at) {
+    for (; size - at >= 128; at += 128) {
+        const auto* p = reinterpret_cast<const __m256i*>(data + at);
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(p), _mm256_loadu_si256(p + 1)),
+                                            _mm256_or_si256(_mm256_loadu_si256(p + 2), _mm256_loadu_si256(p + 3)));
+        if (_mm256_movemask_epi8(any) != 0) break;
+    }
+    return at;
+}
+#endif
+
 // The offset of the first byte of `bytes` from `at` on that is not ASCII, or the size.
 std::size_t skipAscii(std::string_view bytes, std::size_t at) {
     const char* const data = bytes.data();
     const std::size_t size = bytes.size();
+#if defined(__x86_64__)
+    // A list's words are passed here once, most of them ASCII: at the widest steps there are.
+    static const bool avx2 = fastestSimd() == Simd::avx2;
+    if (avx2) at = skipAsciiAvx2(data, size, at);
+#endif
 #if defined(__SSE2__)
     for (; size - at >= 64; at += 64) {
         const auto* p = reinterpret_cast<const __m128i*>(data + at);

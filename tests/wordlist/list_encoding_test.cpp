@@ -97,12 +97,12 @@ TEST(ListEncoding, TheWordsOfAListDecideAsAWhole) {
 }
 
 // The tally over stretches of words agrees with the scan of each word, at every place a bad or a
-// multi-byte character can stand against the sixteen-byte steps of the ASCII runs.
+// multi-byte character can stand against the steps of 16, 64 and 128 bytes of the ASCII runs.
 TEST(ListEncoding, TheTallyOfAStretchIsTheScanOfItsWords) {
     const std::string pieces[] = {"\xC3\xA9", "\x82", "\xE6\x9D", "\xF0\x9F\x98\x80", "\xED\xA0\x80"};
     for (const std::string& piece : pieces) {
-        for (std::size_t at = 0; at < 70; ++at) {
-            std::string bytes(80, 'a');
+        for (std::size_t at = 0; at < 400; ++at) {
+            std::string bytes(410, 'a');
             bytes.replace(at, piece.size(), piece);
             Utf8Tally tally;
             tally.add(bytes.substr(0, 40));
@@ -111,6 +111,8 @@ TEST(ListEncoding, TheTallyOfAStretchIsTheScanOfItsWords) {
             SCOPED_TRACE(hex(piece) + " at " + std::to_string(at));
             EXPECT_EQ(tally.valid(), whole);
             EXPECT_EQ(tally.ascii(), false);
+            const std::optional<std::size_t> badInPiece = scanUtf8(piece).firstBadByte;
+            EXPECT_EQ(scanUtf8(bytes).firstBadByte, badInPiece ? std::optional(at + *badInPiece) : std::nullopt);
         }
     }
     Utf8Tally ascii;
