@@ -259,8 +259,9 @@ ItemReader::ItemReader(std::string_view bytes, ItemRules rules, Simd simd)
 
 void ItemReader::makeItemBuffer() {
     try {
-        // Left as it comes: every byte is written before it is read.
-        item_.reset(new char[maxItemLength]);
+        // Left as it comes: every byte is written before it is read. A word's copy reads
+        // WordStore::copySlack bytes from its start, however near the end of the longest item.
+        item_.reset(new char[maxItemLength + WordStore::copySlack]);
     } catch (const std::bad_alloc&) {
         fatalError(error::outOfStringSpace, "no memory left for the word being read");
     }

@@ -280,6 +280,13 @@ TEST_F(ItemReaderFile, LongItemsAcrossBlocksKeepTheirLimit) {
             expectEveryWayGives(content, ItemReader::defaultBufferSize, ReferenceReader(content).readAll());
         }
     }
+    // A short word cut from the very end of the longest item the rules gather, which the loader
+    // copies in sixteen bytes.
+    for (const std::size_t tabs : {32750, 32760, 32765}) {
+        const std::string content = "a\r\n" + std::string(tabs, '\t') + "x\0\r\nb\r\n"s;
+        SCOPED_TRACE(std::to_string(tabs) + " tabs before the word");
+        expectEveryWayGives(content, ItemReader::defaultBufferSize, ReferenceReader(content).readAll());
+    }
 }
 
 // A list long enough for the plain runs of both passes (groups of 512 bytes, blocks of 64), of
