@@ -2,6 +2,10 @@
 # The start of keldo beside `shuf -n 32` on the same 16 383-word list: the run to its first page
 # and Esc, in instructions (callgrind's total) and in wall time (hyperfine), side by side:
 #   - with the screens redirected (plain text to /dev/null, Esc from a file), as a script runs it;
+#     the wall time also with -a, which leaves NAMES.TXT as it is: a run that replaces it cuts the
+#     file the run before wrote, and on ext4 a file cut to nothing is written to the disk as it is
+#     closed (auto_da_alloc), so that back to back each run waits for the last one's write. No
+#     run at a person's pace meets that wait, and shuf writes no file;
 #   - on a terminal (a pseudo-terminal of script(1), TERM=xterm-256color, a UTF-8 locale), where
 #     the curses set-up, the terminfo entry and the locale are part of the start. The wall time
 #     there is not compared: the run waits 25 ms after Esc for the rest of a key sequence.
@@ -34,13 +38,16 @@ echo "redirected, instructions: keldo to its first page and Esc $(instructions k
 
 # Without a shell hyperfine gives the programs no input: keldo leaves after its first page.
 hyperfine --style none --shell=none --warmup 20 --runs 300 --export-csv wall.csv "$keldo" "shuf -n 32 KELDO.DAT" \
-    >/dev/null 2>hyperfine.log || { cat hyperfine.log >&2; exit 1; }
+    "$keldo -a" >/dev/null 2>hyperfine.log || { cat hyperfine.log >&2; exit 1; }
 awk -F, '
     NR == 2 { keldo = $4 }
     NR == 3 { shuf = $4 }
+    NR == 4 { kept = $4 }
     END {
         printf "redirected, wall time: keldo median %.2f ms, shuf -n 32 median %.2f ms: %.2f times (goal 1)\n",
             keldo * 1000, shuf * 1000, keldo / shuf
+        printf "redirected, wall time, NAMES.TXT left as it is (-a): keldo median %.2f ms: %.2f times\n",
+            kept * 1000, kept / shuf
     }' wall.csv
 
 # On a terminal: Esc is typed once a second until keldo has left (under valgrind its start takes
