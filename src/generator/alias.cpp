@@ -38,7 +38,7 @@ std::string Alias::text() const {
     return text;
 }
 
-AliasWords composeAliasWords(const WordList& words, RandomSource& random) {
+AliasPair composeAliasPair(const WordList& words, RandomSource& random) {
     const std::int16_t n = words.count();
     // Most calls pass within an attempt or two. A call that keeps failing is on a list with few
     // usable pairs and may run through a whole cycle, so after a short while it looks the classes
@@ -59,14 +59,22 @@ AliasWords composeAliasWords(const WordList& words, RandomSource& random) {
 
         random = local;
         orderPair(r1, r2, c1, c2);
-        AliasWords alias{words.word(r1), words.word(r2)};
-        if (c1 == WordClass::lead) alias.lead.remove_suffix(1);
-        if (c2 == WordClass::tail) alias.tail.remove_suffix(1);
-        return alias;
+        return {r1, r2};
     }
     random = local;
     fatalError(error::noAliasCanBeFormed,
                "no alias can be formed: the generator never draws two of the usable words together");
+}
+
+AliasWords aliasWords(const WordList& words, AliasPair pair) {
+    AliasWords alias{words.word(pair.lead), words.word(pair.tail)};
+    if (classOf(alias.lead) == WordClass::lead) alias.lead.remove_suffix(1);
+    if (classOf(alias.tail) == WordClass::tail) alias.tail.remove_suffix(1);
+    return alias;
+}
+
+AliasWords composeAliasWords(const WordList& words, RandomSource& random) {
+    return aliasWords(words, composeAliasPair(words, random));
 }
 
 Alias composeAlias(const WordList& words, RandomSource& random) {

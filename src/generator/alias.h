@@ -2,7 +2,9 @@
 // character: "@" never used, "*" leads only, "." trails only.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "generator/random_source.h"
 #include "wordlist/word_list.h"
@@ -28,6 +30,17 @@ struct AliasWords {
     std::string_view tail;
 };
 AliasWords composeAliasWords(const WordList& words, RandomSource& random);
+
+// The same composition as the numbers of its two words, the lead word's first, for callers that
+// tell aliases apart by them: two aliases of the same numbers have the same text.
+struct AliasPair {
+    std::int16_t lead;
+    std::int16_t tail;
+};
+AliasPair composeAliasPair(const WordList& words, RandomSource& random);
+
+// The words of `pair` as an alias, their markers removed.
+AliasWords aliasWords(const WordList& words, AliasPair pair);
 
 // Raises error::noAliasCanBeFormed when the list's usable words can never form a pair; its detail
 // names the list as `listName` and the kinds of words it lacks.

@@ -12,6 +12,16 @@
 
 namespace keldo {
 
+namespace {
+
+// The reader and the table say what happened; the list is named where it is known.
+void nameTheList(RunError& failure, std::string_view shownAs) {
+    const std::string prefix = std::string(shownAs) + ": ";
+    if (!failure.detail.empty() && !failure.detail.starts_with(prefix)) failure.detail = prefix + failure.detail;
+}
+
+}  // namespace
+
 WordList WordList::fromWords(const std::vector<std::string>& words) {
     WordList list;
     for (const std::string& word : words) {
@@ -65,6 +75,19 @@ void WordListBuilder::fill(ItemReader& reader) {
     }
 }
 
+void WordListBuilder::add(std::span<const std::string_view> words) {
+    for (const std::string_view word : words.first(std::min(words.size(), room_))) {
+        const auto begin = static_cast<std::uint32_t>(list_.bytes_.size());
+        try {
+            list_.bytes_.append(word);
+        } catch (const std::bad_alloc&) {
+            fatalError(error::outOfStringSpace, "no memory left for the words");
+        }
+        list_.spans_.push_back({begin, static_cast<std::uint32_t>(list_.bytes_.size())});
+        --room_;
+    }
+}
+
 WordList WordListBuilder::finish() && { return std::move(list_); }
 
 WordList loadWordList(OpenFile& listFile, const ListSource& source) {
@@ -88,17 +111,29 @@ WordList loadWordList(OpenFile& listFile, const ListSource& source) {
         listFile = std::move(file);
         return std::move(builder).finish();
     } catch (RunError& failure) {
-        // The reader and the table say what happened; the file is named here, where it is known.
-        const std::string shownAs = source.file.empty() ? std::string(defaultListName) : source.file;
-        if (!failure.detail.empty() && !failure.detail.starts_with(shownAs + ": ")) {
-            failure.detail = shownAs + ": " + failure.detail;
-        }
+        nameTheList(failure, source.file.empty() ? std::string_view(defaultListName) : source.file);
         throw;
     }
 }
 
 WordList loadWordList(OpenFile& listFile, const std::string& directory) {
     return loadWordList(listFile, ListSource{.directory = directory, .file = {}, .rules = {}});
+}
+
+WordList wordListOf(std::span<const std::string_view> words, std::string_view shownAs) {
+    try {
+        std::uint64_t bytes = 0;
+        for (const std::string_view word : words) {
+            if (word.size() > static_cast<std::size_t>(maxItemLength)) fatalError(error::illegalFunctionCall, std::string(wordTooLong));
+            bytes += word.size();
+        }
+        WordListBuilder builder(static_cast<std::int64_t>(words.size()), bytes);
+        builder.add(words);
+        return std::move(builder).finish();
+    } catch (RunError& failure) {
+        nameTheList(failure, shownAs);
+        throw;
+    }
 }
 
 }  // namespace keldo

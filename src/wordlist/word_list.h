@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,8 @@ namespace keldo {
 
 constexpr int maxWordCount = 16383;
 constexpr int maxItemLength = 32766;
+// What is wrong with a word longer than that, in the line that reports it.
+inline constexpr std::string_view wordTooLong = "a word of more than 32 766 bytes";
 
 class WordList {
 public:
@@ -61,5 +64,10 @@ struct ListSource {
 WordList loadWordList(OpenFile& listFile, const ListSource& source);
 // Loads KELDO.DAT from `directory`.
 WordList loadWordList(OpenFile& listFile, const std::string& directory = ".");
+
+// The list of `words`, each taken whole as one word, for callers that hold the words rather than
+// a file: the loader's limits on the count and on each word, raised with its errors, the list
+// named `shownAs` in their details.
+WordList wordListOf(std::span<const std::string_view> words, std::string_view shownAs);
 
 }  // namespace keldo

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "wordlist/item_reader.h"
 #include "wordlist/word_list.h"
@@ -23,6 +25,8 @@ public:
     // Stores the items of `reader` until its file ends or every entry is filled, and whether any
     // of them joined lines.
     void fill(ItemReader& reader);
+    // Stores `words`, which lie anywhere in memory, until every entry is filled.
+    void add(std::span<const std::string_view> words);
 
     // The list of the words stored, n of them.
     WordList finish() &&;

@@ -1,0 +1,67 @@
+#!/usr/bin/env node
+// A million aliases from the JavaScript module beside keldo -n for the same list and second, run
+// in turn so that both meet the same load on the machine:
+//   node bench/jsmodule/aliases_bench.mjs [--list FILE] [--count N] [--runs R]
+// The module is build/web/jsmodule (make web), the program build/default/keldo (make build); the
+// list defaults to the sample list data/KELDO.DAT. keldo -n writes to /dev/null; the module's time
+// is that of aliases() giving the array of strings, its module loaded once. Goal: the module at no
+// less than a third of keldo -n's speed (a ratio of at most 3).
+import { spawnSync } from "node:child_process";
+import { readFileSync } from "node:fs";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+import { parseArgs } from "node:util";
+
+const sourceDir = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+const { values } = parseArgs({
+  options: {
+    list: { type: "string", default: join(sourceDir, "data/KELDO.DAT") },
+    count: { type: "string", default: "1000000" },
+    runs: { type: "string", default: "15" },
+    at: { type: "string", default: "12:34:56" },
+  },
+});
+const program = process.env.KELDO_PROGRAM ?? join(sourceDir, "build/default/keldo");
+const moduleDir = resolve(process.env.KELDO_JS_MODULE ?? join(sourceDir, "build/web/jsmodule"));
+const { aliases } = await import(pathToFileURL(join(moduleDir, "keldo.js")));
+const list = readFileSync(values.list);
+const count = Number(values.count);
+const runs = Number(values.runs);
+
+function median(times) {
+  const sorted = [...times].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+function timeProgram() {
+  const start = performance.now();
+  const run = spawnSync(program, ["-n", String(count), "--at", values.at, "--list", values.list], {
+    stdio: ["ignore", "ignore", "inherit"],
+  });
+  if (run.status !== 0) throw new Error(`${program} failed: ${run.status ?? run.signal}`);
+  return performance.now() - start;
+}
+
+function timeModule() {
+  const start = performance.now();
+  const given = aliases({ list, count, at: values.at });
+  const time = performance.now() - start;
+  if (given.length !== count) throw new Error(`the module gave ${given.length} aliases`);
+  return time;
+}
+
+// A first run of each warms the caches and the module's compiled code.
+timeProgram();
+timeModule();
+const programTimes = [];
+const moduleTimes = [];
+for (let run = 0; run < runs; ++run) {
+  programTimes.push(timeProgram());
+  moduleTimes.push(timeModule());
+}
+const native = median(programTimes);
+const module = median(moduleTimes);
+console.log(`${count} aliases from ${values.list}, median of ${runs} runs:`);
+console.log(`  keldo -n > /dev/null   ${native.toFixed(1)} ms`);
+console.log(`  aliases()              ${module.toFixed(1)} ms`);
+console.log(`  ratio ${(module / native).toFixed(2)} (goal at most 3)`);
