@@ -36,6 +36,8 @@ fuzz:
 
 # The page: the program compiled for the browser with Emscripten, in build/web/page, ready for any
 # static host.
+# The JavaScript module too, from the same build: build/web/jsmodule, a package for Node and the
+# browser.
 web:
 	cmake --preset web
 	cmake --build --preset web --parallel $(JOBS)
