@@ -11,7 +11,6 @@
 #include "base/run_error.h"
 #include "base/system_calls.h"
 #include "console/cp437.h"
-#include "console/utf8_text.h"
 #include "generator/alias.h"
 #include "main/main_sequence.h"
 #include "wordlist/list_encoding.h"
@@ -46,45 +45,45 @@ private:
     std::string path_;
 };
 
-// The UTF-16 code units of valid UTF-8 `text`: one for each character, two for those beyond
-// FFFFh, which take four bytes.
-std::uint32_t utf16Units(std::string_view text) {
-    std::uint32_t units = 0;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        units += (byte & 0xC0) != 0x80 ? 1 : 0;
-        units += byte >= 0xF0 ? 1 : 0;
-    }
-    return units;
-}
+// The most bytes one byte of a word takes as UTF-8: three, for the characters of code page 437
+// beyond 7FFh (the lines, the blocks).
+constexpr std::size_t utf8BytesPerByte = 3;
 
-// Appends `word`, read in `encoding`, as UTF-8, and gives the UTF-16 code units it takes. The
-// bytes of a UTF-8 list are valid UTF-8 already (the encoding was chosen so); the bytes of a code
-// page 437 list are its characters: ASCII as they are, the codes 80h-FFh as the characters
-// code page 437 has there.
-std::uint32_t appendText(std::string& text, std::string_view word, TextEncoding encoding) {
-    std::uint32_t units = 0;
+// Writes `word`, read in `encoding`, at `out` as UTF-8 (room for utf8BytesPerByte bytes a byte
+// of it); gives where it ends, and adds the UTF-16 code units it takes to `units`. The bytes of a
+// UTF-8 list are valid UTF-8 already (the encoding was chosen so); the bytes of a code page 437
+// list are its characters: ASCII as they are, the codes 80h-FFh as the characters code page 437
+// has there, each one code unit.
+char* putText(char* out, std::string_view word, TextEncoding encoding, std::uint32_t& units) {
     switch (encoding) {
     case TextEncoding::utf8:
-        text += word;
-        units = utf16Units(word);
-        break;
-    case TextEncoding::cp437: {
-        std::size_t ascii = 0;
-        for (std::size_t i = 0; i < word.size(); ++i) {
-            const auto code = static_cast<std::uint8_t>(word[i]);
-            if (code < 0x80) continue;
-            text.append(word, ascii, i - ascii);
-            appendUtf8(text, cp437Glyph(code));
-            ascii = i + 1;
+        for (const char c : word) {
+            const auto byte = static_cast<unsigned char>(c);
+            *out++ = c;
+            // One unit a character, two for a character beyond FFFFh, which takes four bytes.
+            units += ((byte & 0xC0) != 0x80 ? 1 : 0) + (byte >= 0xF0 ? 1 : 0);
         }
-        text.append(word, ascii);
-        // Every character of code page 437 lies below FFFFh: one code unit each.
-        units = static_cast<std::uint32_t>(word.size());
+        break;
+    case TextEncoding::cp437:
+        for (const char c : word) {
+            const auto code = static_cast<std::uint8_t>(c);
+            if (code < 0x80) {
+                *out++ = c;
+                continue;
+            }
+            const char32_t character = cp437Glyph(code);
+            if (character < 0x800) {
+                *out++ = static_cast<char>(0xC0 | (character >> 6));
+            } else {
+                *out++ = static_cast<char>(0xE0 | (character >> 12));
+                *out++ = static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+            }
+            *out++ = static_cast<char>(0x80 | (character & 0x3F));
+        }
+        units += static_cast<std::uint32_t>(word.size());
         break;
     }
-    }
-    return units;
+    return out;
 }
 
 }  // namespace
@@ -122,11 +121,14 @@ std::size_t tableSlots(std::uint64_t count) {
 
 void nextBatch(AliasRun& run, AliasBatch& batch, std::size_t textBytes, std::size_t slots) {
     batch.slots.clear();
-    batch.text.clear();
     batch.ends.clear();
+    // Room for the new texts up to `textBytes`, and for the longest alias after them.
+    batch.text.resize(textBytes + utf8BytesPerByte * maxItemLength + 1);
+    char* const text = batch.text.data();
+    char* out = text;
     const auto mask = static_cast<std::uint32_t>(run.table.size() - 1);
     std::uint32_t units = 0;
-    while (run.left > 0 && batch.text.size() < textBytes && batch.slots.size() < slots) {
+    while (run.left > 0 && static_cast<std::size_t>(out - text) < textBytes && batch.slots.size() < slots) {
         const AliasPair pair = composeAliasPair(run.words, run.random);
         const auto lead = static_cast<std::uint32_t>(pair.lead);
         const auto tail = static_cast<std::uint32_t>(pair.tail);
@@ -146,12 +148,13 @@ void nextBatch(AliasRun& run, AliasBatch& batch, std::size_t textBytes, std::siz
         --run.left;
         run.table[slot] = key;
         batch.slots.push_back(slot | AliasBatch::newText);
-        units += appendText(batch.text, alias.lead, run.encoding);
-        batch.text += ' ';
+        out = putText(out, alias.lead, run.encoding, units);
+        *out++ = ' ';
         ++units;
-        units += appendText(batch.text, alias.tail, run.encoding);
+        out = putText(out, alias.tail, run.encoding, units);
         batch.ends.push_back(units);
     }
+    batch.text.resize(static_cast<std::size_t>(out - text));
 }
 
 }  // namespace keldo
