@@ -22,6 +22,8 @@ const decoder = new TextDecoder("utf-8", { ignoreBOM: true });
 
 // A slot of a batch whose alias brings its text (AliasBatch::newText).
 const newText = 2 ** 31;
+// The most elements a JavaScript array has.
+const longestArray = 2 ** 32 - 1;
 
 const optionNames = new Set(["words", "list", "count", "at", "lf", "encoding"]);
 
@@ -80,58 +82,41 @@ function failure() {
   return new Error(decoder.decode(message.subarray(0, message.indexOf(0))));
 }
 
-/**
- * The aliases that `keldo -n COUNT` prints for the same list and second, in order.
- *
- * @param {object} options
- * @param {string[]} [options.words] the words, each string one word as it stands
- * @param {string | ArrayBuffer | ArrayBufferView} [options.list] a list file's bytes, or its text
- *   (taken as UTF-8), read as keldo reads KELDO.DAT: items separated by commas and line ends,
- *   optionally quoted
- * @param {number | bigint | string} [options.count=16] how many aliases (keldo -n)
- * @param {string} [options.at] the time of day to seed from, HH:MM[:SS[.hh]] (keldo --at);
- *   the clock's local time when left out
- * @param {boolean} [options.lf=false] a line end of LF alone ends a word (keldo --lf)
- * @param {string} [options.encoding] auto, cp437 or utf-8, as keldo --encoding takes it
- * @returns {string[]} the aliases, each read in the list's encoding
- * @throws {Error} with the line keldo writes on standard error for the same failure, without
- *   "keldo: " before it
- */
-export function aliases(options) {
-  if (typeof options !== "object" || options === null) throw new TypeError("keldo: aliases() takes an object of options");
-  for (const name of Object.keys(options)) {
-    if (!optionNames.has(name)) throw new TypeError(`keldo: unknown option '${name}'`);
-  }
+// Starts the call that `options` ask for, in the program; throws what ends it before its first
+// alias.
+function start(options) {
   const { words, list } = options;
   if ((words === undefined) === (list === undefined)) throw new TypeError("keldo: give either words or list");
   const argumentsGiven = commandLine(options);
   const listPieces = words !== undefined ? wordBytes(words) : [listBytes(list)];
   const wordCount = words !== undefined ? words.length : -1;
-
   const { input, lengths } = copyIn([...argumentsGiven, ...listPieces]);
   let started;
   try {
-    started = core._keldo_start(input, lengths, argumentsGiven.length, wordCount, listPieces[0]?.length ?? 0);
+    started = core._keldo_start(input, lengths, argumentsGiven.length, wordCount, wordCount < 0 ? listPieces[0].length : 0);
   } finally {
     core._free(input);
     core._free(lengths);
   }
   if (!started) throw failure();
+}
 
+// The aliases of the call started, batch by batch.
+function take() {
+  const count = core._keldo_aliases_left();
+  if (count > longestArray) {
+    throw new RangeError(`keldo: ${count} aliases are more than a JavaScript array holds (${longestArray})`);
+  }
   // The texts of the aliases given so far, by slot: see AliasBatch in src/jsmodule/alias_batches.h.
   const table = new Array(core._keldo_table_slots());
   // Made at its length, up to the longest array that keeps its elements in one block.
-  const result = new Array(Math.min(core._keldo_aliases_left(), 2 ** 25));
+  const result = new Array(Math.min(count, 2 ** 25));
   let given = 0;
-  try {
-    for (;;) {
-      const count = core._keldo_next_batch();
-      if (count < 0) throw failure();
-      if (count === 0) return result;
-      given = takeBatch(result, given, table, count);
-    }
-  } finally {
-    core._keldo_finish();
+  for (;;) {
+    const batch = core._keldo_next_batch();
+    if (batch < 0) throw failure();
+    if (batch === 0) return result;
+    given = takeBatch(result, given, table, batch);
   }
 }
 
@@ -156,4 +141,35 @@ function takeBatch(result, given, table, count) {
     }
   }
   return given;
+}
+
+/**
+ * The aliases that `keldo -n COUNT` prints for the same list and second, in order.
+ *
+ * @param {object} options
+ * @param {string | ArrayBuffer | ArrayBufferView} [options.list] a list file's bytes, or its text
+ *   (taken as its UTF-8 bytes), read as keldo reads KELDO.DAT: items ended by commas and line
+ *   ends, optionally quoted
+ * @param {string[]} [options.words] instead of a list, the words, each string one word as it stands
+ * @param {number | bigint | string} [options.count=16] how many aliases (keldo -n)
+ * @param {string} [options.at] the time of day to seed from, HH:MM[:SS[.hh]] (keldo --at); the
+ *   clock's local time when left out
+ * @param {boolean} [options.lf=false] a line end of LF alone ends a word (keldo --lf)
+ * @param {string} [options.encoding] auto, cp437 or utf-8 (keldo --encoding)
+ * @returns {string[]} the aliases, each read in the list's encoding
+ * @throws {Error} the line keldo writes on standard error for the same list and options, without
+ *   "keldo: " before it
+ * @throws {TypeError} for options that are no call: no list, an option it does not know
+ */
+export function aliases(options) {
+  if (typeof options !== "object" || options === null) throw new TypeError("keldo: aliases() takes an object of options");
+  for (const name of Object.keys(options)) {
+    if (!optionNames.has(name)) throw new TypeError(`keldo: unknown option '${name}'`);
+  }
+  start(options);
+  try {
+    return take();
+  } finally {
+    core._keldo_finish();
+  }
 }

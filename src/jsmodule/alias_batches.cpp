@@ -26,6 +26,15 @@ constexpr int maxTableBits = 17;
 // A slot's word numbers in one 32-bit word.
 static_assert(maxWordCount < 1 << 16);
 
+// The slots of the table for a run of `count` aliases: enough for most of the different aliases
+// a list gives, never more than the aliases asked for.
+std::size_t tableSlots(std::uint64_t count) {
+    constexpr std::size_t most = std::size_t{1} << maxTableBits;
+    std::size_t slots = 1;
+    while (slots < most && slots < count) slots *= 2;
+    return slots;
+}
+
 // The list file of one call, removed again whichever way the call ends.
 class ListFileWritten {
 public:
@@ -103,20 +112,12 @@ WordList loadListBytes(std::string_view bytes, const Options& options, const std
 }
 
 AliasRun startAliasRun(const Options& options, WordList words) {
-    AliasRun run{.options = options, .words = std::move(words), .encoding = {}, .random = {}, .left = options.count,
-                 .table = {}};
+    AliasRun run{.words = std::move(words), .encoding = {}, .random = {}, .left = options.count, .table = {}};
     run.encoding = chooseEncoding(run.words, options.encoding, listShownAs(options));
     requirePairableWords(run.words, listShownAs(options));
     seedFromClock(run.random, options.at.value_or(readTimeOfDay()));
     run.table.assign(tableSlots(options.count), 0);
     return run;
-}
-
-std::size_t tableSlots(std::uint64_t count) {
-    constexpr std::size_t most = std::size_t{1} << maxTableBits;
-    std::size_t slots = 1;
-    while (slots < most && slots < count) slots *= 2;
-    return slots;
 }
 
 void nextBatch(AliasRun& run, AliasBatch& batch, std::size_t textBytes, std::size_t slots) {

@@ -19,7 +19,6 @@ namespace keldo {
 // A call under way: the list as loaded, the encoding it is read in, the generator, and the
 // word numbers of the aliases in the script's table (see AliasBatch).
 struct AliasRun {
-    Options options;
     WordList words;
     TextEncoding encoding = TextEncoding::cp437;
     RandomSource random;
@@ -61,10 +60,6 @@ struct AliasBatch {
     // from the start of `text`.
     std::vector<std::uint32_t> ends;
 };
-
-// The slots of the table for a run of `count` aliases: enough for most of the different aliases
-// a list gives, never more than the aliases asked for.
-std::size_t tableSlots(std::uint64_t count);
 
 // Replaces `batch` with the run's next aliases: as many as are left, or as make about
 // `textBytes` bytes of new text or `slots` aliases. Empty once every alias is given. Raises the

@@ -70,7 +70,7 @@ describe("aliases() throws what keldo -n says", () => {
   }
 });
 
-describe("aliases() refuses what is not a call", () => {
+describe("aliases() refuses what is no call it can make", () => {
   const misuses = [
     { name: "no options", call: () => aliases(), message: "keldo: aliases() takes an object of options" },
     { name: "neither words nor list", call: () => aliases({ count: 3 }), message: "keldo: give either words or list" },
@@ -80,8 +80,14 @@ describe("aliases() refuses what is not a call", () => {
     { name: "a word that is no string", call: () => aliases({ words: ["a", 2] }), message: "keldo: words[1] is not a string" },
     { name: "a list that is no text or bytes", call: () => aliases({ list: 42 }), message: "keldo: list must be a string, an ArrayBuffer or a typed array (such as a Buffer)" },
     { name: "lf that is no boolean", call: () => aliases({ list: "a\nb\n", lf: "yes" }), message: "keldo: lf must be true or false" },
+    {
+      name: "more aliases than an array holds",
+      call: () => aliases({ list: "a\r\nb\r\n", count: 2 ** 32 }),
+      error: "RangeError",
+      message: "keldo: 4294967296 aliases are more than a JavaScript array holds (4294967295)",
+    },
   ];
   for (const c of misuses) {
-    test(c.name, () => assert.throws(c.call, { name: "TypeError", message: c.message }));
+    test(c.name, () => assert.throws(c.call, { name: c.error ?? "TypeError", message: c.message }));
   }
 });
