@@ -1,7 +1,7 @@
 # Thin wrapper over the CMake presets: `make run` and `make test` are the whole set-up.
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test sanitize fuzz web web-serve install clean
+.PHONY: all build run test sanitize fuzz web web-serve install package clean
 
 all: build
 
@@ -39,6 +39,7 @@ fuzz:
 # The JavaScript module too, from the same build: build/web/jsmodule, a package for Node and the
 # browser.
 web:
+	bash .ci/install-packages web
 	cmake --preset web
 	cmake --build --preset web --parallel $(JOBS)
 
@@ -48,14 +49,21 @@ web-serve: web
 	@echo "KELDO in a browser: http://127.0.0.1:$(WEB_PORT)/"
 	python3 -m http.server --bind 127.0.0.1 --directory build/web/page $(WEB_PORT)
 
-# The prefix is fixed when the build is configured: the program and its man page name the
-# installed sample list by it.
+# Installs the program's build under PREFIX. The program finds its sample list from where it is
+# installed, so the prefix is the install's alone: the next build is not changed by it.
 PREFIX ?= /usr/local
 
 install:
-	cmake --preset program -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --preset program
 	cmake --build --preset program --parallel $(JOBS)
-	cmake --install build/program
+	cmake --install build/program --prefix $(PREFIX)
+
+# The Debian package and the tarball, from a Release build of their own for /usr, into
+# build/package.
+package:
+	cmake --preset package
+	cmake --build --preset package --parallel $(JOBS)
+	cpack --preset package
 
 clean:
 	rm -rf build

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "base/ascii.h"
+#include "base/file_lock.h"
 #include "base/name_lookup.h"
 #include "base/ending_signal.h"
 #include "base/run_error.h"
@@ -20,6 +21,8 @@ namespace keldo {
 namespace {
 
 constexpr std::string_view defaultName = "NAMES.TXT";
+// The file's fixed first line: its "v2.0" is part of the format that files of every version share,
+// not the project's version, which it does not follow.
 constexpr std::string_view headerText = "Output from KELDO v2.0, by Jorv Quembrix & Tobb Dallvek";
 constexpr std::size_t ruleLength = 79;
 constexpr std::string_view cp437RuleCharacter = "\xC4";
@@ -161,6 +164,24 @@ void refuseOtherEncoding(const std::string& path, TextEncoding encoding, std::st
     refuse(std::string(shownAs) + ": its rule line is " + (fileIsUtf8 ? "UTF-8" : "code page 437") +
            " and the word list is " + (fileIsUtf8 ? "code page 437" : "UTF-8") +
            "; --append does not mix the two in one file");
+}
+
+// Takes the run's lock on the ordinary file `file`, before anything is cut or written: a file
+// that another open holds (another run's output file) is refused untouched. Where the file
+// system takes no lock, the run goes on without one, as it would have before locks.
+void claimTheFile(const OpenFile& file, std::string_view shownAs) {
+    if (lockForWriting(file) != LockOutcome::heldElsewhere) return;
+    std::string holder = "another keldo run";
+    if (const pid_t pid = lockHolder(file.identity()); pid != 0) {
+        const std::string program = processName(pid);
+        if (program.empty() || program == "keldo") {
+            holder += " (process " + std::to_string(pid) + ")";
+        } else {
+            holder = "another program (" + program + ", process " + std::to_string(pid) + ")";
+        }
+    }
+    fatalError(error::permissionDenied,
+               std::string(shownAs) + ": in use by " + holder + "; pick another name, or wait for it to end");
 }
 
 }  // namespace
@@ -335,9 +356,6 @@ std::string openOutputLog(OutputLog& log, std::string_view commandTail, const Op
     struct stat status {};
     const bool existed = ::stat(path.c_str(), &status) == 0;
     if (existed) refuseTheFile(status, false, wordListFile, shownAs);
-    if (append && !records.ascii && existed && S_ISREG(status.st_mode) && status.st_size > 0) {
-        refuseOtherEncoding(path, records.encoding, shownAs);
-    }
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | (append ? O_APPEND : 0);
     // A FIFO waits here for its reader, giving way to an ending signal.
     const int fd = openGivingWay(path.c_str(), flags, 0666);
@@ -349,11 +367,21 @@ std::string openOutputLog(OutputLog& log, std::string_view commandTail, const Op
     if (::fstat(fd, &status) != 0) fatalError(error::tooManyFiles, std::string(shownAs) + ": " + systemReason(errno));
     refuseTheFile(status, !existed, wordListFile, shownAs);
 
-    // Only an ordinary file can be cut; a pipe or device receives the bytes as they come.
-    log.startOnFile(std::move(file), S_ISREG(status.st_mode) && !append, S_ISCHR(status.st_mode), std::string(shownAs),
-                    path);
+    // Only an ordinary file is cut, and only one run at a time writes one; a pipe or device
+    // receives the bytes of every writer as they come.
+    const bool ordinary = S_ISREG(status.st_mode);
+    if (ordinary) {
+        claimTheFile(file, shownAs);
+        // What the file holds now that no other run writes to it.
+        if (::fstat(fd, &status) != 0) {
+            fatalError(error::tooManyFiles, std::string(shownAs) + ": " + systemReason(errno));
+        }
+    }
     // A file appended to has its header already, unless it is empty.
-    if (append && S_ISREG(status.st_mode) && status.st_size > 0) return name;
+    const bool continued = append && ordinary && status.st_size > 0;
+    if (continued && !records.ascii) refuseOtherEncoding(path, records.encoding, shownAs);
+    log.startOnFile(std::move(file), ordinary && !append, S_ISCHR(status.st_mode), std::string(shownAs), path);
+    if (continued) return name;
     log.writeLines({headerText, ruleText(encoding)});
     return name;
 }

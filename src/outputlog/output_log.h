@@ -116,6 +116,10 @@ struct RecordEncoding {
 // runs the program. An existing file keeps its content until the first write-out. The SCRN: and
 // CONS: devices write to `screen`; a character device is written unbuffered and never cut.
 //
+// An ordinary file is locked from the open to the close (base/file_lock.h), so that one run at a
+// time writes it: a file another run holds is refused with error::permissionDenied, its holder
+// named in the detail, before it is cut or written. Devices and FIFOs are not locked.
+//
 // With `append` the file is never cut: the records go after what it holds, and the header and the
 // rule line are written only to a file that is new or empty. A file whose rule line is in the
 // other encoding is refused (Refusal) before anything is written, unless the records are ASCII.

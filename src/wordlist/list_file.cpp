@@ -14,18 +14,13 @@
 #include <vector>
 
 #include "base/name_lookup.h"
+#include "base/quoted.h"
 #include "base/run_error.h"
 #include "base/system_calls.h"
 
 namespace keldo {
 
 namespace {
-
-// Where `make install` puts the sample list, fixed when the build is configured.
-#ifndef KELDO_SAMPLE_LIST
-#define KELDO_SAMPLE_LIST "/usr/local/share/keldo/KELDO.DAT"
-#endif
-constexpr std::string_view sampleList = KELDO_SAMPLE_LIST;
 
 int openForReading(const std::string& path) {
     // Non-blocking, so that a FIFO of that name cannot hold the open; it is refused below anyway.
@@ -44,10 +39,33 @@ ErrorNumber openFailure(int reason) {
     }
 }
 
+// `path` made absolute with every link resolved; empty when it does not exist.
+std::string resolvedPath(const std::string& path) {
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+    return resolved ? std::string(resolved.get()) : std::string();
+}
+
 // The folder `directory` as an absolute path, for the user to see where the list was looked for.
 std::string absoluteFolder(const std::string& directory) {
-    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(directory.c_str(), nullptr), &std::free);
-    return resolved ? std::string(resolved.get()) : directory;
+    const std::string resolved = resolvedPath(directory);
+    return resolved.empty() ? directory : resolved;
+}
+
+// The folder of the running program, as the system resolved it; empty when it cannot say.
+std::string programFolder() {
+    char path[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof path) return {};
+    const std::string program(path, static_cast<std::size_t>(length));
+    return program.substr(0, program.rfind('/'));
+}
+
+// What to do about a missing list: copy the sample list here or name it, when the program has one.
+std::string missingListAdvice() {
+    const std::string folder = programFolder();
+    const std::string sample = folder.empty() ? std::string() : sampleListBeside(folder);
+    if (sample.empty()) return "write one there, a word a line, or name one with keldo --list FILE";
+    return "copy the sample list " + shellWord(sample) + " here, or run keldo --list " + shellWord(sample);
 }
 
 // The entries of `folder` whose names equal KELDO.DAT ignoring case, in order.
@@ -73,6 +91,15 @@ void requireRegularFile(const OpenFile& file, std::string_view shownAs) {
 
 }  // namespace
 
+std::string sampleListBeside(const std::string& programFolder) {
+    for (const char* place : {"/../share/keldo/", "/"}) {
+        const std::string found = resolvedPath(programFolder + place + defaultListName);
+        struct stat status {};
+        if (!found.empty() && ::stat(found.c_str(), &status) == 0 && S_ISREG(status.st_mode)) return found;
+    }
+    return {};
+}
+
 OpenFile openWordListFile(const std::string& directory) {
     const std::string folder = directory.empty() ? std::string(".") : directory;
     const int fd = openForReading(lookUpName(folder + "/" + defaultListName, NameUse::reading));
@@ -88,9 +115,8 @@ OpenFile openWordListFile(const std::string& directory) {
                                        " differ from that name only in case (" + names + "); rename the one to read to " +
                                        std::string(defaultListName));
             }
-            fatalError(number, std::string(defaultListName) + ": no word list in " + absoluteFolder(folder) +
-                                   "; copy the sample list " + std::string(sampleList) +
-                                   " here, or run keldo --list " + std::string(sampleList));
+            fatalError(number, std::string(defaultListName) + ": no word list in " + absoluteFolder(folder) + "; " +
+                                   missingListAdvice());
         }
         fatalError(number, std::string(defaultListName) + ": " + systemReason(reason));
     }

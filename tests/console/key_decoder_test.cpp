@@ -304,6 +304,31 @@ TEST(KeyDecoder, UnknownSequencesAreConsumedWhole) {
     });
 }
 
+// A sequence is a key while at most 256 bytes stand between "ESC [" (or "ESC O") and its final
+// byte; one more and it is dropped whole. Split right after its 256th byte, it still waits for
+// the final byte rather than give up on the key. (The table also feeds each case byte by byte.)
+TEST(KeyDecoder, SequencesAtTheLengthLimit) {
+    const std::string longest = std::string(255, '0') + "1";  // the number 1, in 256 bytes
+    const std::vector<Case> cases = {
+        {"\033[" + longest + "Ax", {scan(72), "x"}},
+        {"\033[0" + longest + "Ax", {"x"}},
+        {"\033O" + longest + "Px", {scan(59), "x"}},
+        {"\033O0" + longest + "Px", {"x"}},
+    };
+    checkTable(cases);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("bytes " + hex(c.bytes.substr(0, 4)) + "..., split after the 256th byte");
+        KeyDecoder decoder(true);
+        const std::size_t split = 2 + 256;
+        decoder.feed(std::string_view(c.bytes).substr(0, split));
+        EXPECT_EQ(decoder.takeKey(), "");
+        decoder.feed(std::string_view(c.bytes).substr(split));
+        Keys keys;
+        for (std::string key = decoder.takeKey(); !key.empty(); key = decoder.takeKey()) keys.push_back(key);
+        EXPECT_EQ(keys, c.keys) << "got " << describe(keys);
+    }
+}
+
 // However the bytes of a sequence too long to be a key are cut into reads, none of them is read
 // as a key of its own: the final 'A' of this one must not send slot A.
 TEST(KeyDecoder, ALongSequenceSplitAcrossReadsIsDroppedWhole) {

@@ -1,32 +1,23 @@
-// What an install of this build puts where: the program, the sample list, the man page that names
-// both installed files where they really are, and the bash completion, whose replies are tried
-// with the words bash hands a completion function.
+// What an install of this build puts where, under any prefix: the program, which names the sample
+// list installed beside it, the sample list, the man page, and the bash completion, whose replies
+// are tried with the words bash hands a completion function.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/quoted.h"
+#include "support/program_run.h"
 #include "support/scratch_dir.h"
 
 namespace keldo {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string shellQuoted(std::string_view text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        if (c == '\'') {
-            quoted += "'\\''";
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "'";
-}
 
 // Standard output of the shell command `command`.
 std::string outputOf(const std::string& command) {
@@ -40,49 +31,53 @@ std::string outputOf(const std::string& command) {
     return output;
 }
 
-// Installs this build under `destination`, as a packager does (DESTDIR).
-void installInto(const fs::path& destination) {
-    const std::string command = "DESTDIR=" + shellQuoted(destination.string()) + " " + shellQuoted(KELDO_CMAKE) +
-                                " --install " + shellQuoted(KELDO_BINARY_DIR) + " > " +
-                                shellQuoted((destination / "install.log").string()) + " 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << test::readFile(destination / "install.log");
-}
+// One install only: an install rewrites the build's install manifest, so two at once would
+// spoil it.
+TEST(InstalledFiles, AnInstallUnderAnyPrefixHoldsTheProgramItsFilesAndItsManual) {
+    test::ScratchDir scratch;
+    const fs::path prefix = scratch / "my prefix";
+    const test::ProgramResult install = test::runProgram(
+        KELDO_CMAKE, scratch.path(), {"--install", KELDO_BINARY_DIR, "--prefix", prefix.string()}, "", {},
+        std::chrono::seconds(120));
+    ASSERT_EQ(install.exitCode, 0) << install.output << install.errors;
 
-fs::path under(const fs::path& destination, const std::string& installedPath) {
-    return destination / fs::path(installedPath).relative_path();
-}
+    // Nothing of the packages' own (their licences, Debian's documents, the shared-library program).
+    EXPECT_EQ(test::filesUnder(prefix), (std::vector<std::string>{"bin/keldo", "share/bash-completion/completions/keldo",
+                                                                  "share/keldo/KELDO.DAT", "share/man/man1/keldo.1"}));
+    EXPECT_EQ(test::readFile(prefix / "share/keldo/KELDO.DAT"), test::readFile(fs::path(KELDO_SOURCE_DIR) / "data/KELDO.DAT"));
+    EXPECT_EQ(test::readFile(prefix / "share/bash-completion/completions/keldo"),
+              test::readFile(fs::path(KELDO_SOURCE_DIR) / "doc/keldo.bash-completion"));
 
-TEST(InstalledFiles, TheManPageNamesTheInstalledFilesWhereTheyAre) {
-    test::ScratchDir destination;
-    installInto(destination.path());
-    EXPECT_TRUE(fs::is_regular_file(under(destination.path(), KELDO_INSTALLED_PROGRAM)));
-    EXPECT_EQ(test::readFile(under(destination.path(), KELDO_SAMPLE_LIST)),
-              test::readFile(fs::path(KELDO_SOURCE_DIR) / "data" / "KELDO.DAT"));
-    EXPECT_EQ(test::readFile(under(destination.path(), KELDO_COMPLETION_FILE)),
-              test::readFile(fs::path(KELDO_SOURCE_DIR) / "doc" / "keldo.bash-completion"));
-
-    const std::string manPage = test::readFile(under(destination.path(), KELDO_MAN_PAGE));
-    ASSERT_FALSE(manPage.empty()) << KELDO_MAN_PAGE;
+    const std::string manPage = test::readFile(prefix / "share/man/man1/keldo.1");
+    EXPECT_EQ(manPage.substr(0, manPage.find('\n')), ".TH KELDO 1 \"December 2026\" \"KELDO " KELDO_VERSION "\" \"User Commands\"");
     for (const char* section : {"SYNOPSIS", "OPTIONS", "FILES", "EXIT STATUS", "EXAMPLES"}) {
         EXPECT_NE(manPage.find(std::string("\n.SH ") + section + "\n"), std::string::npos) << section;
     }
-    EXPECT_NE(manPage.find("\n.I " KELDO_SAMPLE_LIST "\n"), std::string::npos) << "FILES names the sample list";
-    EXPECT_NE(manPage.find("\n.I " KELDO_COMPLETION_FILE "\n"), std::string::npos) << "FILES names the completion";
-    EXPECT_EQ(manPage.find("@KELDO_"), std::string::npos) << "a path left unconfigured";
+    for (const char* unconfigured : {"@PROJECT_", "@KELDO_", "@CMAKE_"}) {
+        EXPECT_EQ(manPage.find(unconfigured), std::string::npos) << "a value left unconfigured";
+    }
+
+    // The installed program names the sample list installed beside it, wherever the prefix is.
+    fs::create_directory(scratch / "empty");
+    const test::ProgramResult run = test::runProgram(prefix / "bin/keldo", scratch / "empty", {});
+    const std::string sample = shellWord(fs::canonical(prefix / "share/keldo/KELDO.DAT").string());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errors, "keldo: KELDO.DAT: no word list in " + fs::canonical(scratch / "empty").string() +
+                              "; copy the sample list " + sample + " here, or run keldo --list " + sample + "\n");
 }
 
 // The completion's replies for `line` typed at the prompt, which bash hands over split into
 // `words` (at blanks and at every character of COMP_WORDBREAKS), sorted and joined by blanks.
 std::string repliesFor(const fs::path& folder, const fs::path& completion, const std::string& line,
                        const std::vector<std::string>& words) {
-    std::string script = "source " + shellQuoted(completion.string()) + "\n" +
-                         "COMP_WORDBREAKS=$' \\t\\n\"\\'><=;|&(:'\n" + "COMP_LINE=" + shellQuoted(line) +
+    std::string script = "source " + shellWord(completion.string()) + "\n" +
+                         "COMP_WORDBREAKS=$' \\t\\n\"\\'><=;|&(:'\n" + "COMP_LINE=" + shellWord(line) +
                          "\nCOMP_POINT=${#COMP_LINE}\nCOMP_WORDS=(";
-    for (const std::string& word : words) script += shellQuoted(word) + " ";
+    for (const std::string& word : words) script += shellWord(word) + " ";
     script += ")\nCOMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n_keldo 2>/dev/null\n"
               "printf '%s\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort | paste -sd' ' -\n";
     test::writeFile(folder / "complete.sh", script);
-    std::string replies = outputOf("cd " + shellQuoted(folder.string()) + " && bash complete.sh");
+    std::string replies = outputOf("cd " + shellWord(folder.string()) + " && bash complete.sh");
     if (!replies.empty() && replies.back() == '\n') replies.pop_back();
     return replies;
 }
@@ -112,8 +107,7 @@ TEST(InstalledFiles, TheCompletionRepliesWithWhatFitsWhereTheCursorIs) {
         {"keldo out.txt --a", {"keldo", "out.txt", "--a"}, ""},
         {"keldo -- --l", {"keldo", "--", "--l"}, ""},
     };
-    // The file that is installed (the test above sees to that); one install at a time, since an
-    // install rewrites the build's install manifest.
+    // The file that is installed (the test above sees to that).
     const fs::path completion = fs::path(KELDO_SOURCE_DIR) / "doc" / "keldo.bash-completion";
     test::ScratchDir folder;
     folder.write("words.txt", "");

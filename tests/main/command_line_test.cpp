@@ -241,6 +241,17 @@ TEST(CommandLine, ListsNamedKeldoDatInSeveralCasesAreNamed) {
                                  " differ from that name only in case (Keldo.Dat, keldo.dat); rename the one to read to KELDO.DAT\n");
 }
 
+// A program with no sample list beside it (copied on its own) still says what to do.
+TEST(CommandLine, AProgramWithoutASampleListSaysHowToGiveItOne) {
+    test::ScratchDir dir;
+    std::filesystem::create_directory(dir / "bin");
+    std::filesystem::copy_file(test::keldoProgram(), dir / "bin/keldo");
+    const test::ProgramResult result = test::runProgram(dir / "bin/keldo", dir.path(), {});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.errors, "keldo: KELDO.DAT: no word list in " + std::filesystem::canonical(dir.path()).string() +
+                                 "; write one there, a word a line, or name one with keldo --list FILE\n");
+}
+
 // Standard output holds the report exactly as ever; standard error the line that says what
 // happened and what to do.
 TEST(CommandLine, EachRunErrorSaysOnStandardErrorWhatHappened) {
@@ -251,7 +262,7 @@ TEST(CommandLine, EachRunErrorSaysOnStandardErrorWhatHappened) {
         std::string report;
         std::string errors;  // with FOLDER for the scratch folder's full path
     };
-    const std::string sample = KELDO_SAMPLE_LIST;
+    const std::string sample = test::builtSampleList();
     std::string tooMany;
     for (int i = 0; i < 16384; ++i) tooMany += "w\r\n";
     // Words 1 and 2 usable, the rest excluded: the generator never draws 1 and 2 together.
@@ -300,14 +311,16 @@ TEST(CommandLine, EachRunErrorSaysOnStandardErrorWhatHappened) {
          "keldo: kybd:: the keyboard gives input only\n"},
         {"a printer", tenWordList, {"lpt1:"}, report("Device unavailable", "0003:0000"),
          "keldo: lpt1:: there is no such device here; name a file instead\n"},
-        {"a full device", tenWordList, {"/dev/full"}, report("Device I/O error", "0003:0000"),
-         "keldo: /dev/full: No space left on device; the aliases not yet written are lost\n"},
+        // Through a link in the folder: a look-up gone wrong makes its file there, not in /dev.
+        {"a full device", tenWordList, {"full"}, report("Device I/O error", "0003:0000"),
+         "keldo: full: No space left on device; the aliases not yet written are lost\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::ScratchDir dir;
         if (!c.list.empty()) dir.write("KELDO.DAT", c.list);
         if (c.arguments.size() > 1 && c.arguments[1] == "mine.dat") dir.write("mine.dat", tenWordList);
+        if (c.arguments == std::vector<std::string>{"full"}) std::filesystem::create_symlink("/dev/full", dir / "full");
         const test::ProgramResult result = test::runKeldo(dir.path(), c.arguments);
         EXPECT_EQ(result.exitCode, 1);
         // Before the title nothing else is written; a page's failure follows the screens'
@@ -424,7 +437,8 @@ TEST(CommandLine, ErrorsOfCountAndStatsGoToStandardErrorAlone) {
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(result.output, "");
         EXPECT_EQ(result.errors, "keldo: KELDO.DAT: no word list in " + std::filesystem::canonical(dir.path()).string() +
-                                     "; copy the sample list " KELDO_SAMPLE_LIST " here, or run keldo --list " KELDO_SAMPLE_LIST "\n");
+                                     "; copy the sample list " + test::builtSampleList() + " here, or run keldo --list " +
+                                     test::builtSampleList() + "\n");
     }
 }
 

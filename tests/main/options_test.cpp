@@ -85,6 +85,21 @@ TEST(Options, ValuesInEveryFormGetoptTakes) {
     }
 }
 
+// A count is decimal digits and nothing else: a unit, a sign, blanks or a second number after
+// the digits make no count, and are never cut off.
+TEST(Options, ACountIsWholeDigitsOrRefused) {
+    for (const std::string_view value : {"5x", "10k", "1e3", "5 ", " 5", "+5", "0x10", "3.0", "2,000", "7-"}) {
+        for (const std::vector<std::string_view>& arguments :
+             {std::vector<std::string_view>{"-n", value}, {"--count", value}}) {
+            const auto parsed = parse(arguments);
+            ASSERT_TRUE(std::holds_alternative<UsageError>(parsed)) << shown(arguments) << " gave a count of "
+                                                                    << std::get<Options>(parsed).count;
+            EXPECT_EQ(std::get<UsageError>(parsed).message,
+                      "invalid count '" + std::string(value) + "' for --count: use a whole number from 0");
+        }
+    }
+}
+
 TEST(Options, HelpAndVersionEndTheParseWhereTheyStand) {
     EXPECT_EQ(std::get<Options>(parse({"--help", "--bogus"})).mode, Mode::help);
     EXPECT_EQ(std::get<Options>(parse({"-Vh"})).mode, Mode::version);

@@ -19,7 +19,9 @@
 #include <string>
 #include <thread>
 
+#include "base/open_file.h"
 #include "generator/alias.h"
+#include "support/child_process.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
 #include "support/worked_list.h"
@@ -121,11 +123,12 @@ TEST(ProgramEnds, WithBothStreamsRedirectedTheScreensArePlainTextWithCrLf) {
 }
 
 // Starts keldo in `directory` with the standard descriptors `closed` closed, as a parent that
-// closed them would; standard input is the file KEYS of the folder when it exists, the other
-// descriptors /dev/null.
+// closed them would; standard input is the file KEYS of the folder when it exists, standard
+// output the file SCREENS, standard error /dev/null.
 pid_t startWithClosedDescriptors(const std::filesystem::path& directory, std::initializer_list<int> closed) {
     const std::string program = test::keldoProgram().string();
     const std::string keys = (directory / "KEYS").string();
+    const std::string screens = (directory / "SCREENS").string();
     const pid_t child = ::fork();
     if (child == 0) {
         const int null = ::open("/dev/null", O_RDWR);
@@ -136,30 +139,17 @@ pid_t startWithClosedDescriptors(const std::filesystem::path& directory, std::in
             ::dup2(keysFd, 0);
             ::close(keysFd);
         }
+        const int screensFd = ::open(screens.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (screensFd >= 0) {
+            ::dup2(screensFd, 1);
+            ::close(screensFd);
+        }
         for (int fd : closed) ::close(fd);
         if (::chdir(directory.c_str()) != 0) ::_exit(126);
         ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     return child;
-}
-
-// The exit status of `child`, or nothing when it has not ended within `seconds` (a safety limit:
-// it is then killed).
-std::optional<int> waitForExit(pid_t child, int seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    int status = 0;
-    for (;;) {
-        const pid_t ended = ::waitpid(child, &status, WNOHANG);
-        if (ended == child) return status;
-        if (ended < 0 && errno != EINTR) return std::nullopt;
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
 }
 
 // A standard descriptor left closed by the parent is not given to a file of the run: the output
@@ -184,7 +174,8 @@ TEST(ProgramEnds, ClosedStandardDescriptorsAreNotTakenForTheOutputFile) {
         }
         dir.write("KELDO.DAT", longWords);
         if (!c.keys.empty()) dir.write("KEYS", c.keys);
-        const std::optional<int> status = waitForExit(startWithClosedDescriptors(dir.path(), c.closed), 30);
+        test::ChildProcess child{startWithClosedDescriptors(dir.path(), c.closed)};
+        const std::optional<int> status = child.waitForExit(30000);
         ASSERT_TRUE(status.has_value()) << "did not end";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
         const std::string written = dir.read("NAMES.TXT");
@@ -196,6 +187,19 @@ TEST(ProgramEnds, ClosedStandardDescriptorsAreNotTakenForTheOutputFile) {
         EXPECT_EQ(lines, 2 + 16 * sendAlls) << "the header and the aliases sent, nothing else";
         EXPECT_EQ(written.find("PRESS"), std::string::npos) << "the screen's text in the output file";
     }
+}
+
+// A run error with standard error closed (`printf x | keldo 2>&-` where there is no list): its
+// line goes to the /dev/null put in the closed descriptor's place, not into a descriptor the run
+// opened for itself, and the run ends with its report.
+TEST(ProgramEnds, ARunErrorWithStandardErrorClosedEndsWithItsReport) {
+    test::ScratchDir dir;
+    dir.write("KEYS", "x");
+    test::ChildProcess child{startWithClosedDescriptors(dir.path(), {2})};
+    const std::optional<int> status = child.waitForExit(10000);
+    ASSERT_TRUE(status.has_value()) << "did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << "status " << *status;
+    EXPECT_EQ(dir.read("SCREENS"), report("File not found", "0002:0000"));
 }
 
 // Starts keldo in `directory` with the file KEYS as standard input and `output` as standard
@@ -229,9 +233,9 @@ TEST(ProgramEnds, AStandardOutputWhoseReaderHasGoneDoesNotEndTheRun) {
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
     ::close(ends[0]);
-    const pid_t child = startWithOutput(dir.path(), ends[1]);
+    test::ChildProcess child{startWithOutput(dir.path(), ends[1])};
     ::close(ends[1]);
-    const std::optional<int> status = waitForExit(child, 30);
+    const std::optional<int> status = child.waitForExit(30000);
     ASSERT_TRUE(status.has_value()) << "did not end";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
     const std::string written = dir.read("NAMES.TXT");
@@ -242,42 +246,47 @@ TEST(ProgramEnds, AStandardOutputWhoseReaderHasGoneDoesNotEndTheRun) {
 
 // Waits (30 s at most) until `child` sleeps while at least `bytes` wait unread on `reader`, the
 // other side of its output: the sign that it waits for room. False when that never comes.
-bool asleepWithQueued(pid_t child, int reader, int bytes) {
+bool asleepWithQueued(const test::ChildProcess& child, int reader, int bytes) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
-        std::string pidField, command, state;
-        stat >> pidField >> command >> state;
         int queued = 0;
-        if (state == "S" && ::ioctl(reader, FIONREAD, &queued) == 0 && queued >= bytes) return true;
+        if (child.asleep() && ::ioctl(reader, FIONREAD, &queued) == 0 && queued >= bytes) return true;
     }
     return false;
 }
 
 // A standard output that is a pipe nobody reads fills, and the run waits to write its screen
 // text; an ending signal ends that wait and the run, with the alias sent in the output file.
+// Every piece of screen text here is an alias of 32 000 bytes, eight pages of the pipe: a blocking
+// write of it, begun once the pipe has room for less, sleeps inside write(2) until all of it is
+// taken, where no signal held back can end it. The run must write no more than PIPE_BUF at a
+// time, after poll(2) found room.
 TEST(ProgramEnds, AnEndingSignalEndsTheWaitForAStalledStandardOutput) {
     test::ScratchDir dir;
-    dir.write("KELDO.DAT", tenWordList);
-    // Slot A, then pages enough to fill any pipe with their text.
+    std::string longWords;
+    for (const char initial : std::string_view("ABCDEFGHIJ")) longWords += initial + std::string(15999, 'e') + "\r\n";
+    dir.write("KELDO.DAT", longWords);
+    // Slot A, then pages enough to fill the pipe with their text.
     dir.write("KEYS", "a" + std::string(400, 'q'));
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
-    const pid_t child = startWithOutput(dir.path(), ends[1]);
+    const OpenFile reader{ends[0]};
+    // Room for the first page (about 500 KB), so that slot A is sent before the pipe fills.
+    ASSERT_GE(::fcntl(ends[1], F_SETPIPE_SZ, 1024 * 1024), 1024 * 1024);
+    test::ChildProcess child{startWithOutput(dir.path(), ends[1])};
     ::close(ends[1]);
     // Reading its keys from a file and writing to a pipe with room, the program never sleeps:
     // asleep with text in the pipe, it waits for room.
-    ASSERT_TRUE(asleepWithQueued(child, ends[0], 16384)) << "the pipe never filled";
-    ::kill(child, SIGTERM);
-    const std::optional<int> status = waitForExit(child, 30);
-    ::close(ends[0]);
+    ASSERT_TRUE(asleepWithQueued(child, ends[0], 768 * 1024)) << "the pipe never filled";
+    ::kill(child.pid(), SIGTERM);
+    const std::optional<int> status = child.waitForExit(10000);
     ASSERT_TRUE(status.has_value()) << "the wait went on after the signal";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGTERM) << "status " << *status;
     std::size_t lines = 0;
     const std::string written = dir.read("NAMES.TXT");
     for (std::size_t at = 0; (at = written.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
-    EXPECT_EQ(lines, 3u) << "the header and slot A: " << written;
+    EXPECT_EQ(lines, 3u) << "the header and slot A: " << written.substr(0, 200);
 }
 
 // A terminal that takes no more (nobody reads its other side), as the output file or as standard
@@ -292,7 +301,8 @@ TEST(ProgramEnds, AnEndingSignalEndsTheWaitForATerminalDeviceThatTakesNoMore) {
         std::string keys;
         for (int page = 0; page < 2000; ++page) keys += "zq";
         dir.write("KEYS", keys);
-        const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        const OpenFile terminal{::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)};
+        const int master = terminal.fd();
         ASSERT_GE(master, 0);
         ASSERT_EQ(::grantpt(master), 0);
         ASSERT_EQ(::unlockpt(master), 0);
@@ -301,13 +311,12 @@ TEST(ProgramEnds, AnEndingSignalEndsTheWaitForATerminalDeviceThatTakesNoMore) {
                                         : ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
         ASSERT_GE(output, 0);
         // A terminal that curses cannot drive gets every page as plain text.
-        const pid_t child = startWithOutput(dir.path(), output, asOutputFile ? device.c_str() : nullptr, "dumb");
+        test::ChildProcess child{startWithOutput(dir.path(), output, asOutputFile ? device.c_str() : nullptr, "dumb")};
         ::close(output);
         // Reading its keys from a file, the program never sleeps but to wait for the terminal.
         ASSERT_TRUE(asleepWithQueued(child, master, 1024)) << "the terminal never filled";
-        ::kill(child, SIGTERM);
-        const std::optional<int> status = waitForExit(child, 30);
-        ::close(master);
+        ::kill(child.pid(), SIGTERM);
+        const std::optional<int> status = child.waitForExit(10000);
         ASSERT_TRUE(status.has_value()) << "the wait went on after the signal";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGTERM) << "status " << *status;
     }
@@ -336,15 +345,15 @@ TEST(ProgramEnds, AnEndingSignalEndsTheLoadOfAHugeListWithNothingCreated) {
     }
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(strsignal(signal));
-        const pid_t child = startWithClosedDescriptors(dir.path(), {});
+        test::ChildProcess child{startWithClosedDescriptors(dir.path(), {})};
         // The list is open once the signals are held: from then on the signal is the program's.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!test::holdsOpen(child, list) && std::chrono::steady_clock::now() < deadline) {
+        while (!test::holdsOpen(child.pid(), list) && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        ASSERT_TRUE(test::holdsOpen(child, list)) << "the list was never opened";
-        ::kill(child, signal);
-        const std::optional<int> status = waitForExit(child, 60);
+        ASSERT_TRUE(test::holdsOpen(child.pid(), list)) << "the list was never opened";
+        ::kill(child.pid(), signal);
+        const std::optional<int> status = child.waitForExit(60000);
         ASSERT_TRUE(status.has_value()) << "the load went on after the signal";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + signal) << "status " << *status;
         EXPECT_FALSE(std::filesystem::exists(dir / "NAMES.TXT"));

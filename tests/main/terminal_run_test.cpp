@@ -276,7 +276,7 @@ TEST_F(TerminalRun, RunErrorsAreReportedOnTheNormalScreenWithThePrompt) {
     const Case cases[] = {
         {"before the title", "", {}, "File not found in module KELDO    at address 0002:0000",
          "keldo: KELDO.DAT: no word list in " + std::filesystem::canonical(dir_.path()).string() + "; copy the sample list " +
-             KELDO_SAMPLE_LIST + " here, or run keldo --list " + KELDO_SAMPLE_LIST},
+             test::builtSampleList() + " here, or run keldo --list " + test::builtSampleList()},
         {"at the output file", tenWordList, {"keldo.dat"}, "File already open in module KELDO    at address 0003:0000",
          "keldo: keldo.dat: is the word list being read"},
         {"while a page is filled", longWords, {}, "Illegal function call in module KELDO    at address 0006:0000",
@@ -304,6 +304,22 @@ TEST_F(TerminalRun, RunErrorsAreReportedOnTheNormalScreenWithThePrompt) {
         expectExit(terminal, 1);
         expectHandedBack(terminal);
     }
+}
+
+// A key typed before the prompt (here as the run starts, before it fails) waits in the terminal's
+// type-ahead; the prompt throws it away after its pause and waits for a key typed after it.
+TEST_F(TerminalRun, AKeyTypedBeforeThePromptDoesNotDismissIt) {
+    std::filesystem::remove(dir_ / "KELDO.DAT");
+    test::PtyTerminal terminal(options({}));
+    terminal.send("x");
+    ASSERT_TRUE(terminal.waitUntil([](const test::PtyTerminal& t) {
+        return t.screenText().find("Hit any key to return to system") != std::string::npos;
+    })) << terminal.screenText();
+    terminal.pump(600);
+    EXPECT_FALSE(terminal.waitExit(300)) << "the key typed before the prompt dismissed it";
+    type(terminal, "y");
+    expectExit(terminal, 1);
+    expectHandedBack(terminal);
 }
 
 TEST_F(TerminalRun, WithRedirectedInputARunErrorEndsWithoutThePrompt) {

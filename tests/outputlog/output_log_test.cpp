@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sched.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,15 +18,18 @@
 #include <cerrno>
 #include <climits>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "base/deadline.h"
+#include "base/file_lock.h"
 #include "base/open_file.h"
 #include "base/run_error.h"
 #include "outputlog/output_log.h"
+#include "support/child_process.h"
 #include "support/disk_layout.h"
 #include "support/scratch_dir.h"
 
@@ -57,6 +62,8 @@ std::string logContent(const std::vector<std::string>& records) {
 constexpr int childSetUpFailed = 250;
 constexpr int childNotPermitted = 251;
 constexpr int childThrew = 252;
+// Not an exit code: the child had not ended by the deadline, and was killed.
+constexpr int childTimedOut = 2000;
 
 struct ChildEnd {
     int code = -1;       // the run error the body raised, 0 for none, or one of the codes above
@@ -65,13 +72,14 @@ struct ChildEnd {
 
 // Runs `body(report)` in a child process and gives its end. A run error escaping the body becomes
 // the exit code, so a test can see which error a process-wide setting (a limit, a user) led to.
+// A child that has not ended within 20 seconds is killed.
 template <class Body>
 ChildEnd inChild(Body body) {
     int channel[2];
-    if (::pipe(channel) != 0) return {};
-    const pid_t pid = ::fork();
-    if (pid < 0) return {};
-    if (pid == 0) {
+    if (::pipe2(channel, O_CLOEXEC) != 0) return {};
+    test::ChildProcess child{::fork()};
+    if (child.pid() < 0) return {};
+    if (child.pid() == 0) {
         ::close(channel[0]);
         std::string report;
         int code = 0;
@@ -91,19 +99,26 @@ ChildEnd inChild(Body body) {
         ::_exit(code);
     }
     ::close(channel[1]);
+    const OpenFile from{channel[0]};
+    const Deadline deadline(20000);
     ChildEnd end;
     char bytes[4096];
     for (;;) {
-        const ssize_t got = ::read(channel[0], bytes, sizeof bytes);
+        pollfd readable{from.fd(), POLLIN, 0};
+        const int ready = ::poll(&readable, 1, deadline.leftMs());
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        const ssize_t got = ::read(from.fd(), bytes, sizeof bytes);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         end.report.append(bytes, static_cast<std::size_t>(got));
     }
-    ::close(channel[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    const std::optional<int> status = child.waitForExit(deadline.leftMs());
+    if (!status) {
+        end.code = childTimedOut;
+    } else {
+        end.code = WIFEXITED(*status) ? WEXITSTATUS(*status) : 1000 + WTERMSIG(*status);
     }
-    end.code = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
     return end;
 }
 
@@ -271,17 +286,24 @@ TEST_F(OutputLogTest, RunCutOffBeforeTheFirstWriteOutKeepsTheOldContent) {
     EXPECT_EQ(scratch_.read("OUT.TXT"), old);
 }
 
+// The buffer goes out when a byte arrives that no longer fits, and then as its 512 bytes: a
+// reader following the file, or a run cut off there, sees exactly that prefix. At the edge:
+// 510, 511 or 512 bytes held (the 139 header bytes and a record) when the record "X" comes.
 TEST_F(OutputLogTest, BufferGoesOutWhenAByteNoLongerFits) {
-    // 139 header bytes and a record of 371 + 2 fill the 512 bytes exactly.
-    const std::string filler(371, 'f');
-    OutputLog log;
-    openOutputLog(log, "out.txt", wordList_, screen_);
-    appendAlias(log, filler);
-    EXPECT_EQ(scratch_.read("OUT.TXT").size(), 0u) << "a full buffer went out before a byte overflowed it";
-    appendAlias(log, "X");
-    EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({filler}));
-    closeOutputLog(log);
-    EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({filler, "X"}));
+    for (const std::size_t held : {510u, 511u, 512u}) {
+        SCOPED_TRACE(testing::Message() << held << " bytes held");
+        fs::remove("OUT.TXT");
+        const std::string filler(held - 139 - 2, 'f');
+        OutputLog log;
+        openOutputLog(log, "out.txt", wordList_, screen_);
+        appendAlias(log, filler);
+        EXPECT_EQ(scratch_.read("OUT.TXT").size(), 0u) << "written out before a byte overflowed the buffer";
+        appendAlias(log, "X");
+        const std::string whole = logContent({filler, "X"});
+        EXPECT_EQ(scratch_.read("OUT.TXT"), whole.substr(0, 512));
+        closeOutputLog(log);
+        EXPECT_EQ(scratch_.read("OUT.TXT"), whole);
+    }
 }
 
 // A UTF-8 list's file: the header as ever, the rule as 79 x U+2500 (three bytes each), a space,
@@ -538,11 +560,14 @@ TEST_F(OutputLogTest, TailsFindTheirFoldersAndFilesInAnyCase) {
          {"Picks/", "Picks/OUT.TXT=LOG", "Work/", "Work/Deep/"}, {}, "Work/Deep"},
         {"an absolute path in mixed case", {"sub/"}, "{here}/Sub/out.txt", 0, {"sub/", "sub/OUT.TXT=LOG"}},
 
-        // Character devices: found in any case, written at once, never cut.
-        {"the null device", {}, "/dev/null", 0, {}},
-        {"the null device, backslashes", {}, "\\dev\\null", 0, {}},
-        {"a device that takes no byte: the header went out at once", {}, "/dev/full", error::deviceIoError, {}},
+        // Character devices: found in any case, written at once, never cut. They are reached
+        // through links in the case's folder, so that a look-up gone wrong makes its file there
+        // (and fails the case) rather than beside the devices.
         {"a link to the null device in lower case", {"null->/dev/null"}, "null", 0, {"null->/dev/null"}},
+        {"the null device in a folder, backslashes", {"sub/", "sub/null->/dev/null"}, "SUB\\NULL", 0,
+         {"sub/", "sub/null->/dev/null"}},
+        {"a device that takes no byte: the header went out at once", {"full->/dev/full"}, "full",
+         error::deviceIoError, {"full->/dev/full"}},
 
         // The backslash separates as the slash does.
         {"a backslash", {"sub/"}, "sub\\out.txt", 0, {"sub/", "sub/OUT.TXT=LOG"}},
@@ -745,23 +770,104 @@ TEST_F(OutputLogTest, CharacterDevicesAreWrittenAtOnceAndNeverCut) {
     EXPECT_FALSE(log.isOpen());
 }
 
-// A write interrupted by a signal is made again: a pipe that the reader leaves full keeps the log's
-// write waiting until a signal arrives, and the reader drains it only once the handler has run, so
-// the write cannot have found room first.
+// One open of an ordinary file at a time writes it: a second log on it, replacing or appending,
+// is refused with Permission denied before it cuts or writes anything, and its line names the
+// holder (here this very test program, no keldo run). Closed, the first lets the file go.
+TEST_F(OutputLogTest, AFileAnotherLogHoldsIsRefusedUntouched) {
+    scratch_.write("OUT.TXT", "old content");
+    OutputLog first;
+    openOutputLog(first, "out.txt", wordList_, screen_);
+    appendAlias(first, "Ann Lee");
+    const std::string holder = "another program (outputlog-test, process " + std::to_string(::getpid()) + ")";
+    for (const bool append : {false, true}) {
+        SCOPED_TRACE(append ? "appending" : "replacing");
+        OutputLog second;
+        try {
+            openOutputLog(second, "./Out.txt", wordList_, screen_, {}, append);
+            ADD_FAILURE() << "a second log opened the file";
+        } catch (const RunError& failure) {
+            EXPECT_EQ(failure.number, error::permissionDenied);
+            EXPECT_EQ(failure.detail, "./Out.txt: in use by " + holder + "; pick another name, or wait for it to end");
+        }
+        EXPECT_FALSE(second.isOpen());
+        EXPECT_EQ(scratch_.read("OUT.TXT"), "old content");
+    }
+    closeOutputLog(first);
+    EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({"Ann Lee"}));
+    OutputLog next;
+    openOutputLog(next, "out.txt", wordList_, screen_, {}, true);
+    appendAlias(next, "Bo Ray");
+    closeOutputLog(next);
+    EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({"Ann Lee", "Bo Ray"}));
+}
+
+// A holder that this user may not look into (another user's run) keeps its process to itself:
+// the line says only that another run holds the file.
+TEST_F(OutputLogTest, AHolderThatCannotBeSeenIsNotNamed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to hold the file as another user than the one refused";
+    scratch_.write("OUT.TXT", "old content");
+    ASSERT_EQ(::chmod("OUT.TXT", 0666), 0);
+    OpenFile holder{::open("OUT.TXT", O_WRONLY | O_CLOEXEC)};
+    ASSERT_EQ(lockForWriting(holder), LockOutcome::taken);
+    const ChildEnd end = inChild([&](std::string& report) -> int {
+        // The child's copy of the descriptor shares the lock: without it, the child holds nothing.
+        holder.close();
+        if (!becomeNobody(scratch_.path())) return childSetUpFailed;
+        OutputLog log;
+        try {
+            openOutputLog(log, "out.txt", wordList_, screen_);
+        } catch (const RunError& failure) {
+            report = failure.detail;
+            return failure.number;
+        }
+        return 0;
+    });
+    EXPECT_EQ(end.code, error::permissionDenied);
+    EXPECT_EQ(end.report, "out.txt: in use by another keldo run; pick another name, or wait for it to end");
+    EXPECT_EQ(scratch_.read("OUT.TXT"), "old content");
+}
+
+// A device or a FIFO takes the bytes of every writer as they come: nothing is locked there.
+TEST_F(OutputLogTest, DevicesAndFifosAreNotLocked) {
+    fs::create_symlink("/dev/null", "null");
+    ASSERT_EQ(::mkfifo("FIFO", 0600), 0);
+    const OpenFile reader{::open("FIFO", O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    ASSERT_TRUE(reader.isOpen());
+    for (const std::string_view tail : {"null", "fifo", "scrn:"}) {
+        SCOPED_TRACE(testing::Message() << "tail \"" << tail << "\"");
+        OutputLog first, second;
+        openOutputLog(first, tail, wordList_, screen_);
+        EXPECT_NO_THROW(openOutputLog(second, tail, wordList_, screen_));
+        EXPECT_TRUE(first.isOpen() && second.isOpen());
+        closeOutputLog(second);
+        closeOutputLog(first);
+    }
+    char bytes[4096];
+    std::size_t received = 0;
+    for (ssize_t got; (got = ::read(reader.fd(), bytes, sizeof bytes)) > 0;) received += static_cast<std::size_t>(got);
+    EXPECT_EQ(received, 2 * headerLines.size()) << "both headers through the FIFO";
+}
+
+// A write interrupted by a signal is made again. The log waits for room on a FIFO in poll(2) and
+// then writes no more than fits, so a signal would land in the wait. To have it land in the write
+// itself, the child is stopped (traced) as it enters its first write to the FIFO, the FIFO is
+// filled behind its back, and the child let go into a write that sleeps until the signal comes and
+// returns EINTR, having written nothing (no SA_RESTART). The filler is read out and set aside: the
+// log's own bytes must all arrive, in order.
 TEST_F(OutputLogTest, InterruptedWritesAreRetried) {
     ASSERT_EQ(::mkfifo("FIFO", 0600), 0);
-    const int reader = ::open("FIFO", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(reader, 0);
-    const int capacity = ::fcntl(reader, F_GETPIPE_SZ);
+    const OpenFile reader{::open("FIFO", O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    ASSERT_TRUE(reader.isOpen());
+    const int capacity = ::fcntl(reader.fd(), F_GETPIPE_SZ);
     ASSERT_GT(capacity, 0);
-    std::vector<std::string> records(static_cast<std::size_t>(capacity / 50 * 2), std::string(48, 'r'));
+    const std::vector<std::string> records(static_cast<std::size_t>(capacity / 50 * 2), std::string(48, 'r'));
     static int noticeFd = -1;  // the child's handler reports on it
     int notice[2];
-    ASSERT_EQ(::pipe(notice), 0);
+    ASSERT_EQ(::pipe2(notice, O_CLOEXEC), 0);
 
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    test::ChildProcess child{::fork()};
+    ASSERT_GE(child.pid(), 0);
+    if (child.pid() == 0) {
         ::close(notice[0]);
         noticeFd = notice[1];
         struct sigaction taking {};
@@ -772,6 +878,8 @@ TEST_F(OutputLogTest, InterruptedWritesAreRetried) {
         sigemptyset(&taking.sa_mask);
         taking.sa_flags = 0;  // no restart: the write comes back with EINTR
         ::sigaction(SIGUSR1, &taking, nullptr);
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(childNotPermitted);
+        ::raise(SIGSTOP);
         int code = 0;
         try {
             OutputLog log;
@@ -784,46 +892,81 @@ TEST_F(OutputLogTest, InterruptedWritesAreRetried) {
         ::_exit(code);
     }
     ::close(notice[1]);
-    // Wait until the pipe is full and the writer sleeps in its write, then interrupt it.
-    bool childGone = false;
-    for (;;) {
-        int queued = 0;
-        ::ioctl(reader, FIONREAD, &queued);
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string pidField, command, state;
-        stat >> pidField >> command >> state;
-        // The writer waits for room in poll(2), which finds a pipe full once its last page is
-        // taken, though that page may still have room for a few records.
-        if (queued > capacity - PIPE_BUF && state == "S") break;
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid) {
-            childGone = true;
-            break;
+    const OpenFile noticeEnd{notice[0]};
+    constexpr int waitMs = 10000;
+
+    std::optional<int> stop = child.waitForStop(waitMs);
+    if (!stop) {
+        const std::optional<int> status = child.waitForExit(0);
+        if (status && WIFEXITED(*status) && WEXITSTATUS(*status) == childNotPermitted) {
+            GTEST_SKIP() << "no process may be traced here";
         }
-        ::sched_yield();
+        FAIL() << "the child did not stop itself";
     }
-    ASSERT_FALSE(childGone) << "the writer ended before the pipe filled";
-    ::kill(pid, SIGUSR1);
+    ASSERT_EQ(::ptrace(PTRACE_SETOPTIONS, child.pid(), nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL), 0);
+    // From system call to system call until the child enters a write to the FIFO.
+    long passOn = 0;  // the first stop is its own SIGSTOP, which is not passed on
+    bool entered = false;
+    for (int calls = 0; calls < 100000 && !entered; ++calls) {
+        ASSERT_EQ(::ptrace(PTRACE_SYSCALL, child.pid(), nullptr, passOn), 0);
+        stop = child.waitForStop(waitMs);
+        ASSERT_TRUE(stop) << "the child ended before it wrote to the FIFO";
+        passOn = 0;
+        if (WSTOPSIG(*stop) != (SIGTRAP | 0x80)) {
+            passOn = WSTOPSIG(*stop);
+            continue;
+        }
+        __ptrace_syscall_info call{};
+        ASSERT_GT(::ptrace(PTRACE_GET_SYSCALL_INFO, child.pid(), sizeof call, &call), 0);
+        if (call.op != PTRACE_SYSCALL_INFO_ENTRY || call.entry.nr != SYS_write) continue;
+        struct stat target {};
+        const std::string descriptor = "/proc/" + std::to_string(child.pid()) + "/fd/" + std::to_string(call.entry.args[0]);
+        entered = ::stat(descriptor.c_str(), &target) == 0 && FileIdentity{target.st_dev, target.st_ino} == reader.identity();
+    }
+    ASSERT_TRUE(entered) << "no write to the FIFO";
+    int before = 0;
+    ASSERT_EQ(::ioctl(reader.fd(), FIONREAD, &before), 0);
+    std::size_t filled = 0;
+    {
+        const OpenFile filler{::open("FIFO", O_WRONLY | O_NONBLOCK | O_CLOEXEC)};
+        ASSERT_TRUE(filler.isOpen());
+        // Whole pages, then single bytes into the last one: no room is left for any write.
+        const std::string chunk(4096, 'f');
+        for (const std::size_t piece : {chunk.size(), std::size_t{1}}) {
+            for (ssize_t wrote; (wrote = ::write(filler.fd(), chunk.data(), piece)) > 0;) {
+                filled += static_cast<std::size_t>(wrote);
+            }
+        }
+    }
+    ASSERT_EQ(::ptrace(PTRACE_DETACH, child.pid(), nullptr, 0), 0);
+    const Deadline asleep(waitMs);
+    while (!(child.asleep() && child.waitingInCall() == SYS_write) && asleep.leftMs() > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(child.waitingInCall(), SYS_write) << "the child does not wait in its write";
+    ::kill(child.pid(), SIGUSR1);
     char taken = 0;
-    while (::read(notice[0], &taken, 1) < 0 && errno == EINTR) {
-    }
-    ::close(notice[0]);
-    EXPECT_EQ(taken, 't') << "the signal was not taken";
+    pollfd noticed{noticeEnd.fd(), POLLIN, 0};
+    ASSERT_EQ(::poll(&noticed, 1, waitMs), 1) << "the signal was not taken";
+    ASSERT_EQ(::read(noticeEnd.fd(), &taken, 1), 1);
+    EXPECT_EQ(taken, 't');
 
     std::string received;
-    ::fcntl(reader, F_SETFL, 0);  // blocking: read until the writer closes
     char bytes[4096];
     for (;;) {
-        const ssize_t got = ::read(reader, bytes, sizeof bytes);
+        pollfd readable{reader.fd(), POLLIN, 0};
+        if (::poll(&readable, 1, waitMs) <= 0) break;
+        const ssize_t got = ::read(reader.fd(), bytes, sizeof bytes);
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
+        if (got <= 0) break;  // 0: the child closed the FIFO
         received.append(bytes, static_cast<std::size_t>(got));
     }
-    ::close(reader);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the interrupted write raised a run error";
+    const std::optional<int> status = child.waitForExit(waitMs);
+    ASSERT_TRUE(status && WIFEXITED(*status)) << "the child did not end";
+    EXPECT_EQ(WEXITSTATUS(*status), 0) << "the interrupted write raised a run error";
+    ASSERT_GE(received.size(), static_cast<std::size_t>(before) + filled);
+    EXPECT_EQ(received.substr(static_cast<std::size_t>(before), filled), std::string(filled, 'f'));
+    received.erase(static_cast<std::size_t>(before), filled);
     const std::string expected = logContent(records);
     EXPECT_EQ(received.size(), expected.size());
     EXPECT_TRUE(received == expected) << "the bytes that arrived differ";

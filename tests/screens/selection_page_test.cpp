@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <string>
@@ -170,6 +171,23 @@ TEST_F(SelectionPageTest, TheRunOutOfKeysEndsTheWait) {
     fillPage(console_, page_, words_, random_);
     EXPECT_THROW(waitFor("b"), InputExhausted);
     EXPECT_EQ(records(), "Captain Storm\r\n");
+}
+
+// A send whose write fails (a full disk, a device that takes nothing) leaves its slot as it was:
+// neither marked on the screen nor flagged as sent, since its alias never reached the file.
+TEST_F(SelectionPageTest, AFailedSendLeavesItsSlotUnmarked) {
+    fillPage(console_, page_, words_, random_);
+    EXPECT_THROW(waitFor("a"), InputExhausted);
+    expectMarked({1});
+    // From here every write fails: /dev/full takes no byte, and as a device it is written at once.
+    log_.startOnFile(OpenFile{::open("/dev/full", O_WRONLY | O_CLOEXEC)}, false, true, "FULL");
+    try {
+        waitFor("c");
+        ADD_FAILURE() << "the send did not fail";
+    } catch (const RunError& failure) {
+        EXPECT_EQ(failure.number, error::deviceIoError);
+    }
+    expectMarked({1});
 }
 
 TEST_F(SelectionPageTest, LongLinesScrollThePageButMarksStayOnTheSlotRows) {

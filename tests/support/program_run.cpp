@@ -10,9 +10,15 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "base/quoted.h"
+
 namespace keldo::test {
 
 std::filesystem::path keldoProgram() { return KELDO_PROGRAM; }
+
+std::string builtSampleList() {
+    return shellWord(std::filesystem::canonical(std::filesystem::path(KELDO_SOURCE_DIR) / "data" / "KELDO.DAT").string());
+}
 
 std::vector<std::string> fixedClock(const std::string& timeOfDay) {
     std::vector<std::string> environment{"LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
@@ -27,15 +33,22 @@ std::vector<std::string> fixedClock(const std::string& timeOfDay) {
 
 ProgramResult runKeldo(const std::filesystem::path& directory, const std::vector<std::string>& arguments,
                        const std::string& input, const std::vector<std::string>& environment) {
+    return runProgram(keldoProgram(), directory, arguments, input, environment);
+}
+
+ProgramResult runProgram(const std::filesystem::path& programPath, const std::filesystem::path& directory,
+                         const std::vector<std::string>& arguments, const std::string& input,
+                         const std::vector<std::string>& environment, std::chrono::seconds timeLimit) {
     int in[2], out[2], err[2];
     if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe failed");
-    const std::string program = keldoProgram().string();
+    const std::string program = programPath.string();
     std::vector<std::string> argumentCopies{program};
     argumentCopies.insert(argumentCopies.end(), arguments.begin(), arguments.end());
 
     const pid_t child = ::fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
+        ::setpgid(0, 0);
         ::dup2(in[0], 0);
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
@@ -45,9 +58,11 @@ ProgramResult runKeldo(const std::filesystem::path& directory, const std::vector
         std::vector<char*> argv;
         for (std::string& argument : argumentCopies) argv.push_back(argument.data());
         argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
+        ::execvp(program.c_str(), argv.data());
         ::_exit(127);
     }
+    // Its own process group, set on both sides so that the kill below finds it whichever runs first.
+    ::setpgid(child, child);
     ::close(in[0]);
     ::close(out[1]);
     ::close(err[1]);
@@ -59,7 +74,7 @@ ProgramResult runKeldo(const std::filesystem::path& directory, const std::vector
         ::close(inputFd);
         inputFd = -1;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + timeLimit;
     int openOutputs = 2;
     while (openOutputs > 0 && std::chrono::steady_clock::now() < deadline) {
         pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {inputFd, POLLOUT, 0}};
@@ -86,7 +101,7 @@ ProgramResult runKeldo(const std::filesystem::path& directory, const std::vector
         }
     }
     if (inputFd >= 0) ::close(inputFd);
-    if (openOutputs > 0) ::kill(child, SIGKILL);
+    if (openOutputs > 0) ::kill(-child, SIGKILL);
     for (int fd : {out[0], err[0]}) {
         if (fd >= 0) ::close(fd);
     }

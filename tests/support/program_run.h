@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,8 +21,19 @@ struct ProgramResult {
 // The path of the keldo program under test.
 std::filesystem::path keldoProgram();
 
-// Runs keldo with `arguments` in `directory`, `input` as its standard input (then its end), and
-// extra environment entries NAME=VALUE. Gives up and kills it after 30 seconds.
+// The sample list as the program under test names it in its messages: the source tree's, which
+// the build folder links beside the program.
+std::string builtSampleList();
+
+// Runs `program` (a path, or a name looked up in PATH) with `arguments` in `directory`, `input` as
+// its standard input (then its end), and extra environment entries NAME=VALUE. Gives up after
+// `timeLimit` and kills it with whatever it started in its process group.
+ProgramResult runProgram(const std::filesystem::path& program, const std::filesystem::path& directory,
+                         const std::vector<std::string>& arguments, const std::string& input = "",
+                         const std::vector<std::string>& environment = {},
+                         std::chrono::seconds timeLimit = std::chrono::seconds(30));
+
+// runProgram for the keldo program under test.
 ProgramResult runKeldo(const std::filesystem::path& directory, const std::vector<std::string>& arguments,
                        const std::string& input = "", const std::vector<std::string>& environment = {});
 

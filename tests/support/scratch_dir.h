@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace keldo::test {
 
@@ -30,5 +31,8 @@ private:
 // The whole content of a file.
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, std::string_view bytes);
+
+// The files under `folder` (everything but folders), by their paths relative to it, sorted.
+std::vector<std::string> filesUnder(const std::filesystem::path& folder);
 
 }  // namespace keldo::test

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/scratch_dir.h"
+#include "wordlist/list_file.h"
 #include "wordlist/outcome.h"
 #include "wordlist/word_list.h"
 
@@ -257,6 +258,38 @@ TEST_F(WordListFile, ListFileFoundByAnotherCaseIsTheOneKeptOpen) {
     struct stat status {};
     ASSERT_EQ(::stat((scratch_ / "keldo.dat").c_str(), &status), 0);
     EXPECT_EQ(listFile.identity(), (FileIdentity{status.st_dev, status.st_ino}));
+}
+
+// The program's sample list, looked for from the folder the program is in.
+TEST(SampleListBesideTheProgram, IsInShareBesideTheBinFolderElseBesideTheProgram) {
+    ScratchDir scratch;
+    namespace fs = std::filesystem;
+    const fs::path bin = scratch / "prefix/bin";
+    fs::create_directories(bin);
+    fs::create_directories(scratch / "prefix/share/keldo");
+    EXPECT_EQ(sampleListBeside(bin.string()), "") << "none in either place";
+
+    writeFile(bin / "KELDO.DAT", "beside\r\n");
+    EXPECT_EQ(sampleListBeside(bin.string()), fs::canonical(bin / "KELDO.DAT").string());
+
+    // An installed or unpacked program's: share/keldo/ beside bin/, named without the "..".
+    writeFile(scratch / "prefix/share/keldo/KELDO.DAT", "installed\r\n");
+    EXPECT_EQ(sampleListBeside(bin.string()), (fs::canonical(scratch.path()) / "prefix/share/keldo/KELDO.DAT").string());
+
+    // A build folder's link is named by the file it leads to, in the source tree.
+    const fs::path build = scratch / "build";
+    fs::create_directory(build);
+    writeFile(scratch / "source.dat", "source\r\n");
+    fs::create_symlink(scratch / "source.dat", build / "KELDO.DAT");
+    EXPECT_EQ(sampleListBeside(build.string()), fs::canonical(scratch / "source.dat").string());
+
+    // Only a regular file: not a folder of that name, nor a link that leads nowhere.
+    const fs::path other = scratch / "other/bin";
+    fs::create_directories(other / "KELDO.DAT");
+    EXPECT_EQ(sampleListBeside(other.string()), "");
+    fs::create_directories(scratch / "dangling/bin");
+    fs::create_symlink(scratch / "nothing", scratch / "dangling/bin/KELDO.DAT");
+    EXPECT_EQ(sampleListBeside((scratch / "dangling/bin").string()), "");
 }
 
 TEST(SampleWordList, LoadsOneWordPerCrLfLineWithEveryMarkerInUse) {

@@ -1,0 +1,238 @@
+// The Debian package and the tarball of this build (made by the package-build test before these
+// run), each unpacked into a scratch folder as a user or dpkg would: the files they hold, the
+// program they hold run from where it was unpacked, and lintian's verdict on the package.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "base/quoted.h"
+#include "support/program_run.h"
+#include "support/scratch_dir.h"
+
+namespace keldo {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path packages = KELDO_PACKAGES;
+const fs::path sourceTree = KELDO_SOURCE_DIR;
+constexpr std::chrono::seconds toolTime{120};
+
+// Standard output of `program` run with `arguments`, which must succeed.
+std::string outputOf(const fs::path& program, const std::vector<std::string>& arguments) {
+    const test::ScratchDir scratch;
+    const test::ProgramResult result = test::runProgram(program, scratch.path(), arguments, "", {}, toolTime);
+    EXPECT_EQ(result.exitCode, 0) << program << ": " << result.errors;
+    return result.output;
+}
+
+std::string withoutLineEnd(std::string text) {
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+fs::path debianPackage() {
+    return packages / ("keldo_" KELDO_VERSION "_" + withoutLineEnd(outputOf("dpkg", {"--print-architecture"})) + ".deb");
+}
+
+std::string gunzipped(const fs::path& file) { return outputOf("gzip", {"-dc", file.string()}); }
+
+// The line a run in an empty folder writes on standard error when the program's sample list is
+// `sample`.
+std::string missingListLine(const fs::path& folder, const fs::path& sample) {
+    const std::string named = shellWord(fs::canonical(sample).string());
+    return "keldo: KELDO.DAT: no word list in " + fs::canonical(folder).string() + "; copy the sample list " + named +
+           " here, or run keldo --list " + named + "\n";
+}
+
+// The program `program` unpacked with its sample list `sample`: its version, three aliases from
+// the sample list, and in a folder without a list the line that names the sample list.
+void expectRunsWhereItIs(const fs::path& program, const fs::path& sample) {
+    SCOPED_TRACE(program);
+    const test::ScratchDir empty;
+    const test::ProgramResult version = test::runProgram(program, empty.path(), {"--version"});
+    EXPECT_EQ(version.exitCode, 0) << version.errors;
+    EXPECT_EQ(version.output, "keldo " KELDO_VERSION "\n");
+
+    const test::ProgramResult aliases = test::runProgram(program, empty.path(), {"-n", "3", "--list", sample.string()});
+    EXPECT_EQ(aliases.exitCode, 0) << aliases.errors;
+    int lines = 0;
+    for (const char c : aliases.output) lines += c == '\n';
+    EXPECT_EQ(lines, 3) << aliases.output;
+
+    const test::ProgramResult missing = test::runProgram(program, empty.path(), {});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.errors, missingListLine(empty.path(), sample));
+}
+
+TEST(DebianPackage, HoldsTheProgramItsFilesAndItsDocumentsCompressedAsDebianAsks) {
+    const fs::path package = debianPackage();
+    ASSERT_TRUE(fs::is_regular_file(package)) << package;
+    test::ScratchDir root;
+    outputOf("dpkg-deb", {"-x", package.string(), root.path().string()});
+
+    EXPECT_EQ(test::filesUnder(root.path()),
+              (std::vector<std::string>{"usr/bin/keldo", "usr/share/bash-completion/completions/keldo",
+                                        "usr/share/doc/keldo/changelog.gz", "usr/share/doc/keldo/copyright",
+                                        "usr/share/keldo/KELDO.DAT", "usr/share/man/man1/keldo.1.gz"}));
+    EXPECT_EQ(test::readFile(root / "usr/share/keldo/KELDO.DAT"), test::readFile(sourceTree / "data/KELDO.DAT"));
+    EXPECT_EQ(test::readFile(root / "usr/share/bash-completion/completions/keldo"),
+              test::readFile(sourceTree / "doc/keldo.bash-completion"));
+    EXPECT_EQ(gunzipped(root / "usr/share/man/man1/keldo.1.gz"), test::readFile(KELDO_MAN_PAGE));
+
+    // gzip -9n: best compression, and neither the file's name nor its time, so that the same tree
+    // gives the same package.
+    for (const char* compressed : {"usr/share/man/man1/keldo.1.gz", "usr/share/doc/keldo/changelog.gz"}) {
+        SCOPED_TRACE(compressed);
+        const std::string bytes = test::readFile(root / compressed);
+        ASSERT_GE(bytes.size(), 10u);
+        EXPECT_EQ(bytes.substr(0, 3), "\x1f\x8b\x08");
+        EXPECT_EQ(bytes[3] & 0x08, 0) << "a file name is stored";
+        EXPECT_EQ(bytes.substr(4, 4), std::string(4, '\0')) << "a time is stored";
+        EXPECT_EQ(bytes[8], 2) << "not compressed with -9";
+    }
+
+    // The releases of NEWS.md, newest first, in Debian's form.
+    const std::string changelog = gunzipped(root / "usr/share/doc/keldo/changelog.gz");
+    EXPECT_EQ(changelog.substr(0, changelog.find('\n')), "keldo (" KELDO_VERSION ") unstable; urgency=medium");
+    EXPECT_NE(changelog.find("\n  * "), std::string::npos) << changelog;
+    EXPECT_NE(changelog.find("\n -- "), std::string::npos) << changelog;
+
+    // Machine-readable, with every line of the licence's text.
+    const std::string copyright = test::readFile(root / "usr/share/doc/keldo/copyright");
+    EXPECT_EQ(copyright.substr(0, copyright.find('\n')),
+              "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/");
+    EXPECT_NE(copyright.find("\nFiles: *\nCopyright: 2026 the KELDO authors\nLicense: Expat\n Permission is hereby granted"),
+              std::string::npos)
+        << copyright;
+    const std::string licence = test::readFile(sourceTree / "LICENSE");
+    const std::size_t end = licence.find("\n\nShipped from elsewhere");
+    for (std::size_t at = licence.find("Permission is hereby granted"); at < end;) {
+        const std::size_t lineEnd = licence.find('\n', at);
+        const std::string line = licence.substr(at, lineEnd - at);
+        EXPECT_NE(copyright.find("\n " + (line.empty() ? std::string(".") : line) + "\n"), std::string::npos) << line;
+        at = lineEnd + 1;
+    }
+}
+
+TEST(DebianPackage, SaysWhatItIsAndNeedsWhatItsProgramIsLinkedTo) {
+    const fs::path package = debianPackage();
+    const std::string architecture = withoutLineEnd(outputOf("dpkg", {"--print-architecture"}));
+    struct Field {
+        const char* name;
+        std::string value;
+    };
+    const Field fields[] = {
+        {"Package", "keldo"}, {"Version", KELDO_VERSION}, {"Architecture", architecture},
+        {"Section", "utils"}, {"Priority", "optional"},
+    };
+    for (const Field& field : fields) {
+        EXPECT_EQ(withoutLineEnd(outputOf("dpkg-deb", {"--field", package.string(), field.name})), field.value)
+            << field.name;
+    }
+    // Worked out by dpkg-shlibdeps from the program, which uses the system's libraries.
+    const std::string depends = outputOf("dpkg-deb", {"--field", package.string(), "Depends"});
+    for (const char* library : {"libc6 (>= ", "libncursesw6 (>= ", "libtinfo6 (>= ", "libstdc++6 (>= "}) {
+        EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
+    }
+    // A synopsis, then the long description's lines indented by one blank.
+    const std::string description = outputOf("dpkg-deb", {"--field", package.string(), "Description"});
+    EXPECT_EQ(description.substr(0, description.find('\n')), "random alias generator");
+    EXPECT_NE(description.find("\n KELDO invents aliases."), std::string::npos) << description;
+    EXPECT_NE(description.find("\n .\n"), std::string::npos) << description;
+}
+
+TEST(DebianPackage, ItsProgramRunsFromWhereItIsUnpacked) {
+    test::ScratchDir root;
+    outputOf("dpkg-deb", {"-x", debianPackage().string(), root.path().string()});
+    expectRunsWhereItIs(root / "usr/bin/keldo", root / "usr/share/keldo/KELDO.DAT");
+}
+
+bool onPath(const std::string& name) {
+    const test::ScratchDir scratch;
+    return test::runProgram("sh", scratch.path(), {"-c", "command -v " + name}).exitCode == 0;
+}
+
+TEST(DebianPackage, LintianFindsNoError) {
+    if (!onPath("lintian")) {
+        if (::geteuid() != 0) GTEST_SKIP() << "lintian is not installed; .ci/install-packages installs it when run as root";
+        FAIL() << "lintian is not installed, though .ci/install-packages installs it for root";
+    }
+    const test::ScratchDir scratch;
+    const test::ProgramResult lint = test::runProgram(
+        "lintian", scratch.path(), {"--fail-on", "error", "--display-level", ">=warning", debianPackage().string()},
+        "", {"HOME=" + scratch.path().string(), "TMPDIR=" + scratch.path().string()}, toolTime);
+    EXPECT_EQ(lint.exitCode, 0) << lint.output << lint.errors;
+    std::cout << "lintian: " << (lint.output.empty() ? std::string("no error, no warning\n") : lint.output);
+}
+
+const fs::path tarball = packages / KELDO_TARBALL_FOLDER ".tar.gz";
+
+// The tarball unpacked into `folder`; the folder it made.
+fs::path unpackTarball(const fs::path& folder) {
+    fs::create_directories(folder);
+    outputOf("tar", {"-xzf", tarball.string(), "-C", folder.string()});
+    return folder / KELDO_TARBALL_FOLDER;
+}
+
+TEST(Tarball, HoldsOneFolderWithTheProgramItsFilesTheManualAndTheLicences) {
+    ASSERT_TRUE(fs::is_regular_file(tarball)) << tarball;
+    test::ScratchDir scratch;
+    const fs::path unpacked = unpackTarball(scratch.path());
+    EXPECT_EQ(test::filesUnder(scratch.path()),
+              (std::vector<std::string>{KELDO_TARBALL_FOLDER "/LICENSE", KELDO_TARBALL_FOLDER "/LICENSE.ncurses",
+                                        KELDO_TARBALL_FOLDER "/README.md", KELDO_TARBALL_FOLDER "/bin/keldo",
+                                        KELDO_TARBALL_FOLDER "/share/bash-completion/completions/keldo",
+                                        KELDO_TARBALL_FOLDER "/share/keldo/KELDO.DAT",
+                                        KELDO_TARBALL_FOLDER "/share/man/man1/keldo.1"}));
+    for (const char* file : {"LICENSE", "LICENSE.ncurses", "README.md"}) {
+        EXPECT_EQ(test::readFile(unpacked / file), test::readFile(sourceTree / file)) << file;
+    }
+    EXPECT_EQ(test::readFile(unpacked / "share/keldo/KELDO.DAT"), test::readFile(sourceTree / "data/KELDO.DAT"));
+    EXPECT_EQ(test::readFile(unpacked / "share/bash-completion/completions/keldo"),
+              test::readFile(sourceTree / "doc/keldo.bash-completion"));
+    EXPECT_EQ(test::readFile(unpacked / "share/man/man1/keldo.1"), test::readFile(KELDO_MAN_PAGE));
+}
+
+TEST(Tarball, ItsProgramNeedsNoLibraryButTheCLibrary) {
+    if (!KELDO_RUNTIME_INSIDE) GTEST_SKIP() << "this build links the program to the shared runtime";
+    test::ScratchDir scratch;
+    const std::string dynamic = outputOf("readelf", {"--dynamic", (unpackTarball(scratch.path()) / "bin/keldo").string()});
+    std::vector<std::string> needed;
+    for (std::size_t at = dynamic.find("Shared library: ["); at != std::string::npos;
+         at = dynamic.find("Shared library: [", at + 1)) {
+        const std::size_t from = at + std::string_view("Shared library: [").size();
+        needed.push_back(dynamic.substr(from, dynamic.find(']', from) - from));
+    }
+    for (const std::string& library : needed) {
+        EXPECT_TRUE(library.starts_with("libc.so") || library.starts_with("libm.so") ||
+                    library.starts_with("ld-linux"))
+            << library << " is not on every Linux system of this processor";
+    }
+}
+
+// Unpacked anywhere, moved, or reached through a link from a folder on PATH, the program names
+// the sample list of its own folder.
+TEST(Tarball, ItsProgramFindsItsSampleListWhereverItIsUnpacked) {
+    test::ScratchDir scratch;
+    const fs::path unpacked = unpackTarball(scratch / "opt with a blank");
+    expectRunsWhereItIs(unpacked / "bin/keldo", unpacked / "share/keldo/KELDO.DAT");
+
+    const fs::path moved = scratch / "moved";
+    fs::rename(unpacked, moved);
+    expectRunsWhereItIs(moved / "bin/keldo", moved / "share/keldo/KELDO.DAT");
+
+    fs::create_directory(scratch / "bin");
+    fs::create_symlink(moved / "bin/keldo", scratch / "bin/keldo");
+    const test::ProgramResult missing = test::runProgram(scratch / "bin/keldo", scratch.path(), {});
+    EXPECT_EQ(missing.errors, missingListLine(scratch.path(), moved / "share/keldo/KELDO.DAT"));
+}
+
+}  // namespace
+}  // namespace keldo
