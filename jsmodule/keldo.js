@@ -33,13 +33,13 @@ function listBytes(list) {
   if (typeof list === "string") return encoder.encode(list);
   if (list instanceof ArrayBuffer) return new Uint8Array(list);
   if (ArrayBuffer.isView(list)) return new Uint8Array(list.buffer, list.byteOffset, list.byteLength);
-  throw new TypeError("keldo: list must be a string, an ArrayBuffer or a typed array (such as a Buffer)");
+  throw new TypeError("list must be a string, an ArrayBuffer or a typed array (such as a Buffer)");
 }
 
 function wordBytes(words) {
-  if (!Array.isArray(words)) throw new TypeError("keldo: words must be an array of strings");
+  if (!Array.isArray(words)) throw new TypeError("words must be an array of strings");
   return words.map((word, i) => {
-    if (typeof word !== "string") throw new TypeError(`keldo: words[${i}] is not a string`);
+    if (typeof word !== "string") throw new TypeError(`words[${i}] is not a string`);
     return encoder.encode(word);
   });
 }
@@ -52,7 +52,7 @@ function commandLine({ count = 16, at, lf = false, encoding }) {
   if (lf === true) {
     argumentsGiven.push("--lf");
   } else if (lf !== false) {
-    throw new TypeError("keldo: lf must be true or false");
+    throw new TypeError("lf must be true or false");
   }
   if (encoding !== undefined) argumentsGiven.push(`--encoding=${encoding}`);
   return argumentsGiven.map((argument) => encoder.encode(argument));
@@ -86,7 +86,7 @@ function failure() {
 // alias.
 function start(options) {
   const { words, list } = options;
-  if ((words === undefined) === (list === undefined)) throw new TypeError("keldo: give either words or list");
+  if ((words === undefined) === (list === undefined)) throw new TypeError("give either words or list");
   const argumentsGiven = commandLine(options);
   const listPieces = words !== undefined ? wordBytes(words) : [listBytes(list)];
   const wordCount = words !== undefined ? words.length : -1;
@@ -105,7 +105,7 @@ function start(options) {
 function take() {
   const count = core._keldo_aliases_left();
   if (count > longestArray) {
-    throw new RangeError(`keldo: ${count} aliases are more than a JavaScript array holds (${longestArray})`);
+    throw new RangeError(`${count} aliases are more than a JavaScript array holds (${longestArray})`);
   }
   // The texts of the aliases given so far, by slot: see AliasBatch in src/jsmodule/alias_batches.h.
   const table = new Array(core._keldo_table_slots());
@@ -162,9 +162,9 @@ function takeBatch(result, given, table, count) {
  * @throws {TypeError} for options that are no call: no list, an option it does not know
  */
 export function aliases(options) {
-  if (typeof options !== "object" || options === null) throw new TypeError("keldo: aliases() takes an object of options");
+  if (typeof options !== "object" || options === null) throw new TypeError("aliases() takes an object of options");
   for (const name of Object.keys(options)) {
-    if (!optionNames.has(name)) throw new TypeError(`keldo: unknown option '${name}'`);
+    if (!optionNames.has(name)) throw new TypeError(`unknown option '${name}'`);
   }
   start(options);
   try {

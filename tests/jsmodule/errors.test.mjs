@@ -72,19 +72,19 @@ describe("aliases() throws what keldo -n says", () => {
 
 describe("aliases() refuses what is no call it can make", () => {
   const misuses = [
-    { name: "no options", call: () => aliases(), message: "keldo: aliases() takes an object of options" },
-    { name: "neither words nor list", call: () => aliases({ count: 3 }), message: "keldo: give either words or list" },
-    { name: "both words and list", call: () => aliases({ words: ["a", "b"], list: "a\r\nb\r\n" }), message: "keldo: give either words or list" },
-    { name: "an option it does not know", call: () => aliases({ list: "a\r\nb\r\n", cout: 3 }), message: "keldo: unknown option 'cout'" },
-    { name: "words that are no array", call: () => aliases({ words: "a b" }), message: "keldo: words must be an array of strings" },
-    { name: "a word that is no string", call: () => aliases({ words: ["a", 2] }), message: "keldo: words[1] is not a string" },
-    { name: "a list that is no text or bytes", call: () => aliases({ list: 42 }), message: "keldo: list must be a string, an ArrayBuffer or a typed array (such as a Buffer)" },
-    { name: "lf that is no boolean", call: () => aliases({ list: "a\nb\n", lf: "yes" }), message: "keldo: lf must be true or false" },
+    { name: "no options", call: () => aliases(), message: "aliases() takes an object of options" },
+    { name: "neither words nor list", call: () => aliases({ count: 3 }), message: "give either words or list" },
+    { name: "both words and list", call: () => aliases({ words: ["a", "b"], list: "a\r\nb\r\n" }), message: "give either words or list" },
+    { name: "an option it does not know", call: () => aliases({ list: "a\r\nb\r\n", cout: 3 }), message: "unknown option 'cout'" },
+    { name: "words that are no array", call: () => aliases({ words: "a b" }), message: "words must be an array of strings" },
+    { name: "a word that is no string", call: () => aliases({ words: ["a", 2] }), message: "words[1] is not a string" },
+    { name: "a list that is no text or bytes", call: () => aliases({ list: 42 }), message: "list must be a string, an ArrayBuffer or a typed array (such as a Buffer)" },
+    { name: "lf that is no boolean", call: () => aliases({ list: "a\nb\n", lf: "yes" }), message: "lf must be true or false" },
     {
       name: "more aliases than an array holds",
       call: () => aliases({ list: "a\r\nb\r\n", count: 2 ** 32 }),
       error: "RangeError",
-      message: "keldo: 4294967296 aliases are more than a JavaScript array holds (4294967295)",
+      message: "4294967296 aliases are more than a JavaScript array holds (4294967295)",
     },
   ];
   for (const c of misuses) {
