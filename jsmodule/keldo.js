@@ -77,6 +77,7 @@ function copyIn(pieces) {
   return { input, lengths };
 }
 
+// The error that ended the last call: the program's line for it.
 function failure() {
   const message = core.HEAPU8.subarray(core._keldo_failure());
   return new Error(decoder.decode(message.subarray(0, message.indexOf(0))));

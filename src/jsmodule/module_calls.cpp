@@ -5,7 +5,6 @@
 #include <emscripten.h>
 
 #include <cstdint>
-#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -27,7 +26,8 @@ namespace {
 constexpr std::size_t batchTextBytes = 1 << 20;
 constexpr std::size_t batchSlots = 1 << 18;
 
-// The module's own file system, kept in memory, holds the list of a call and nothing else.
+// A call's list is KELDO.DAT in the top folder of the module's own file system, which lives in
+// its memory.
 const std::string listFolder = "/";
 
 std::optional<AliasRun> current;
@@ -72,7 +72,7 @@ using namespace keldo;
 
 extern "C" {
 
-// Starts a call. `input` holds the arguments, then the list: the bytes of a list file
+// Starts a call. `input` holds the arguments, then the list: the `listBytes` bytes of a list file
 // (`wordCount` < 0) or its words, one after another; `lengths` the length of each argument, then
 // of each word. The script frees both when the call returns. Gives 1, or 0 when the call failed.
 EMSCRIPTEN_KEEPALIVE int keldo_start(const char* input, const std::uint32_t* lengths, int argumentCount, int wordCount,
