@@ -1,7 +1,7 @@
 # Thin wrapper over the CMake presets: `make run` and `make test` are the whole set-up.
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test sanitize fuzz web web-serve install package clean
+.PHONY: all build run test sanitize fuzz web jsmodule web-test web-serve install package clean
 
 all: build
 
@@ -35,13 +35,24 @@ fuzz:
 	bash .ci/fuzz
 
 # The page: the program compiled for the browser with Emscripten, in build/web/page, ready for any
-# static host.
-# The JavaScript module too, from the same build: build/web/jsmodule, a package for Node and the
-# browser.
-web:
+# static host; and the JavaScript module.
+web: jsmodule
 	bash .ci/install-packages web
 	cmake --preset web
 	cmake --build --preset web --parallel $(JOBS)
+
+# The JavaScript module, compiled with Emscripten apart from the page, built for speed: in
+# build/jsmodule/package, a package for Node and the browser.
+jsmodule:
+	bash .ci/install-packages web
+	cmake --preset jsmodule
+	cmake --build --preset jsmodule --parallel $(JOBS)
+
+# The page's tests in headless Chromium (puppeteer-core, pinned in tests/web/package-lock.json),
+# against the native program of `make build` where they compare the two.
+web-test: web
+	test -d tests/web/node_modules || npm ci --prefix tests/web --no-audit --no-fund
+	ctest --preset web --parallel 4
 
 # Serves the page on this machine only; WEB_PORT to choose the port.
 WEB_PORT ?= 8018

@@ -173,7 +173,7 @@ void BM_FillPageInTheModel(benchmark::State& state, const char* list) {
     const WordList words = WordList::fromWords(wordsOf(bytes));
     HeadlessPresenter headless;
     TextConsole console{headless};
-    console.setTextEncoding(guessEncoding(words));
+    console.setTextEncoding(words.textEncoding());
     console.setViewport(6, 22);
     RandomSource random;
     seedFromClock(random, TimeOfDay{12, 34, 56, 0});
@@ -182,7 +182,7 @@ void BM_FillPageInTheModel(benchmark::State& state, const char* list) {
         fillPage(console, page, words, random);
         benchmark::DoNotOptimize(console.model().cells().data());
     }
-    state.counters["utf8"] = guessEncoding(words) == TextEncoding::utf8 ? 1 : 0;
+    state.counters["utf8"] = words.textEncoding() == TextEncoding::utf8 ? 1 : 0;
 }
 BENCHMARK_CAPTURE(BM_FillPageInTheModel, cp437_accented, "cp437_accented")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FillPageInTheModel, utf8_accented, "utf8_accented")->Unit(benchmark::kMicrosecond);

@@ -2,7 +2,7 @@
 // A million aliases from the JavaScript module beside keldo -n for the same list and second, run
 // in turn so that both meet the same load on the machine:
 //   node bench/jsmodule/aliases_bench.mjs [--list FILE] [--count N] [--runs R] [--at WHEN]
-// The module is build/web/jsmodule (make web), the program build/default/keldo (make build); the
+// The module is build/jsmodule/package (make web or make jsmodule), the program build/default/keldo (make build); the
 // list defaults to the sample list data/KELDO.DAT. keldo -n writes to /dev/null. The module's
 // times, its module loaded once: aliases() giving the array of strings, and that array written to
 // /dev/null as keldo -n writes it, one alias a line. Goal: aliases() at no less than a third of
@@ -23,7 +23,7 @@ const { values } = parseArgs({
   },
 });
 const program = process.env.KELDO_PROGRAM ?? join(sourceDir, "build/default/keldo");
-const moduleDir = resolve(process.env.KELDO_JS_MODULE ?? join(sourceDir, "build/web/jsmodule"));
+const moduleDir = resolve(process.env.KELDO_JS_MODULE ?? join(sourceDir, "build/jsmodule/package"));
 const { aliases } = await import(pathToFileURL(join(moduleDir, "keldo.js")));
 const list = readFileSync(values.list);
 const count = Number(values.count);

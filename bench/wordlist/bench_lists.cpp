@@ -55,6 +55,22 @@ void writeDictionaryList(const std::filesystem::path& directory) {
     writeList(directory, content);
 }
 
+void writeMillionWordList(const std::filesystem::path& directory) {
+    static constexpr std::array<const char*, 24> syllables = {"an", "bel", "cor", "dra", "el", "fen", "gar", "hol",
+                                                              "is", "jor", "kel", "lun", "mar", "nor", "or", "pen",
+                                                              "quil", "ros", "sel", "tor", "ul", "ven", "wyn", "zar"};
+    std::mt19937 random(1000000);
+    std::uniform_int_distribution<std::size_t> syllable(0, syllables.size() - 1);
+    std::uniform_int_distribution<int> parts(2, 4);
+    std::string content;
+    content.reserve(std::size_t{1000000} * 11);
+    for (int word = 0; word < 1000000; ++word) {
+        for (int part = parts(random); part > 0; --part) content += syllables[syllable(random)];
+        content += "\n";
+    }
+    writeList(directory, content);
+}
+
 void writeZeroRunList(const std::filesystem::path& directory) {
     // Every 4 MB one word, then NUL bytes to the next: the NULs are dropped and the words are
     // joined to the ones after them up to the line end.

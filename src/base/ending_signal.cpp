@@ -142,6 +142,8 @@ int openGivingWay(const char* path, int flags, mode_t mode) {
 
 void awaitRoom(int fd) { waitReady(fd, POLLOUT, stopped ? 0 : -1); }
 
+void awaitInput(int fd) { waitReady(fd, POLLIN, -1); }
+
 void stopWaiting() { stopped = true; }
 
 }  // namespace keldo

@@ -39,6 +39,9 @@ int writeAllGivingWay(int fd, std::string_view& bytes);
 // once the run stopped waiting.
 void awaitRoom(int fd);
 
+// Waits until `fd` has input or its end, giving way to an ending signal (throws EndingSignal).
+void awaitInput(int fd);
+
 // Opens `path` as open(2) does; the open of a FIFO, which waits for a reader, and of a character
 // device, which may wait for its line, give way to an ending signal (throws EndingSignal). The
 // descriptor given is blocking, as open(2) would give it. -1 and errno on failure.

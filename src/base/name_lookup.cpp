@@ -84,7 +84,16 @@ std::vector<Part> partsOf(std::string_view name) {
     const ErrorNumber number = use == NameUse::writing ? error::pathNotFound
                                : notAFolder            ? error::pathFileAccessError
                                                        : error::fileNotFound;
-    fatalError(number, std::string(shownAs) + ": " + what);
+    fatalError(number, quotedName(shownAs) + ": " + what);
+}
+
+// The command that makes the folder `folder` (as written, either separator) and those it lies in.
+std::string makeFolderCommand(std::string_view folder) {
+    std::string path(folder);
+    for (char& c : path) {
+        if (c == '\\') c = '/';
+    }
+    return "mkdir -p " + quotedName(path);
 }
 
 }  // namespace
@@ -121,10 +130,21 @@ std::string lookUpName(std::string_view name, NameUse use, std::string_view show
             path += *match.name + '/';
             continue;
         }
-        const std::string folder = quoted(shownAs.substr(0, parts[i].end));
-        if (match.count > 1) folderNotFound(use, false, shownAs, "several folders match " + folder + " ignoring case");
-        if (match.others || exists(asWritten)) folderNotFound(use, true, shownAs, folder + " is not a folder");
-        folderNotFound(use, false, shownAs, "no such folder " + folder);
+        const std::string_view written = shownAs.substr(0, parts[i].end);
+        const std::string folder = quoted(written);
+        if (match.count > 1) {
+            folderNotFound(use, false, shownAs,
+                           "several folders match " + folder + " ignoring case; write it in the case of the one you mean");
+        }
+        if (match.others || exists(asWritten)) {
+            folderNotFound(use, true, shownAs,
+                           folder + " is not a folder" + (use == NameUse::writing ? "; choose another name" : ""));
+        }
+        folderNotFound(use, false, shownAs,
+                       "no such folder " + folder +
+                           (use == NameUse::writing
+                                ? "; make it first: " + makeFolderCommand(shownAs.substr(0, parts[folderParts - 1].end))
+                                : ""));
     }
     if (endsInFolder) return path.empty() ? std::string(name) : path;
 

@@ -1,42 +1,26 @@
-// Names as the program's messages show them.
+// Names and other texts as the program's messages on standard error show them, quoted as GNU
+// tools quote file names: a shell reads each back as the text it stands for, and none of its
+// control bytes reaches the terminal raw (an escape sequence in a name could retitle the window
+// or clear the screen).
+//
+// A byte that would act on the terminal (below 20h, 7Fh, and, unless the locale's characters are
+// UTF-8 and the bytes form a printable character, every byte from 80h) goes in a $'...' piece:
+// \a \b \t \n \v \f \r by letter, any other as three octal digits ('evil'$'\033'']0;x').
 #pragma once
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 
 namespace keldo {
 
-// A name in a sentence: 'name'.
-inline std::string quoted(std::string_view text) {
-    // Built up piece by piece: g++ 12 warns falsely (-Wrestrict) about "'" + std::string at -O3.
-    std::string result;
-    result.reserve(text.size() + 2);
-    result += '\'';
-    result += text;
-    result += '\'';
-    return result;
-}
+// A file name in a line "keldo: NAME: what happened", as coreutils' quotef writes it: bare when
+// the shell takes it as it stands and it holds no colon (NAMES.TXT, picks/out.txt), else in
+// single quotes ('MY PICKS.TXT', 'lpt1:'), or in double quotes when it holds a single quote and
+// nothing a double quote would change ("Bob's.txt").
+std::string quotedName(std::string_view name);
 
-// `text` as one word of a shell command that the user may copy from a message: as it stands when
-// it holds nothing the shell would take apart, else in single quotes.
-inline std::string shellWord(std::string_view text) {
-    const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               std::string_view("/._-+,:@%").find(c) != std::string_view::npos;
-    });
-    if (plain) return std::string(text);
-    std::string word;
-    word += '\'';
-    for (const char c : text) {
-        if (c == '\'') {
-            word += "'\\''";
-        } else {
-            word += c;
-        }
-    }
-    word += '\'';
-    return word;
-}
+// A text within a message, always quoted: 'picks', '--bogus', 'x'$'\033'. The same rules as
+// quotedName but for the bare form.
+std::string quoted(std::string_view text);
 
 }  // namespace keldo

@@ -1,5 +1,8 @@
 #include "console/colour_map.h"
 
+#include <cstddef>
+#include <cstdint>
+
 namespace keldo {
 
 namespace {
@@ -25,6 +28,36 @@ int narrowPair(int foreground, int background) {
     return pair;
 }
 
+enum class Attribute : std::uint8_t { none, reverse, bold, underline };
+
+bool offers(VideoAttributes offered, Attribute attribute) {
+    switch (attribute) {
+    case Attribute::reverse: return offered.reverse;
+    case Attribute::bold: return offered.bold;
+    case Attribute::underline: return offered.underline;
+    case Attribute::none: break;
+    }
+    return false;
+}
+
+// The first attribute of `preferred` that the terminal offers and `taken` is not.
+template <std::size_t n>
+Attribute firstOffered(VideoAttributes offered, const Attribute (&preferred)[n], Attribute taken) {
+    for (const Attribute attribute : preferred) {
+        if (attribute != taken && offers(offered, attribute)) return attribute;
+    }
+    return Attribute::none;
+}
+
+void apply(CellLook& look, Attribute attribute) {
+    look.reverse = look.reverse || attribute == Attribute::reverse;
+    look.bold = look.bold || attribute == Attribute::bold;
+    look.underline = look.underline || attribute == Attribute::underline;
+}
+
+constexpr int redBackground = 4;
+constexpr int cyanBackground = 3;
+
 }  // namespace
 
 ColourDepth colourDepthFor(bool hasColours, int colours, int pairs) {
@@ -39,7 +72,7 @@ int cursesColour(int dosColour) { return cursesColours[dosColour & 7]; }
 
 int xtermIndex(int dosColour) { return xtermIndices[dosColour & 15]; }
 
-CellLook cellLook(std::uint8_t colourByte, ColourDepth depth) {
+CellLook cellLook(std::uint8_t colourByte, ColourDepth depth, VideoAttributes offered) {
     const int foreground = colourByte & 15;
     const int background = (colourByte >> 4) & 7;
     CellLook look;
@@ -53,10 +86,16 @@ CellLook cellLook(std::uint8_t colourByte, ColourDepth depth) {
         look.pair = narrowPair(foreground & 7, background);
         look.bold = foreground >= 8;
         break;
-    case ColourDepth::none:
-        look.bold = foreground >= 8;
-        look.reverse = background != 0;
+    case ColourDepth::none: {
+        look.blink = look.blink && offered.blink;
+        const Attribute mark =
+            firstOffered(offered, {Attribute::reverse, Attribute::underline, Attribute::bold}, Attribute::none);
+        if (background == redBackground) apply(look, mark);
+        if (background == cyanBackground) {
+            apply(look, firstOffered(offered, {Attribute::bold, Attribute::underline, Attribute::reverse}, mark));
+        }
         break;
+    }
     }
     return look;
 }

@@ -90,8 +90,8 @@ void ConsoleModel::printLine(std::string_view text) {
     lineEnd();
 }
 
-void ConsoleModel::printInteger(std::int16_t value) {
-    const int wide = value;
+void ConsoleModel::printInteger(std::int32_t value) {
+    const std::int64_t wide = value;
     std::string item = wide < 0 ? "-" : " ";
     item += std::to_string(wide < 0 ? -wide : wide);
     item += ' ';

@@ -59,7 +59,8 @@ public:
     void moveCursor(int row, int column);   // column 1-80
     void printText(std::string_view text);
     void printLine(std::string_view text);
-    void printInteger(std::int16_t value);
+    // A word count of any list fits: the format is the same for every width.
+    void printInteger(std::int32_t value);
     // How printed text is read: code page 437 (at start), one byte a cell; or UTF-8, where the
     // fit rule and the wrap count cells, a character of two or more bytes is shown as itself (a
     // wide one in two cells, a combining mark joined to the character before it), and ASCII

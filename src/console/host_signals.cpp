@@ -74,12 +74,13 @@ void restoreOnCrash(int signal) {
     ::raise(signal);
 }
 
-void install(int signal, void (*handler)(int), int flags) {
+// Installs `handler` for `signal`; the disposition found before goes to `before`, if given.
+void install(int signal, void (*handler)(int), int flags, struct sigaction* before = nullptr) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = flags;
-    ::sigaction(signal, &action, nullptr);
+    ::sigaction(signal, &action, before);
 }
 
 sigset_t deferredSet() {
@@ -115,15 +116,13 @@ void takeOverSignals() {
     if (found.takenOver) return;
     sigset_t deferred = deferredSet();
     ::sigprocmask(SIG_BLOCK, &deferred, &found.mask);
-    for (int signal : deferredSignals()) ::sigaction(signal, nullptr, &found.actions[signal]);
-    for (int signal : ignoredSignals) ::sigaction(signal, nullptr, &found.actions[signal]);
-    for (int signal : crashSignals) ::sigaction(signal, nullptr, &found.actions[signal]);
+    // One call a signal: it installs the run's handler and gives the disposition found.
     for (int signal : deferredSignals()) {
         arrived[signal] = 0;
-        install(signal, noteSignal, 0);
+        install(signal, noteSignal, 0, &found.actions[signal]);
     }
-    for (int signal : ignoredSignals) install(signal, SIG_IGN, 0);
-    for (int signal : crashSignals) install(signal, restoreOnCrash, SA_RESETHAND);
+    for (int signal : ignoredSignals) install(signal, SIG_IGN, 0, &found.actions[signal]);
+    for (int signal : crashSignals) install(signal, restoreOnCrash, SA_RESETHAND, &found.actions[signal]);
     found.takenOver = true;
 }
 

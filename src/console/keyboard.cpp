@@ -32,7 +32,7 @@ void Keyboard::readAvailable() {
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return;
         // A terminal that is gone (its window closed) ends the run as its hang-up signal does.
         if (terminal_ && errno == EIO) throw EndingSignal{SIGHUP};
-        fatalError(error::deviceIoError);
+        fatalError(error::deviceIoError, "standard input: " + systemReason(errno));
     }
     if (got == 0) {
         if (terminal_) throw EndingSignal{SIGHUP};

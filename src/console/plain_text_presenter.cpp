@@ -92,7 +92,8 @@ void PlainTextPresenter::send() {
     // once the run is ending is dropped.
     if (failure == EPIPE) readerGone_ = true;
     if (failure == EPIPE || failure == EAGAIN) return;
-    if (failure != 0) fatalError(failure == ENOSPC ? error::diskFull : error::deviceIoError);
+    if (failure == ENOSPC) fatalError(error::diskFull, "standard output: " + systemReason(failure) + "; free some space");
+    if (failure != 0) fatalError(error::deviceIoError, "standard output: " + systemReason(failure));
 }
 
 std::string PlainTextPresenter::readKey(ConsoleModel& model) { return waitForKey(keyboard_, *this, model); }

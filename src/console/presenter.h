@@ -1,8 +1,9 @@
 // The seam between the console and what shows it: the console draws into its cell model and asks
-// a presenter to bring its output up to date, and to give it keys. Three presenters exist: the
-// terminal presenter (curses), the plain-text presenter (a standard output that is no terminal,
-// or one curses cannot drive) and the headless presenter (screen tests). The console chooses
-// among the first two in one place, its take-over (text_console.cpp).
+// a presenter to bring its output up to date, and to give it keys. The presenters: the terminal
+// presenter (curses), the plain-text presenter (a standard output that is no terminal, or one
+// curses cannot drive), the headless presenter (screen tests) and the page's (web/). The frame
+// that owns the terminal chooses one: the terminal program among the first two in one place
+// (presenter_choice.cpp), the page its own.
 #pragma once
 
 #include <string>

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/ending_signal.h"
 #include "base/system_calls.h"
@@ -78,6 +79,12 @@ struct TerminalPresenter::State {
     bool utf8 = false;
     bool metaMode = false;
     ColourDepth depth = ColourDepth::none;
+    VideoAttributes offered;
+    // The pairs of `depth`, by pair number, and whether each is defined yet: a pair is defined
+    // when a cell first needs it, since curses spends thousands of instructions on each and a
+    // screen shows a handful.
+    std::vector<PairColours> pairs;
+    std::vector<bool> pairDefined;
     bool active = false;
     bool tooSmall = false;
     bool noticeShown = false;
@@ -142,12 +149,18 @@ struct TerminalPresenter::State {
     }
 
     void putCell(int row, int column, const Cell& cell) {
-        CellLook look = cellLook(cell.colour, depth);
+        CellLook look = cellLook(cell.colour, depth, offered);
         attr_t attributes = A_NORMAL;
         if (look.bold) attributes |= A_BOLD;
         if (look.blink) attributes |= A_BLINK;
         if (look.reverse) attributes |= A_REVERSE;
+        if (look.underline) attributes |= A_UNDERLINE;
         const auto pair = static_cast<short>(look.pair);
+        if (pair > 0 && static_cast<std::size_t>(pair) < pairDefined.size() && !pairDefined[static_cast<std::size_t>(pair)]) {
+            const PairColours& colours = pairs[static_cast<std::size_t>(pair)];
+            init_pair(pair, static_cast<short>(colours.foreground), static_cast<short>(colours.background));
+            pairDefined[static_cast<std::size_t>(pair)] = true;
+        }
         // The add-string forms copy cells without moving the cursor, so the bottom-right cell is
         // as writable as any, and nothing is taken for a control code.
         if (!utf8) {
@@ -287,14 +300,24 @@ std::unique_ptr<TerminalPresenter::State> openScreen(int outputFd, bool keysFrom
     curs_set(0);
 
     state->utf8 = localeIsUtf8();
-    if (has_colors() && start_color() == OK) {
+    const attr_t attributes = termattrs();
+    state->offered = {.reverse = (attributes & A_REVERSE) != 0,
+                      .bold = (attributes & A_BOLD) != 0,
+                      .underline = (attributes & A_UNDERLINE) != 0,
+                      .blink = (attributes & A_BLINK) != 0};
+    // NO_COLOR, set and not empty, asks every program for output without colours.
+    const char* noColour = std::getenv("NO_COLOR");
+    const bool colours = noColour == nullptr || *noColour == '\0';
+    if (colours && has_colors() && start_color() == OK) {
         state->depth = colourDepthFor(true, COLORS, COLOR_PAIRS);
         PairColours zero = defaultPairColours(state->depth);
         assume_default_colors(zero.foreground, zero.background);
         for (const PairColours& pair : colourPairs(state->depth)) {
-            init_pair(static_cast<short>(pair.pair), static_cast<short>(pair.foreground),
-                      static_cast<short>(pair.background));
+            const auto number = static_cast<std::size_t>(pair.pair);
+            if (number >= state->pairs.size()) state->pairs.resize(number + 1);
+            state->pairs[number] = pair;
         }
+        state->pairDefined.assign(state->pairs.size(), false);
     }
 
     state->metaMode = speaksMetaMode(term);
@@ -302,7 +325,8 @@ std::unique_ptr<TerminalPresenter::State> openScreen(int outputFd, bool keysFrom
 
     // What a crash writes, as the hand-back would: plain attributes, the cursor, the Meta mode,
     // the normal screen. The terminal's modes are TerminalModes' to put back.
-    state->restoreBytes = capability("sgr0") + capability("op") + capability("cnorm") +
+    state->restoreBytes = capability("sgr0") + (state->depth != ColourDepth::none ? capability("op") : "") +
+                          capability("cnorm") +
                           (state->metaMode ? metaSendsEscapeBack : "") + capability("rmcup");
     state->routeThroughPipe();
     state->active = true;

@@ -59,7 +59,7 @@ void TextConsole::printLine(std::string_view text) {
     afterPrint();
 }
 
-void TextConsole::printInteger(std::int16_t value) {
+void TextConsole::printInteger(std::int32_t value) {
     takeOver();
     model_.printInteger(value);
     afterPrint();

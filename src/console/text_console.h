@@ -47,7 +47,7 @@ public:
     void moveCursor(int row, int column);
     void printText(std::string_view text);
     void printLine(std::string_view text);
-    void printInteger(std::int16_t value);
+    void printInteger(std::int32_t value);
     // How printed text is read from now on (see ConsoleModel::setTextEncoding); code page 437 at
     // start. Plain text follows it: UTF-8 text goes out as UTF-8, code page 437 text as its bytes.
     void setTextEncoding(TextEncoding encoding);

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "base/run_error.h"
 #include "generator/pair_rules.h"
@@ -38,43 +37,26 @@ std::string Alias::text() const {
     return text;
 }
 
-AliasPair composeAliasPair(const WordList& words, RandomSource& random) {
-    const std::int16_t n = words.count();
-    // Most calls pass within an attempt or two. A call that keeps failing is on a list with few
-    // usable pairs and may run through a whole cycle, so after a short while it looks the classes
-    // up in a table of its own instead of in the words.
-    constexpr std::uint32_t attemptsBeforeTable = 32;
-    std::vector<WordClass> classes;
+AliasWords composeAliasWords(const WordList& words, RandomSource& random) {
+    const std::int32_t n = words.count();
     RandomSource local = random;
     for (std::uint32_t attempt = 0; attempt < attemptsPerOrbit; ++attempt) {
-        if (attempt == attemptsBeforeTable) {
-            classes.resize(static_cast<std::size_t>(n) + 1);
-            for (int i = 1; i <= n; ++i) classes[i] = classOf(words.word(i));
-        }
         auto [r1, r2] = local.drawWordNumbers(n);
         if (r1 == r2) continue;
-        WordClass c1 = classes.empty() ? classOf(words.word(r1)) : classes[r1];
-        WordClass c2 = classes.empty() ? classOf(words.word(r2)) : classes[r2];
+        WordClass c1 = words.wordClass(r1);
+        WordClass c2 = words.wordClass(r2);
         if (rejected(c1, c2)) continue;
 
         random = local;
         orderPair(r1, r2, c1, c2);
-        return {r1, r2};
+        AliasWords alias{words.word(r1), words.word(r2), r1, r2};
+        if (c1 == WordClass::lead) alias.lead.remove_suffix(1);
+        if (c2 == WordClass::tail) alias.tail.remove_suffix(1);
+        return alias;
     }
     random = local;
     fatalError(error::noAliasCanBeFormed,
                "no alias can be formed: the generator never draws two of the usable words together");
-}
-
-AliasWords aliasWords(const WordList& words, AliasPair pair) {
-    AliasWords alias{words.word(pair.lead), words.word(pair.tail)};
-    if (classOf(alias.lead) == WordClass::lead) alias.lead.remove_suffix(1);
-    if (classOf(alias.tail) == WordClass::tail) alias.tail.remove_suffix(1);
-    return alias;
-}
-
-AliasWords composeAliasWords(const WordList& words, RandomSource& random) {
-    return aliasWords(words, composeAliasPair(words, random));
 }
 
 Alias composeAlias(const WordList& words, RandomSource& random) {
@@ -82,22 +64,26 @@ Alias composeAlias(const WordList& words, RandomSource& random) {
     return {std::string(alias.lead), std::string(alias.tail)};
 }
 
-void requirePairableWords(const WordList& words, std::string_view listName) {
-    const ClassCounts counts = countClasses(words);
-    const int usable = counts.plain + counts.lead + counts.tail;
+std::string noPairReason(const ClassCounts& counts, std::int64_t wordCount) {
+    const std::int64_t usable = std::int64_t{counts.plain} + counts.lead + counts.tail;
     // Any plain word pairs with any other usable word, and a lead word with a tail word; nothing
     // else passes. So these three are exactly the lists on which no attempt can ever pass.
-    std::string lacks;
     if (usable < 2) {
-        lacks = "fewer than two words that do not end in '@' (" + std::to_string(usable) + " of " +
-                std::to_string(words.count()) + ")";
-    } else if (counts.lead == usable) {
-        lacks = "only words ending in '*', which all stand first: it needs a plain word or one ending in '.'";
-    } else if (counts.tail == usable) {
-        lacks = "only words ending in '.', which all stand last: it needs a plain word or one ending in '*'";
-    } else {
-        return;
+        return "fewer than two words that do not end in '@' (" + std::to_string(usable) + " of " +
+               std::to_string(wordCount) + ")";
     }
+    if (counts.lead == usable) {
+        return "only words ending in '*', which all stand first: it needs a plain word or one ending in '.'";
+    }
+    if (counts.tail == usable) {
+        return "only words ending in '.', which all stand last: it needs a plain word or one ending in '*'";
+    }
+    return {};
+}
+
+void requirePairableWords(const WordList& words, std::string_view listName) {
+    std::string lacks = noPairReason(words.classCounts(), words.count());
+    if (lacks.empty()) return;
     if (words.joinedLines()) {
         lacks += "; its lines end in LF alone, which join into one word: --lf reads each such line as a word";
     }

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "generator/random_source.h"
+#include "wordlist/word_class.h"
 #include "wordlist/word_list.h"
 
 namespace keldo {
@@ -24,23 +24,19 @@ struct Alias {
 Alias composeAlias(const WordList& words, RandomSource& random);
 
 // The same composition, its words as views into `words` (valid as long as the list), for callers
-// that only copy them on.
+// that only copy them on; and their numbers in the list, for callers that tell aliases apart by
+// them (two aliases of the same numbers are the same text).
 struct AliasWords {
     std::string_view lead;
     std::string_view tail;
+    std::int32_t leadNumber = 0;
+    std::int32_t tailNumber = 0;
 };
 AliasWords composeAliasWords(const WordList& words, RandomSource& random);
 
-// The same composition as the numbers of its two words, the lead word's first, for callers that
-// tell aliases apart by them: two aliases of the same numbers have the same text.
-struct AliasPair {
-    std::int16_t lead;
-    std::int16_t tail;
-};
-AliasPair composeAliasPair(const WordList& words, RandomSource& random);
-
-// The words of `pair` as an alias, their markers removed.
-AliasWords aliasWords(const WordList& words, AliasPair pair);
+// What a list of `wordCount` words in these classes has that keeps its usable words from ever
+// forming a pair ("only words ending in '*', ..."); empty when some pair passes the marker rules.
+std::string noPairReason(const ClassCounts& counts, std::int64_t wordCount);
 
 // Raises error::noAliasCanBeFormed when the list's usable words can never form a pair; its detail
 // names the list as `listName` and the kinds of words it lacks.

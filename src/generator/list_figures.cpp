@@ -1,5 +1,6 @@
 #include "generator/list_figures.h"
 
+#include <algorithm>
 #include <bitset>
 #include <string>
 #include <unordered_set>
@@ -21,31 +22,42 @@ std::uint64_t allowedPairs(const ClassCounts& counts) {
 }
 
 std::uint64_t reachablePairs(const WordList& words) {
-    const std::int16_t n = words.count();
+    const std::int32_t n = words.count();
     if (n < 2) return 0;
-    std::vector<WordClass> classes(static_cast<std::size_t>(n) + 1);
-    for (int i = 1; i <= n; ++i) classes[static_cast<std::size_t>(i)] = classOf(words.word(i));
-
-    // One bit for each (lead, tail) pair of word numbers: 32 MB for the largest list.
     const auto side = static_cast<std::uint64_t>(n);
-    std::vector<std::uint64_t> seen((side * side + 63) / 64);
-    std::uint64_t pairs = 0;
-    RandomSource random;
-    for (std::uint32_t start = 0; start < RandomSource::period; start += 2) {
-        random.setState(start);
-        auto [r1, r2] = random.drawWordNumbers(n);
-        if (r1 == r2) continue;
-        WordClass c1 = classes[static_cast<std::size_t>(r1)];
-        WordClass c2 = classes[static_cast<std::size_t>(r2)];
-        if (rejected(c1, c2)) continue;
-        orderPair(r1, r2, c1, c2);
-        const std::uint64_t bit = static_cast<std::uint64_t>(r1 - 1) * side + static_cast<std::uint64_t>(r2 - 1);
-        std::uint64_t& word = seen[bit / 64];
-        const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
-        pairs += (word & mask) == 0;
-        word |= mask;
+    // The pair drawn from each even start, as the number (lead - 1) * n + (tail - 1).
+    const auto eachPassingPair = [&](auto take) {
+        RandomSource random;
+        for (std::uint32_t start = 0; start < RandomSource::period; start += 2) {
+            random.setState(start);
+            auto [r1, r2] = random.drawWordNumbers(n);
+            if (r1 == r2) continue;
+            WordClass c1 = words.wordClass(r1);
+            WordClass c2 = words.wordClass(r2);
+            if (rejected(c1, c2)) continue;
+            orderPair(r1, r2, c1, c2);
+            take(static_cast<std::uint64_t>(r1 - 1) * side + static_cast<std::uint64_t>(r2 - 1));
+        }
+    };
+    // One bit for each pair of word numbers while that takes less room than the pairs themselves
+    // (32 MB for a list of 16 383 words); beyond, the pairs are sorted.
+    constexpr std::uint64_t attempts = RandomSource::period / 2;
+    if (side * side / 8 <= attempts * sizeof(std::uint64_t)) {
+        std::vector<std::uint64_t> seen((side * side + 63) / 64);
+        std::uint64_t pairs = 0;
+        eachPassingPair([&](std::uint64_t pair) {
+            std::uint64_t& bits = seen[pair / 64];
+            const std::uint64_t mask = std::uint64_t{1} << (pair % 64);
+            pairs += (bits & mask) == 0;
+            bits |= mask;
+        });
+        return pairs;
     }
-    return pairs;
+    std::vector<std::uint64_t> drawn;
+    drawn.reserve(attempts);
+    eachPassingPair([&](std::uint64_t pair) { drawn.push_back(pair); });
+    std::sort(drawn.begin(), drawn.end());
+    return static_cast<std::uint64_t>(std::unique(drawn.begin(), drawn.end()) - drawn.begin());
 }
 
 std::uint64_t firstPagesInADay(const WordList& words) {

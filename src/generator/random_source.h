@@ -14,11 +14,12 @@ public:
 
     // Steps once and gives the new state as a fraction x / 2^24 (exact in single precision).
     float nextFraction();
-    // Steps once and gives a word number 1 .. n (1 when n is 0 or 1): floor(x * n / 2^24) + 1.
-    std::int16_t drawWordNumber(std::int16_t n) { return wordNumber(step(), n); }
+    // Steps once and gives a word number 1 .. n (1 when n is 0 or 1): floor(x * n / 2^24) + 1,
+    // for any n below 2^24.
+    std::int32_t drawWordNumber(std::int32_t n) { return wordNumber(step(), n); }
     // Two draws in a row, exactly as two calls of drawWordNumber. The second state is computed
     // from the first one's start, so that a long run of rejected pairs waits on one step per pair.
-    std::pair<std::int16_t, std::int16_t> drawWordNumbers(std::int16_t n) {
+    std::pair<std::int32_t, std::int32_t> drawWordNumbers(std::int32_t n) {
         const std::uint32_t first = (state_ * multiplier + increment) & 0xFFFFFF;
         state_ = (state_ * doubleMultiplier + doubleIncrement) & 0xFFFFFF;
         return {wordNumber(first, n), wordNumber(state_, n)};
@@ -36,9 +37,9 @@ private:
     static constexpr std::uint32_t doubleMultiplier = multiplier * multiplier;
     static constexpr std::uint32_t doubleIncrement = multiplier * increment + increment;
 
-    // floor(x * n / 2^24) + 1 in exact integer arithmetic; the product needs up to 39 bits.
-    static std::int16_t wordNumber(std::uint32_t x, std::int16_t n) {
-        return static_cast<std::int16_t>(((static_cast<std::int64_t>(x) * n) >> 24) + 1);
+    // floor(x * n / 2^24) + 1 in exact integer arithmetic; the product needs up to 48 bits.
+    static std::int32_t wordNumber(std::uint32_t x, std::int32_t n) {
+        return static_cast<std::int32_t>(((static_cast<std::int64_t>(x) * n) >> 24) + 1);
     }
 
     // x <- (x * multiplier + increment) mod 2^24; wrapping 32-bit arithmetic keeps the low 24

@@ -1,19 +1,14 @@
 #include "jsmodule/alias_batches.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 #include <variant>
 
-#include "base/open_file.h"
-#include "base/run_error.h"
-#include "base/system_calls.h"
 #include "console/cp437.h"
-#include "generator/alias.h"
+#include "generator/list_figures.h"
 #include "main/main_sequence.h"
-#include "wordlist/list_encoding.h"
 #include "wordlist/list_file.h"
 
 namespace keldo {
@@ -23,57 +18,59 @@ namespace {
 // The largest table has 2^17 slots, enough to keep most of the 67 380 aliases of the sample list
 // apart.
 constexpr int maxTableBits = 17;
-// A slot's word numbers in one 32-bit word.
-static_assert(maxWordCount < 1 << 16);
+constexpr std::uint64_t maxTableSlots = std::uint64_t{1} << maxTableBits;
 
-// The slots of the table for a run of `count` aliases: enough for most of the different aliases
-// a list gives, never more than the aliases asked for.
-std::size_t tableSlots(std::uint64_t count) {
-    constexpr std::size_t most = std::size_t{1} << maxTableBits;
-    std::size_t slots = 1;
-    while (slots < most && slots < count) slots *= 2;
-    return slots;
+// The slots of the table for a run of `count` aliases of a list that allows `pairs` pairs. The
+// table pays where aliases repeat, on a list whose pairs the largest table holds a good share of
+// (a quarter): then it has room for most of the different aliases, and never more than are asked
+// for. On a larger list nearly every alias is new, and a table would only cost its look-ups: none.
+std::size_t slotsFor(std::uint64_t count, std::uint64_t pairs) {
+    if (pairs > 4 * maxTableSlots) return 0;
+    std::uint64_t slots = 1;
+    while (slots < maxTableSlots && slots < count && slots < 2 * pairs) slots *= 2;
+    return static_cast<std::size_t>(slots);
 }
-
-// The list file of one call, removed again whichever way the call ends.
-class ListFileWritten {
-public:
-    ListFileWritten(const std::string& folder, std::string_view bytes) : path_(folder + "/" + defaultListName) {
-        OpenFile file(retryOnInterrupt([&] { return ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600); }));
-        // The module's files are kept in its memory: that is all a write there can run out of.
-        if (!file.isOpen() || writeAll(file.fd(), bytes) != 0) {
-            ::unlink(path_.c_str());
-            fatalError(error::outOfMemory, std::string(defaultListName) + ": no memory left for the list");
-        }
-    }
-    ~ListFileWritten() { ::unlink(path_.c_str()); }
-    ListFileWritten(const ListFileWritten&) = delete;
-    ListFileWritten& operator=(const ListFileWritten&) = delete;
-
-private:
-    std::string path_;
-};
 
 // The most bytes one byte of a word takes as UTF-8: three, for the characters of code page 437
 // beyond 7FFh (the lines, the blocks).
-constexpr std::size_t utf8BytesPerByte = 3;
+constexpr std::size_t mostUtf8Bytes = 3;
 
-// Writes `word`, read in `encoding`, at `out` as UTF-8 (room for utf8BytesPerByte bytes a byte
-// of it); gives where it ends, and adds the UTF-16 code units it takes to `units`. The bytes of a
-// UTF-8 list are valid UTF-8 already (the encoding was chosen so); the bytes of a code page 437
-// list are its characters: ASCII as they are, the codes 80h-FFh as the characters code page 437
-// has there, each one code unit.
-char* putText(char* out, std::string_view word, TextEncoding encoding, std::uint32_t& units) {
-    switch (encoding) {
-    case TextEncoding::utf8:
-        for (const char c : word) {
-            const auto byte = static_cast<unsigned char>(c);
-            *out++ = c;
-            // One unit a character, two for a character beyond FFFFh, which takes four bytes.
-            units += ((byte & 0xC0) != 0x80 ? 1 : 0) + (byte >= 0xF0 ? 1 : 0);
-        }
-        break;
-    case TextEncoding::cp437:
+// How the words of a list are written as UTF-8: as they are, held in UTF-8 or in ASCII alone;
+// or as the characters that code page 437 has for their bytes.
+enum class WordBytes : std::uint8_t { ascii, utf8, cp437 };
+
+WordBytes wordBytesOf(const WordList& words) {
+    if (words.ascii()) return WordBytes::ascii;
+    return words.textEncoding() == TextEncoding::utf8 ? WordBytes::utf8 : WordBytes::cp437;
+}
+
+// The UTF-16 code units (the units of a JavaScript string) of valid UTF-8: one a character, two
+// for a character beyond FFFFh, which takes four bytes.
+std::uint32_t utf16Units(std::string_view utf8) {
+    std::uint32_t units = 0;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        units += ((byte & 0xC0) != 0x80 ? 1 : 0) + (byte >= 0xF0 ? 1 : 0);
+    }
+    return units;
+}
+
+// Writes `word`, of a list whose words are `form`, at `out` as UTF-8 (room for mostUtf8Bytes
+// bytes a byte of it); gives where it ends, and adds the UTF-16 code units it takes to `units`.
+// UTF-8 is held as valid UTF-8 (the loader refuses any other); the bytes of code page 437 are its
+// characters: ASCII as they are, the codes 80h-FFh as the characters code page 437 has there,
+// each one code unit.
+char* putWord(char* out, std::string_view word, WordBytes form, std::uint32_t& units) {
+    switch (form) {
+    case WordBytes::ascii:
+        std::memcpy(out, word.data(), word.size());
+        units += static_cast<std::uint32_t>(word.size());
+        return out + word.size();
+    case WordBytes::utf8:
+        std::memcpy(out, word.data(), word.size());
+        units += utf16Units(word);
+        return out + word.size();
+    case WordBytes::cp437:
         for (const char c : word) {
             const auto code = static_cast<std::uint8_t>(c);
             if (code < 0x80) {
@@ -90,7 +87,7 @@ char* putText(char* out, std::string_view word, TextEncoding encoding, std::uint
             *out++ = static_cast<char>(0x80 | (character & 0x3F));
         }
         units += static_cast<std::uint32_t>(word.size());
-        break;
+        return out;
     }
     return out;
 }
@@ -98,64 +95,68 @@ char* putText(char* out, std::string_view word, TextEncoding encoding, std::uint
 }  // namespace
 
 Options aliasRunOptions(std::span<const std::string_view> arguments) {
-    std::variant<Options, UsageError> parsed = parseOptions(arguments);
+    std::variant<Options, UsageError> parsed = parseOptions(arguments, false);
     if (UsageError* refused = std::get_if<UsageError>(&parsed)) throw std::move(*refused);
-    return std::get<Options>(std::move(parsed));
+    Options options = std::get<Options>(std::move(parsed));
+    options.listFile = defaultListName;
+    return options;
 }
 
-WordList loadListBytes(std::string_view bytes, const Options& options, const std::string& folder) {
-    const ListFileWritten written(folder, bytes);
-    ListSource source = listSource(options);
-    source.directory = folder;
-    OpenFile listFile;
-    return loadWordList(listFile, source);
+WordList listOfBytes(std::string_view bytes, const Options& options) { return loadListBytes(bytes, listSource(options)); }
+
+WordList listOfWords(std::span<const std::string_view> words, const Options& options) {
+    return wordListOf(words, listSource(options));
 }
 
-AliasRun startAliasRun(const Options& options, WordList words) {
-    AliasRun run{.words = std::move(words), .encoding = {}, .random = {}, .left = options.count, .table = {}};
-    run.encoding = chooseEncoding(run.words, options.encoding, listShownAs(options));
-    requirePairableWords(run.words, listShownAs(options));
-    seedFromClock(run.random, options.at.value_or(readTimeOfDay()));
-    run.table.assign(tableSlots(options.count), 0);
-    return run;
-}
+AliasRun::AliasRun(const Options& options, WordList words)
+    : words_(std::move(words)),
+      aliases_(words_, options, listShownAs(options)),
+      delimiterUnits_(utf16Units(aliases_.delimiter())),
+      left_(options.count),
+      table_(slotsFor(options.count, allowedPairs(words_.classCounts())), 0) {}
 
-void nextBatch(AliasRun& run, AliasBatch& batch, std::size_t textBytes, std::size_t slots) {
+void AliasRun::nextBatch(AliasBatch& batch, std::size_t textBytes, std::size_t aliases) {
+    batch.aliases = 0;
     batch.slots.clear();
     batch.ends.clear();
     // Room for the new texts up to `textBytes`, and for the longest alias after them.
-    batch.text.resize(textBytes + utf8BytesPerByte * maxItemLength + 1);
+    const std::size_t room = textBytes + mostUtf8Bytes * maxItemLength + aliases_.delimiter().size();
+    if (batch.text.size() < room) batch.text.resize(room);
     char* const text = batch.text.data();
     char* out = text;
-    const auto mask = static_cast<std::uint32_t>(run.table.size() - 1);
+    const auto mask = static_cast<std::uint32_t>(table_.size() - 1);
+    const WordBytes form = wordBytesOf(words_);
     std::uint32_t units = 0;
-    while (run.left > 0 && static_cast<std::size_t>(out - text) < textBytes && batch.slots.size() < slots) {
-        const AliasPair pair = composeAliasPair(run.words, run.random);
-        const auto lead = static_cast<std::uint32_t>(pair.lead);
-        const auto tail = static_cast<std::uint32_t>(pair.tail);
-        const std::uint32_t key = lead << 16 | tail;
-        // Fibonacci hashing of the two numbers 32 bits apart: the top bits of the product depend
-        // on every bit of both, and the aliases of one lead word, which differ in the tail word
-        // alone, fall into slots far apart.
-        const auto slot = static_cast<std::uint32_t>(((std::uint64_t{lead} << 32 | tail) * 0x9E3779B97F4A7C15u) >> (64 - maxTableBits)) & mask;
-        if (run.table[slot] == key) {
-            batch.slots.push_back(slot);
-            --run.left;
-            continue;
+    std::size_t given = 0;
+    while (left_ > 0 && static_cast<std::size_t>(out - text) < textBytes && given < aliases) {
+        const std::optional<AliasWords> alias = aliases_.next();
+        if (!alias) aliases_.raiseAllGiven();
+        --left_;
+        ++given;
+        if (!table_.empty()) {
+            const std::uint64_t key = std::uint64_t{static_cast<std::uint32_t>(alias->leadNumber)} << 32 |
+                                      static_cast<std::uint32_t>(alias->tailNumber);
+            // Fibonacci hashing of the two numbers 32 bits apart: the top bits of the product
+            // depend on every bit of both, and the aliases of one lead word, which differ in the
+            // tail word alone, fall into slots far apart.
+            const auto slot = static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15u) >> (64 - maxTableBits)) & mask;
+            if (table_[slot] == key) {
+                batch.slots.push_back(slot);
+                continue;
+            }
+            table_[slot] = key;
+            batch.slots.push_back(slot | AliasBatch::newText);
         }
-        const AliasWords alias = aliasWords(run.words, pair);
-        // The texts the pages could not show are not given either: this raises their error.
-        if (alias.lead.size() + alias.tail.size() > maxItemLength) Alias{std::string(alias.lead), std::string(alias.tail)}.text();
-        --run.left;
-        run.table[slot] = key;
-        batch.slots.push_back(slot | AliasBatch::newText);
-        out = putText(out, alias.lead, run.encoding, units);
-        *out++ = ' ';
-        ++units;
-        out = putText(out, alias.tail, run.encoding, units);
+        out = putWord(out, alias->lead, form, units);
+        const std::string& delimiter = aliases_.delimiter();
+        std::memcpy(out, delimiter.data(), delimiter.size());
+        out += delimiter.size();
+        units += delimiterUnits_;
+        out = putWord(out, alias->tail, form, units);
         batch.ends.push_back(units);
     }
-    batch.text.resize(static_cast<std::size_t>(out - text));
+    batch.textBytes = static_cast<std::size_t>(out - text);
+    batch.aliases = given;
 }
 
 }  // namespace keldo

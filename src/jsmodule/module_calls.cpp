@@ -16,6 +16,7 @@
 #include "main/main_sequence.h"
 #include "main/options.h"
 #include "main/run_report.h"
+#include "wordlist/item_reader.h"
 
 namespace keldo {
 
@@ -25,10 +26,6 @@ namespace {
 // memory held at once.
 constexpr std::size_t batchTextBytes = 1 << 20;
 constexpr std::size_t batchSlots = 1 << 18;
-
-// A call's list is KELDO.DAT in the top folder of the module's own file system, which lives in
-// its memory.
-const std::string listFolder = "/";
 
 std::optional<AliasRun> current;
 AliasBatch batch;
@@ -73,8 +70,9 @@ using namespace keldo;
 extern "C" {
 
 // Starts a call. `input` holds the arguments, then the list: the `listBytes` bytes of a list file
-// (`wordCount` < 0) or its words, one after another; `lengths` the length of each argument, then
-// of each word. The script frees both when the call returns. Gives 1, or 0 when the call failed.
+// and keldo_list_padding() zero bytes (`wordCount` < 0), or its words one after another;
+// `lengths` the length of each argument, then of each word. The script frees both when the call
+// returns. Gives 1, or 0 when the call failed.
 EMSCRIPTEN_KEEPALIVE int keldo_start(const char* input, const std::uint32_t* lengths, int argumentCount, int wordCount,
                                      std::uint32_t listBytes) {
     return caught([&] {
@@ -85,7 +83,7 @@ EMSCRIPTEN_KEEPALIVE int keldo_start(const char* input, const std::uint32_t* len
         }
         const Options options = aliasRunOptions(arguments);
         if (wordCount < 0) {
-            current = startAliasRun(options, loadListBytes({input, listBytes}, options, listFolder));
+            current.emplace(options, listOfBytes({input, listBytes}, options));
             return;
         }
         std::vector<std::string_view> words;
@@ -95,28 +93,31 @@ EMSCRIPTEN_KEEPALIVE int keldo_start(const char* input, const std::uint32_t* len
             words.emplace_back(input, length);
             input += length;
         }
-        current = startAliasRun(options, wordListOf(words, listShownAs(options)));
+        current.emplace(options, listOfWords(words, options));
     }) ? 1 : 0;
 }
 
+// The zero bytes the script puts after a list's bytes, which the item reader may read.
+EMSCRIPTEN_KEEPALIVE std::uint32_t keldo_list_padding() { return ItemReader::paddingSize; }
+
 // The slots of the call's table (see AliasBatch), and the aliases it is still to give.
-EMSCRIPTEN_KEEPALIVE std::uint32_t keldo_table_slots() { return current ? static_cast<std::uint32_t>(current->table.size()) : 0; }
-EMSCRIPTEN_KEEPALIVE double keldo_aliases_left() { return current ? static_cast<double>(current->left) : 0; }
+EMSCRIPTEN_KEEPALIVE std::uint32_t keldo_table_slots() { return current ? static_cast<std::uint32_t>(current->tableSlots()) : 0; }
+EMSCRIPTEN_KEEPALIVE double keldo_aliases_left() { return current ? static_cast<double>(current->left()) : 0; }
 
 // Makes the next batch of the call's aliases; gives how many it holds (0 once all are given), or
 // -1 when the call failed.
 EMSCRIPTEN_KEEPALIVE int keldo_next_batch() {
     if (!current) return 0;
-    if (!caught([] { nextBatch(*current, batch, batchTextBytes, batchSlots); })) return -1;
-    if (batch.slots.empty()) current.reset();
-    return static_cast<int>(batch.slots.size());
+    if (!caught([] { current->nextBatch(batch, batchTextBytes, batchSlots); })) return -1;
+    if (batch.aliases == 0) current.reset();
+    return static_cast<int>(batch.aliases);
 }
 
 // The batch just made: the slot of each alias, the new texts in UTF-8, and where each new text
 // ends (UTF-16 code units).
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* keldo_batch_slots() { return batch.slots.data(); }
 EMSCRIPTEN_KEEPALIVE const char* keldo_batch_text() { return batch.text.data(); }
-EMSCRIPTEN_KEEPALIVE std::uint32_t keldo_batch_text_bytes() { return static_cast<std::uint32_t>(batch.text.size()); }
+EMSCRIPTEN_KEEPALIVE std::uint32_t keldo_batch_text_bytes() { return static_cast<std::uint32_t>(batch.textBytes); }
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* keldo_batch_ends() { return batch.ends.data(); }
 
 // The line of the failure that ended the last call, in UTF-8, ended by a NUL.

@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "base/run_error.h"
@@ -11,10 +14,11 @@
 #include "console/cp437.h"
 #include "generator/alias.h"
 #include "generator/list_figures.h"
+#include "main/counted_aliases.h"
+#include "main/list_warnings.h"
 #include "main/main_sequence.h"
 #include "main/run_frame.h"
 #include "wordlist/list_encoding.h"
-#include "wordlist/word_class.h"
 #include "wordlist/word_list.h"
 
 namespace keldo {
@@ -25,7 +29,10 @@ namespace {
 void writeResult(std::string_view bytes) {
     const int failure = writeAll(STDOUT_FILENO, bytes);
     if (failure == EPIPE) throw ReaderGone{};
-    if (failure != 0) fatalError(error::deviceIoError, "standard output: " + systemReason(failure));
+    if (failure != 0) {
+        fatalError(error::deviceIoError,
+                   "standard output: " + systemReason(failure) + (failure == ENOSPC ? "; free some space" : ""));
+    }
 }
 
 // A word's control bytes would act on a terminal (an escape sequence in a list could clear it,
@@ -48,26 +55,30 @@ void makeHarmless(std::string& text, std::size_t from, TextEncoding encoding) {
 void writeAliases(const Options& options) {
     OpenFile listFile;
     const WordList words = loadWordList(listFile, listSource(options));
-    // The words' bytes go out as they are, whatever the encoding, unless they go to a terminal;
-    // a chosen encoding is still checked.
-    const TextEncoding encoding = chooseEncoding(words, options.encoding, listShownAs(options));
+    // The words' bytes go out as they are held, unless they go to a terminal: a list of code page
+    // 437 or UTF-8 as its bytes, one in ISO 8859-1 or code page 1252 as UTF-8.
+    const TextEncoding encoding = words.textEncoding();
     const bool toTerminal = ::isatty(STDOUT_FILENO) == 1;
-    requirePairableWords(words, listShownAs(options));
-    RandomSource random;
-    seedFromClock(random, options.at.value_or(readTimeOfDay()));
+    CountedAliases aliases(words, options, listShownAs(options));
 
     constexpr std::size_t flushAt = 64 * 1024;
     std::string out;
     out.reserve(flushAt + 2 * 32768);
-    for (std::uint64_t i = 0; i < options.count; ++i) {
-        const AliasWords alias = composeAliasWords(words, random);
-        // The texts the pages could not show are not written either: this raises their error.
-        if (alias.lead.size() + alias.tail.size() > 32766) Alias{std::string(alias.lead), std::string(alias.tail)}.text();
+    for (std::uint64_t printed = 0; printed < options.count; ++printed) {
+        const std::optional<AliasWords> alias = aliases.next();
+        if (!alias) {
+            // Every different alias the list gives is out: then why there are no more.
+            writeResult(out);
+            aliases.raiseAllGiven();
+        }
         const std::size_t start = out.size();
-        out += alias.lead;
-        out += ' ';
-        out += alias.tail;
+        out += alias->lead;
         if (toTerminal) makeHarmless(out, start, encoding);
+        // The delimiter is the user's own, and goes out as given.
+        out += aliases.delimiter();
+        const std::size_t tailStart = out.size();
+        out += alias->tail;
+        if (toTerminal) makeHarmless(out, tailStart, encoding);
         out += '\n';
         if (out.size() >= flushAt) {
             writeResult(out);
@@ -80,8 +91,7 @@ void writeAliases(const Options& options) {
 void writeFigures(const Options& options) {
     OpenFile listFile;
     const WordList words = loadWordList(listFile, listSource(options));
-    const ClassCounts classes = countClasses(words);
-    const TextEncoding encoding = chooseEncoding(words, options.encoding, listShownAs(options));
+    const ClassCounts& classes = words.classCounts();
     std::string out;
     const auto figure = [&out](std::string_view name, std::uint64_t value) {
         out += name;
@@ -91,7 +101,7 @@ void writeFigures(const Options& options) {
     };
     figure("words", static_cast<std::uint64_t>(words.count()));
     out += "encoding: ";
-    out += encodingName(encoding);
+    out += encodingName(words.encoding());
     out += '\n';
     figure("plain words", static_cast<std::uint64_t>(classes.plain));
     figure("lead words", static_cast<std::uint64_t>(classes.lead));
@@ -102,6 +112,11 @@ void writeFigures(const Options& options) {
     figure("pairs reachable", reachable);
     figure("first pages a day", reachable == 0 ? 0 : firstPagesInADay(words));
     writeResult(out);
+    // What the figures do not show: the things that make a list give poor aliases.
+    const std::string warnings =
+        listWarnings(words, {.classes = classes, .reachablePairs = reachable, .lfEndsItems = options.lfEndsItems},
+                     listShownAs(options));
+    if (!warnings.empty()) writeAll(STDERR_FILENO, warnings);
 }
 
 }  // namespace

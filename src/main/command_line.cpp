@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <clocale>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -23,8 +25,11 @@ int writeText(const std::string& text) { return writeAll(STDOUT_FILENO, text) ==
 
 int keldoMain(int argc, char** argv) {
     fillClosedStandardDescriptors();
+    // The locale's characters decide how the screen shows text and how a name on standard error is
+    // quoted.
+    std::setlocale(LC_CTYPE, "");
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const std::variant<Options, UsageError> parsed = parseOptions(arguments);
+    const std::variant<Options, UsageError> parsed = parseOptions(arguments, std::getenv("POSIXLY_CORRECT") != nullptr);
     if (const UsageError* refusal = std::get_if<UsageError>(&parsed)) {
         writeAll(STDERR_FILENO, "keldo: " + refusal->message + "\nTry 'keldo --help' for more information.\n");
         return 2;

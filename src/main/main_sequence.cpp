@@ -1,28 +1,28 @@
 #include "main/main_sequence.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "generator/alias.h"
 #include "screens/title_screen.h"
 #include "wordlist/list_file.h"
-#include "wordlist/list_encoding.h"
 
 namespace keldo {
 
 void mainSequence(Run& run, const Options& options) {
     run.location.step = Step::loadWordList;
-    run.words = loadWordList(run.wordListFile, listSource(options));
-    // The encoding before the pairs: a list that fails both is refused for its encoding (exit 2),
-    // as in the batch modes.
-    const TextEncoding encoding = chooseEncoding(run.words, options.encoding, listShownAs(options));
+    // The load refuses a list that is not in the encoding chosen for it (exit 2) before the pairs
+    // are looked at, as in the batch modes.
+    run.words = loadWordList(run.wordListFile,
+                             listSource(options, run.listInput.isOpen() ? run.listInput.fd() : STDIN_FILENO));
     requirePairableWords(run.words, listShownAs(options));
+    const TextEncoding encoding = run.words.textEncoding();
     run.console.setTextEncoding(encoding);
 
     run.location.step = Step::openOutputLog;
-    // Whether the words are all ASCII matters only to an append; the scan of every word is not
-    // made otherwise.
-    const bool asciiRecords = options.append && isAscii(run.words);
     const std::string outputFileName =
         openOutputLog(run.log, options.commandTail, run.wordListFile, run.consoleLines,
-                      RecordEncoding{encoding, asciiRecords}, options.append);
+                      RecordEncoding{encoding, run.words.ascii()}, options.append);
 
     run.location.step = Step::paintTitleScreen;
     paintTitleScreen(run.console, run.words.count(), outputFileName, listTitleName(options));
@@ -49,16 +49,29 @@ void mainSequence(Run& run, const Options& options) {
     run.leftByEsc = true;
 }
 
-ListSource listSource(const Options& options) {
-    return {.directory = ".", .file = options.listFile, .rules = {.lfEndsItems = options.lfEndsItems}};
+ListSource listSource(const Options& options, int standardInput) {
+    return {.directory = ".",
+            .file = options.listFile,
+            .stream = listReadsStandardInput(options) ? standardInput : -1,
+            .rules = {.lfEndsItems = options.lfEndsItems},
+            .encoding = options.encoding};
 }
 
-std::string listShownAs(const Options& options) {
-    return options.listFile.empty() ? std::string(defaultListName) : options.listFile;
+bool listReadsStandardInput(const Options& options) {
+    if (options.listFile == "-") return true;
+    if (options.listFile.empty()) return false;
+    // A name of standard input's own pipe or terminal (/dev/stdin, /dev/fd/0) reads it too; a
+    // regular file is read by its name, whoever else has it open.
+    struct stat named {}, input {};
+    return ::stat(options.listFile.c_str(), &named) == 0 && ::fstat(STDIN_FILENO, &input) == 0 &&
+           !S_ISREG(input.st_mode) && named.st_dev == input.st_dev && named.st_ino == input.st_ino;
 }
+
+std::string listShownAs(const Options& options) { return shownAs(listSource(options)); }
 
 std::string listTitleName(const Options& options) {
     if (options.listFile.empty()) return defaultListName;
+    if (options.listFile == "-") return "stdin";
     const std::size_t slash = options.listFile.find_last_of('/');
     return slash == std::string::npos ? options.listFile : options.listFile.substr(slash + 1);
 }

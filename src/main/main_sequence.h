@@ -1,6 +1,8 @@
 // The one fixed order of a run, over the run-wide objects.
 #pragma once
 
+#include <unistd.h>
+
 #include <string_view>
 
 #include "base/open_file.h"
@@ -24,6 +26,9 @@ struct Run {
     explicit Run(Presenter& presenter) : console(presenter) {}
 
     RunLocation location;
+    // The list of --list -, when standard input holds it and the keys come from the terminal:
+    // standard input as it was found (runKeldo).
+    OpenFile listInput;
     RandomSource random;
     OpenFile wordListFile;
     WordList words;
@@ -45,11 +50,17 @@ struct Run {
 // the run errors of every step.
 void mainSequence(Run& run, const Options& options);
 
-// Where the word list is and how it is read: FILE of --list, or KELDO.DAT here; --lf.
-ListSource listSource(const Options& options);
+// Where the word list is and how it is read: FILE of --list, or KELDO.DAT here; --lf,
+// --encoding. A list that reads standard input reads `standardInput` (standard input itself
+// unless the frame moved it aside).
+ListSource listSource(const Options& options, int standardInput = STDIN_FILENO);
+
+// Whether the list of --list is standard input: "-", or a name of the pipe or terminal that
+// standard input is.
+bool listReadsStandardInput(const Options& options);
 
 // The word list as the user knows it, for the lines on standard error: FILE of --list as given,
-// or KELDO.DAT.
+// "standard input" for -, or KELDO.DAT, quoted as such lines quote a file name.
 std::string listShownAs(const Options& options);
 
 // The list's own name for the title screen: the last part of FILE of --list, or KELDO.DAT.

@@ -2,6 +2,10 @@
 
 #include <array>
 #include <charconv>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/ascii.h"
 #include "base/quoted.h"
@@ -10,7 +14,7 @@ namespace keldo {
 
 namespace {
 
-enum class Key : std::uint8_t { help, version, at, count, list, lf, stats, append, encoding };
+enum class Key : std::uint8_t { help, version, at, count, delimiter, unique, list, lf, stats, append, encoding };
 
 struct OptionRule {
     Key key;
@@ -19,11 +23,13 @@ struct OptionRule {
     bool takesValue;
 };
 
-constexpr std::array<OptionRule, 9> optionRules{{
+constexpr std::array<OptionRule, 11> optionRules{{
     {Key::help, 'h', "help", false},
     {Key::version, 'V', "version", false},
     {Key::at, 't', "at", true},
     {Key::count, 'n', "count", true},
+    {Key::delimiter, 'd', "delimiter", true},
+    {Key::unique, 'u', "unique", false},
     {Key::list, 'l', "list", true},
     {Key::lf, 0, "lf", false},
     {Key::stats, 0, "stats", false},
@@ -93,13 +99,17 @@ std::optional<UsageError> takeValue(Options& options, Key key, std::string_view 
             options.count = *count;
             return std::nullopt;
         }
-        return refused("invalid count " + quoted(value) + " for --count: use a whole number from 0");
+        return refused("invalid count " + quoted(value) + " for --count: use a whole number from 0 to " +
+                       std::to_string(std::numeric_limits<std::uint64_t>::max()));
+    case Key::delimiter:
+        options.delimiter = std::string(value);
+        return std::nullopt;
     case Key::list:
         if (value.empty()) return refused("the --list file name is empty");
         options.listFile = std::string(value);
         return std::nullopt;
     case Key::encoding: {
-        // Any case: UTF-8 is how the name is usually written.
+        // Any case, and the usual spellings of each name.
         std::string name(value);
         for (char& c : name) c = asciiUpperCase(c);
         if (name == "AUTO") {
@@ -108,8 +118,13 @@ std::optional<UsageError> takeValue(Options& options, Key key, std::string_view 
             options.encoding = EncodingChoice::cp437;
         } else if (name == "UTF-8" || name == "UTF8") {
             options.encoding = EncodingChoice::utf8;
+        } else if (name == "LATIN1" || name == "LATIN-1" || name == "ISO-8859-1" || name == "ISO8859-1") {
+            options.encoding = EncodingChoice::latin1;
+        } else if (name == "CP1252" || name == "WINDOWS-1252") {
+            options.encoding = EncodingChoice::cp1252;
         } else {
-            return refused("invalid encoding " + quoted(value) + " for --encoding: use auto, cp437 or utf-8");
+            return refused("invalid encoding " + quoted(value) +
+                           " for --encoding: use auto, cp437, utf-8, latin1 or cp1252");
         }
         return std::nullopt;
     }
@@ -123,13 +138,22 @@ struct Seen {
     bool count = false;
     bool stats = false;
     bool at = false;
+    bool delimiter = false;
+    bool unique = false;
 };
 
 std::optional<UsageError> contradiction(const Options& options, Seen seen) {
     if (seen.count && seen.stats) return refused("--count and --stats cannot be used together");
+    // What shapes the lines of --count means nothing without it.
+    for (const auto& [given, name] : {std::pair{seen.delimiter, "--delimiter"}, std::pair{seen.unique, "--unique"}}) {
+        if (given && !seen.count) return refused(std::string(name) + " goes with --count, which prints the aliases: add -n N");
+    }
     if (!seen.count && !seen.stats) return std::nullopt;
     const std::string mode = seen.count ? "--count" : "--stats";
-    if (options.hasTail) return refused("an output file name cannot be given with " + mode);
+    if (options.hasTail) {
+        return refused("an output file name cannot be given with " + mode +
+                       ", which writes to standard output: send that to a file with > FILE");
+    }
     if (options.append) return refused("--append cannot be used with " + mode + ", which writes no output file");
     if (seen.stats && seen.at) return refused("--at cannot be used with --stats, which looks at every second of the day");
     return std::nullopt;
@@ -153,11 +177,13 @@ std::optional<TimeOfDay> parseTimeOfDay(std::string_view text) {
     return time;
 }
 
-std::variant<Options, UsageError> parseOptions(std::span<const std::string_view> arguments) {
+std::variant<Options, UsageError> parseOptions(std::span<const std::string_view> arguments, bool posixlyCorrect) {
     Options options;
     Seen seen;
     std::size_t next = 0;
     std::optional<UsageError> error;
+    // The arguments that are not options, in order: the command tail.
+    std::vector<std::string_view> words;
 
     // Sets what option `rule` says, its value given; false when the option ends the parse.
     const auto take = [&](const OptionRule& rule, std::string_view value) -> bool {
@@ -165,6 +191,11 @@ std::variant<Options, UsageError> parseOptions(std::span<const std::string_view>
         case Key::help: options.mode = Mode::help; return false;
         case Key::version: options.mode = Mode::version; return false;
         case Key::count: seen.count = true; break;
+        case Key::delimiter: seen.delimiter = true; break;
+        case Key::unique:
+            seen.unique = true;
+            options.unique = true;
+            break;
         case Key::stats: seen.stats = true; break;
         case Key::at: seen.at = true; break;
         case Key::lf: options.lfEndsItems = true; break;
@@ -182,7 +213,12 @@ std::variant<Options, UsageError> parseOptions(std::span<const std::string_view>
             ++next;
             break;
         }
-        if (argument.size() < 2 || argument[0] != '-') break;
+        if (argument.size() < 2 || argument[0] != '-') {
+            if (posixlyCorrect) break;
+            words.push_back(argument);
+            ++next;
+            continue;
+        }
         ++next;
 
         if (argument[1] == '-') {
@@ -231,11 +267,12 @@ std::variant<Options, UsageError> parseOptions(std::span<const std::string_view>
         }
     }
 
-    for (std::size_t i = next; i < arguments.size(); ++i) {
-        if (i > next) options.commandTail += ' ';
-        options.commandTail += arguments[i];
+    words.insert(words.end(), arguments.begin() + static_cast<std::ptrdiff_t>(next), arguments.end());
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) options.commandTail += ' ';
+        options.commandTail += words[i];
     }
-    options.hasTail = next < arguments.size();
+    options.hasTail = !words.empty();
     if (seen.count && !seen.stats) options.mode = Mode::count;
     if (seen.stats && !seen.count) options.mode = Mode::stats;
     if (const std::optional<UsageError> contradicting = contradiction(options, seen)) return *contradicting;
@@ -251,17 +288,19 @@ std::string usageText() {
            "Invents two-word aliases from a word list, sixteen a page; the ones you pick\n"
            "go to the output file (NAMES.TXT unless named; the name is upper-cased).\n"
            "\n"
-           "  -t, --at=WHEN      seed as if the clock read WHEN (HH:MM[:SS[.hh]])\n"
-           "  -n, --count=N      print N aliases, one a line, with no screen and no file\n"
-           "  -l, --list=FILE    read the word list from FILE instead of KELDO.DAT here\n"
-           "      --lf           let a line ending in LF alone end a word, as CR LF does\n"
-           "      --stats        print the figures of the word list; no screen, no file\n"
-           "  -a, --append       add to the output file instead of replacing it\n"
-           "      --encoding=E   read the word list as auto (the default), cp437 or utf-8\n"
-           "  -h, --help         show this help and exit\n"
-           "  -V, --version      show the version and exit\n"
+           "  -t, --at=WHEN         seed as if the clock read WHEN (HH:MM[:SS[.hh]])\n"
+           "  -n, --count=N         print N aliases, one a line, with no screen and no file\n"
+           "  -d, --delimiter=TEXT  with -n: TEXT between the two words instead of a blank\n"
+           "  -u, --unique          with -n: no alias twice\n"
+           "  -l, --list=FILE       read the words from FILE, a pipe, or - (standard input)\n"
+           "      --lf              let a line ending in LF alone end a word, as CR LF does\n"
+           "      --stats           print the figures of the word list; no screen, no file\n"
+           "  -a, --append          add to the output file instead of replacing it\n"
+           "      --encoding=E      read the list as auto, cp437, utf-8, latin1 or cp1252\n"
+           "  -h, --help            show this help and exit\n"
+           "  -V, --version         show the version and exit\n"
            "\n"
-           "Options come first; everything after them, or after --, is the output name.\n"
+           "The words that are not options, and all after --, are the output name.\n"
            "Keys: A to P send one alias, Z all sixteen, Esc leaves, others a new page.\n"
            "Full documentation: man keldo\n";
 }

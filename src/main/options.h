@@ -1,6 +1,6 @@
-// The command line: options first, then the command tail. A pure function from the arguments to
-// what the run is to do, or to the usage error that refuses them; nothing is opened or printed
-// here, so that every argument vector can be tried on it.
+// The command line: options and the words of the command tail, in any order. A pure function from
+// the arguments to what the run is to do, or to the usage error that refuses them; nothing is
+// opened or printed here, so that every argument vector can be tried on it.
 #pragma once
 
 #include <cstdint>
@@ -29,18 +29,24 @@ struct Options {
     std::optional<TimeOfDay> at;
     // --count: how many aliases.
     std::uint64_t count = 0;
-    // --list: the word list file as given; empty for KELDO.DAT in the current folder.
+    // --delimiter: what stands between the two words of each alias --count prints.
+    std::string delimiter = " ";
+    // --unique: --count prints no alias twice.
+    bool unique = false;
+    // --list: the word list file as given ("-" for standard input); empty for KELDO.DAT in the
+    // current folder.
     std::string listFile;
     // --lf: a line end of LF alone ends an item.
     bool lfEndsItems = false;
     // --append: keep what the output file holds.
     bool append = false;
-    // --encoding: the list's bytes as the guess takes them, or as code page 437 or UTF-8.
+    // --encoding: the list's bytes as the guess takes them, or as code page 437, UTF-8,
+    // ISO 8859-1 or code page 1252.
     EncodingChoice encoding = EncodingChoice::automatic;
-    // The arguments after the options joined by single blanks, as the command tail has always
+    // The arguments that are not options joined by single blanks, as the command tail has always
     // been formed; the output file name is formed from it.
     std::string commandTail;
-    // Whether any argument stood after the options (an output name was given).
+    // Whether any argument was not an option (an output name was given).
     bool hasTail = false;
 };
 
@@ -52,10 +58,12 @@ struct UsageError {
 // Parses `arguments` (the command line after the program's name) as getopt_long does: short
 // options may be bundled (-an5 is -a -n 5), a short option's value follows it at once or as the
 // next argument, a long option may be shortened to any unambiguous prefix and takes its value
-// after "=" or as the next argument. The messages are getopt's own. The first
-// argument that is not an option ("-" alone is one), or everything after "--", is the command
-// tail. --help and --version end the parse where they stand.
-std::variant<Options, UsageError> parseOptions(std::span<const std::string_view> arguments);
+// after "=" or as the next argument. The messages are getopt's own. Options are taken wherever
+// they stand before "--"; the arguments that are not options ("-" alone is one) and everything
+// after "--" are the command tail, in order. With `posixlyCorrect` (POSIXLY_CORRECT in the
+// environment) the options end at the first argument that is not one, as POSIX has it. --help
+// and --version end the parse where they stand.
+std::variant<Options, UsageError> parseOptions(std::span<const std::string_view> arguments, bool posixlyCorrect);
 
 // The time of day a --at value names: HH:MM, HH:MM:SS or HH:MM:SS.hh, the hour 0 to 23 in one or
 // two digits, the rest in two; empty when malformed.

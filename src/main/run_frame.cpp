@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "base/ending_signal.h"
 #include "base/system_calls.h"
@@ -126,8 +126,8 @@ int endInOrder(Run& run, const Options& options, TerminalModes& terminal) {
 }
 
 // The run from the made run-wide objects to its exit code; the console has handed the terminal
-// back when it returns.
-int runInFrame(TerminalModes& terminal, const Options& options) {
+// back when it returns. `listInput`: standard input as found, when it holds the list.
+int runInFrame(TerminalModes& terminal, const Options& options, OpenFile& listInput) {
     // The run-wide objects are made once, before the main sequence; without room for them the run
     // cannot start at all.
     const std::unique_ptr<Run> made(new (std::nothrow) Run(terminal, choosePresenter));
@@ -136,6 +136,7 @@ int runInFrame(TerminalModes& terminal, const Options& options) {
         return 1;
     }
     Run& run = *made;
+    run.listInput = std::move(listInput);
     // The ends wait too (a report to a full pipe, the exit prompt): an ending signal there ends
     // the end as it would have ended the run.
     try {
@@ -194,11 +195,43 @@ int runWithoutScreen(void (*work)(const Options&), const Options& options) {
     return 1;
 }
 
+namespace {
+
+// Moves standard input, which holds the word list, to `listInput` and opens the controlling
+// terminal in its place, where the keys come from. Gives the line that says why not when the run
+// has no terminal (or standard input cannot be moved): the run is then refused.
+std::optional<std::string> takeKeysFromTerminal(OpenFile& listInput) {
+    const int terminal = retryOnInterrupt([] { return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC); });
+    if (terminal < 0) {
+        return "the word list comes from standard input, so the keys would have to come from the terminal, and "
+               "this run has none (/dev/tty: " + systemReason(errno) + "); name the list as a file, or use -n or "
+               "--stats, which take no keys";
+    }
+    listInput = OpenFile(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3));
+    if (!listInput.isOpen() || ::dup2(terminal, STDIN_FILENO) < 0) {
+        const int reason = errno;
+        ::close(terminal);
+        return "standard input: " + systemReason(reason);
+    }
+    ::close(terminal);
+    return std::nullopt;
+}
+
+}  // namespace
+
 int runKeldo(const Options& options) {
-    std::setlocale(LC_CTYPE, "");
+    // Standard input holds the list: the keys come from the terminal, which takes its place
+    // before its modes are looked at.
+    OpenFile listInput;
+    if (listReadsStandardInput(options)) {
+        if (const std::optional<std::string> refusal = takeKeysFromTerminal(listInput)) {
+            writeStandardError("keldo: " + *refusal + "\n");
+            return 2;
+        }
+    }
     TerminalModes terminal;
     takeOverSignals();
-    const int code = runInFrame(terminal, options);
+    const int code = runInFrame(terminal, options, listInput);
     // The last acts of every end, in this order: the signals as found, then the terminal's modes.
     handBackSignals();
     terminal.restore();

@@ -1,4 +1,5 @@
-// The run-time frame: start-up, the orderly end, and the one place where a run error is reported.
+// The terminal program's run-time frame: start-up, the orderly end, and the one place where its run
+// errors are reported (the page has its own, src/web/web_frame.cpp).
 #pragma once
 
 #include "main/run_report.h"
@@ -19,7 +20,8 @@ struct ReaderGone {};
 int runWithoutScreen(void (*work)(const Options&), const Options& options);
 
 // Runs the full-screen program and gives its exit code: 0 for the orderly ends, 1 after a run
-// error or a start-up failure, 128 + the signal number for an ending signal.
+// error or a start-up failure, 128 + the signal number for an ending signal, 2 when the keys
+// cannot come from the terminal though standard input holds the word list.
 int runKeldo(const Options& options);
 
 }  // namespace keldo

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/quoted.h"
 #include "main/error_table.h"
 #include "main/options.h"
 
@@ -10,22 +11,6 @@ namespace keldo {
 namespace {
 
 constexpr std::string_view moduleName = "KELDO   ";
-
-// The text a shell reads back as the one word `text`.
-std::string shellWord(std::string_view text) {
-    const bool plain = !text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                               "0123456789_-+=./,:@%^") == std::string_view::npos;
-    if (plain) return std::string(text);
-    std::string word = "'";
-    for (const char c : text) {
-        if (c == '\'') {
-            word += "'\\''";
-        } else {
-            word += c;
-        }
-    }
-    return word + "'";
-}
 
 }  // namespace
 
@@ -52,12 +37,17 @@ std::string errorLine(const RunError& failure) {
 std::string endOfRunLine(std::uint64_t records, std::string_view outputFileName, TimeOfDay seededAt,
                          const Options& options) {
     std::string line = "keldo: " + std::to_string(records) + (records == 1 ? " alias" : " aliases") + " written to " +
-                       std::string(outputFileName) + "; keldo --at " + atOptionValue(seededAt);
-    if (!options.listFile.empty()) line += " --list " + shellWord(options.listFile);
+                       quotedName(outputFileName) + "; keldo --at " + atOptionValue(seededAt);
+    if (!options.listFile.empty()) line += " --list " + quotedName(options.listFile);
     if (options.lfEndsItems) line += " --lf";
-    // The same aliases would look otherwise under the other reading of the list's bytes.
-    if (options.encoding == EncodingChoice::cp437) line += " --encoding=cp437";
-    if (options.encoding == EncodingChoice::utf8) line += " --encoding=utf-8";
+    // The same aliases would look otherwise under another reading of the list's bytes.
+    switch (options.encoding) {
+    case EncodingChoice::automatic: break;
+    case EncodingChoice::cp437: line += " --encoding=cp437"; break;
+    case EncodingChoice::utf8: line += " --encoding=utf-8"; break;
+    case EncodingChoice::latin1: line += " --encoding=latin1"; break;
+    case EncodingChoice::cp1252: line += " --encoding=cp1252"; break;
+    }
     return line + " shows these pages again\n";
 }
 

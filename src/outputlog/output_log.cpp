@@ -12,6 +12,7 @@
 #include "base/ascii.h"
 #include "base/file_lock.h"
 #include "base/name_lookup.h"
+#include "base/quoted.h"
 #include "base/ending_signal.h"
 #include "base/run_error.h"
 #include "base/system_calls.h"
@@ -50,32 +51,56 @@ Device deviceNamed(std::string_view name) {
 // form to cut it to): refused characters, a drive letter (there are no drives here), a name longer
 // than the platform takes.
 void checkFileName(std::string_view name, std::string_view shownAs) {
-    const std::string named = std::string(shownAs) + ": ";
+    const std::string named = quotedName(shownAs) + ": ";
     for (std::size_t i = 0; i < name.size(); ++i) {
         const auto code = static_cast<unsigned char>(name[i]);
-        if (code < 0x20) fatalError(error::badFileName, named + "a file name may not hold control characters");
+        if (code < 0x20) {
+            fatalError(error::badFileName, named + "a file name may not hold control characters; choose another name");
+        }
         if (name[i] == ':' && i == 1 && isAsciiLetter(name[0])) continue;
         if (refusedCharacters.find(name[i]) != std::string_view::npos) {
-            fatalError(error::badFileName, named + "a file name may not hold '" + std::string(1, name[i]) + "'");
+            fatalError(error::badFileName,
+                       named + "a file name may not hold " + quoted(name.substr(i, 1)) + "; choose another name");
         }
     }
     if (name.size() >= 2 && name[1] == ':') {
         fatalError(error::deviceUnavailable, named + "there are no drive letters here; name a folder instead");
     }
-    if (name.size() >= PATH_MAX) fatalError(error::badFileName, named + "the name is too long");
+    if (name.size() >= PATH_MAX) fatalError(error::badFileName, named + "the name is too long; choose a shorter one");
     std::size_t start = 0;
     while (start <= name.size()) {
         std::size_t end = name.find_first_of("/\\", start);
         if (end == std::string_view::npos) end = name.size();
-        if (end - start > NAME_MAX) fatalError(error::badFileName, named + "a part of the name is too long");
+        if (end - start > NAME_MAX) {
+            fatalError(error::badFileName, named + "a part of the name is too long; choose a shorter one");
+        }
         start = end + 1;
     }
 }
 
-// The detail of a failed write-out of the file `shownAs`; `cause` 0: the write stored nothing.
-std::string writeOutDetail(std::string_view shownAs, int cause) {
-    return std::string(shownAs) + ": " + systemReason(cause == 0 ? ENOSPC : cause) +
-           "; the aliases not yet written are lost";
+// The detail of a failed write-out of the file `shownAs`; `cause` 0: the write stored nothing. A
+// disk that is full can be given room; a device that takes no more (/dev/full) cannot.
+std::string writeOutDetail(std::string_view shownAs, int cause, bool device) {
+    const bool full = !device && (cause == 0 || cause == ENOSPC || cause == EDQUOT);
+    return quotedName(shownAs) + ": " + systemReason(cause == 0 ? ENOSPC : cause) +
+           "; the aliases not yet written are lost" + (full ? ": free some space before the next run" : "");
+}
+
+// The detail of an open of the file `shownAs` that failed for `cause`, with what the user can do.
+std::string openDetail(std::string_view shownAs, int cause) {
+    std::string detail = quotedName(shownAs) + ": ";
+    switch (cause) {
+    case EISDIR:
+        return detail + "is a folder; name a file in it, such as " + quotedName(std::string(shownAs) + "/NAMES.TXT");
+    case EROFS: return detail + systemReason(cause) + "; name a file on a file system that can be written";
+    case EACCES:
+    case EPERM: return detail + systemReason(cause) + "; name a file in a folder you may write to";
+    case ENOSPC:
+    case EDQUOT: return detail + systemReason(cause) + "; free some space, or name a file on another file system";
+    case ENAMETOOLONG: return detail + systemReason(cause) + "; choose a shorter name";
+    case ETXTBSY: return detail + systemReason(cause) + ": it is a program that is running; choose another name";
+    default: return detail + systemReason(cause);
+    }
 }
 
 ErrorNumber openFailure(int cause) {
@@ -121,13 +146,15 @@ ErrorNumber writeOutFailure(int cause) {
 // until its first write-out, so neither open has changed it. A file the open itself created is
 // never refused as read-only: the umask may have left its owner without write permission.
 void refuseTheFile(const struct stat& status, bool createdNow, const OpenFile& wordListFile,
-                   std::string_view shownAs) {
+                   std::string_view shownAs, std::string_view path) {
     if (wordListFile.isOpen() && FileIdentity{status.st_dev, status.st_ino} == wordListFile.identity()) {
-        fatalError(error::fileAlreadyOpen, std::string(shownAs) + ": is the word list being read");
+        fatalError(error::fileAlreadyOpen,
+                   quotedName(shownAs) + ": is the word list being read; name another file for the aliases");
     }
     // A device is never cut: it keeps the handling its permissions give it.
     if (!createdNow && !S_ISCHR(status.st_mode) && (status.st_mode & S_IWUSR) == 0) {
-        fatalError(error::pathFileAccessError, std::string(shownAs) + ": the file is read-only");
+        fatalError(error::pathFileAccessError, quotedName(shownAs) + ": the file is read-only; make it writable (chmod u+w " +
+                                                   quotedName(path) + ") or choose another name");
     }
 }
 
@@ -161,9 +188,9 @@ void refuseOtherEncoding(const std::string& path, TextEncoding encoding, std::st
     const std::optional<TextEncoding> fileEncoding = ruleLineEncoding(fileStart(path));
     if (!fileEncoding || *fileEncoding == encoding) return;
     const bool fileIsUtf8 = *fileEncoding == TextEncoding::utf8;
-    refuse(std::string(shownAs) + ": its rule line is " + (fileIsUtf8 ? "UTF-8" : "code page 437") +
+    refuse(quotedName(shownAs) + ": its rule line is " + (fileIsUtf8 ? "UTF-8" : "code page 437") +
            " and the word list is " + (fileIsUtf8 ? "code page 437" : "UTF-8") +
-           "; --append does not mix the two in one file");
+           "; --append does not mix the two in one file: name another file");
 }
 
 // Takes the run's lock on the ordinary file `file`, before anything is cut or written: a file
@@ -181,7 +208,7 @@ void claimTheFile(const OpenFile& file, std::string_view shownAs) {
         }
     }
     fatalError(error::permissionDenied,
-               std::string(shownAs) + ": in use by " + holder + "; pick another name, or wait for it to end");
+               quotedName(shownAs) + ": in use by " + holder + "; pick another name, or wait for it to end");
 }
 
 }  // namespace
@@ -264,7 +291,7 @@ void OutputLog::writeOut() {
         if (retryOnInterrupt([fd] { return ::ftruncate(fd, 0); }) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
             const int cause = errno;
             discard();
-            fatalError(writeOutFailure(cause), writeOutDetail(shownAs_, cause));
+            fatalError(writeOutFailure(cause), writeOutDetail(shownAs_, cause, false));
         }
         cutPending_ = false;
     }
@@ -286,7 +313,7 @@ void OutputLog::writeOut() {
     if (cause != 0) {
         const bool device = unbuffered_;
         discard();
-        fatalError(device ? error::deviceIoError : writeOutFailure(cause), writeOutDetail(shownAs_, cause));
+        fatalError(device ? error::deviceIoError : writeOutFailure(cause), writeOutDetail(shownAs_, cause, device));
     }
     held_ = 0;
 }
@@ -336,17 +363,18 @@ std::string openOutputLog(OutputLog& log, std::string_view commandTail, const Op
             log.writeLines({headerText, ruleText(encoding)});
             return name;
         case Device::keyboard:
-            fatalError(error::badFileMode, std::string(shownAs) + ": the keyboard gives input only");
+            fatalError(error::badFileMode,
+                       quotedName(shownAs) + ": the keyboard gives input only; name a file, or scrn: for the screen");
         case Device::printer:
             // A printer takes the option BIN alone; a valid name still finds no printer here.
             if (const std::string_view option = std::string_view(name).substr(5); !option.empty() && option != "BIN") {
-                fatalError(error::badFileName, std::string(shownAs) + ": a printer takes the option BIN only");
+                fatalError(error::badFileName, quotedName(shownAs) + ": a printer takes the option BIN only");
             }
             [[fallthrough]];
         case Device::pipe:
         case Device::serial:  // no serial port is offered on this platform either
             fatalError(error::deviceUnavailable,
-                       std::string(shownAs) + ": there is no such device here; name a file instead");
+                       quotedName(shownAs) + ": there is no such device here; name a file instead");
         case Device::none:
             break;
     }
@@ -355,17 +383,17 @@ std::string openOutputLog(OutputLog& log, std::string_view commandTail, const Op
     const std::string path = lookUpName(name, NameUse::writing, shownAs);
     struct stat status {};
     const bool existed = ::stat(path.c_str(), &status) == 0;
-    if (existed) refuseTheFile(status, false, wordListFile, shownAs);
+    if (existed) refuseTheFile(status, false, wordListFile, shownAs, path);
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | (append ? O_APPEND : 0);
     // A FIFO waits here for its reader, giving way to an ending signal.
     const int fd = openGivingWay(path.c_str(), flags, 0666);
     if (fd < 0) {
         const int cause = errno;
-        fatalError(openFailure(cause), std::string(shownAs) + ": " + systemReason(cause));
+        fatalError(openFailure(cause), openDetail(shownAs, cause));
     }
     OpenFile file{fd};
-    if (::fstat(fd, &status) != 0) fatalError(error::tooManyFiles, std::string(shownAs) + ": " + systemReason(errno));
-    refuseTheFile(status, !existed, wordListFile, shownAs);
+    if (::fstat(fd, &status) != 0) fatalError(error::tooManyFiles, quotedName(shownAs) + ": " + systemReason(errno));
+    refuseTheFile(status, !existed, wordListFile, shownAs, path);
 
     // Only an ordinary file is cut, and only one run at a time writes one; a pipe or device
     // receives the bytes of every writer as they come.
@@ -374,7 +402,7 @@ std::string openOutputLog(OutputLog& log, std::string_view commandTail, const Op
         claimTheFile(file, shownAs);
         // What the file holds now that no other run writes to it.
         if (::fstat(fd, &status) != 0) {
-            fatalError(error::tooManyFiles, std::string(shownAs) + ": " + systemReason(errno));
+            fatalError(error::tooManyFiles, quotedName(shownAs) + ": " + systemReason(errno));
         }
     }
     // A file appended to has its header already, unless it is empty.

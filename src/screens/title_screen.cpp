@@ -46,7 +46,7 @@ void paintBannerRow(TextConsole& console, std::string_view row) {
 
 }  // namespace
 
-void paintTitleScreen(TextConsole& console, std::int16_t wordCount, std::string_view outputFileName,
+void paintTitleScreen(TextConsole& console, std::int32_t wordCount, std::string_view outputFileName,
                       std::string_view listName) {
     console.setColours(black, cyan);
     console.clearScreen();

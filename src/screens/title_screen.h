@@ -11,8 +11,9 @@ namespace keldo {
 class TextConsole;
 
 // `listName` stands where the word count's line names the list, cut so that the line ends by
-// column 80 (at most 12 cells beside a five-digit count; whole characters of a UTF-8 list).
-void paintTitleScreen(TextConsole& console, std::int16_t wordCount, std::string_view outputFileName,
+// column 80 (at most 12 cells beside a five-digit count, 9 beside the eight digits of the largest
+// list; whole characters of a UTF-8 list).
+void paintTitleScreen(TextConsole& console, std::int32_t wordCount, std::string_view outputFileName,
                       std::string_view listName = "KELDO.DAT");
 
 }  // namespace keldo

@@ -14,6 +14,7 @@ EM_JS(void, keldo_draw_row, (int row, const void* cells, int cellSize), {
     const texts = new Array(80);
     const colours = new Uint8Array(80);
     const widths = new Uint8Array(80);
+    const beyond = new Uint8Array(80);
     for (let column = 0; column < 80; ++column) {
         const at = cells + column * cellSize;
         let text = "";
@@ -25,9 +26,12 @@ EM_JS(void, keldo_draw_row, (int row, const void* cells, int cellSize), {
         texts[column] = text;
         colours[column] = HEAPU8[at + 12];
         widths[column] = HEAPU8[at + 13];
+        beyond[column] = HEAPU8[at + 14];
     }
-    Module.page.drawRow(row, texts, colours, widths);
+    Module.page.drawRow(row, texts, colours, widths, beyond);
 });
+
+EM_JS(void, keldo_screen_drawn, (), { Module.page.screenDrawn(); });
 
 EM_JS(void, keldo_ring_bell, (), { Module.page.ringBell(); });
 
@@ -55,12 +59,14 @@ EM_ASYNC_JS(void, keldo_next_run, (char** query, char** listFile), {
     HEAPU32[listFile >> 2] = allocateUTF8(request.listFile);
 });
 
-EM_ASYNC_JS(int, keldo_take_output_file, (const char* name, int length), {
-    return (await Module.page.takeOutputFile(UTF8ToString(name, length))) ? 1 : 0;
+EM_ASYNC_JS(int, keldo_take_output_file, (const char* name, int length, int appends), {
+    return (await Module.page.takeOutputFile(UTF8ToString(name, length), appends !== 0)) ? 1 : 0;
 });
 
-EM_ASYNC_JS(void, keldo_store_file, (const char* path, int length), {
-    await Module.page.storeFile(UTF8ToString(path, length));
+EM_ASYNC_JS(int, keldo_hold_output_file, (), { return (await Module.page.holdOutputFile()) ? 1 : 0; });
+
+EM_ASYNC_JS(int, keldo_store_file, (const char* path, int length), {
+    return (await Module.page.storeFile(UTF8ToString(path, length))) ? 1 : 0;
 });
 
 EM_JS(void, keldo_release_output_file, (), { Module.page.releaseOutputFile(); });
@@ -83,10 +89,13 @@ std::string taken(char* text) {
 
 }  // namespace
 
-static_assert(sizeof(DrawnCell) == 16 && offsetof(DrawnCell, colour) == 12 && offsetof(DrawnCell, width) == 13,
+static_assert(sizeof(DrawnCell) == 16 && offsetof(DrawnCell, colour) == 12 && offsetof(DrawnCell, width) == 13 &&
+                  offsetof(DrawnCell, beyondCodePage) == 14,
               "the script reads the cells at these places");
 
 void drawRow(int row, const DrawnCell* cells) { keldo_draw_row(row, cells, sizeof(DrawnCell)); }
+
+void screenDrawn() { keldo_screen_drawn(); }
 
 void ringBell() { keldo_ring_bell(); }
 
@@ -123,9 +132,13 @@ RunRequest nextRun() {
     return request;
 }
 
-bool takeOutputFile(std::string_view name) { return keldo_take_output_file(name.data(), length(name)) != 0; }
+bool takeOutputFile(std::string_view name, bool appends) {
+    return keldo_take_output_file(name.data(), length(name), appends ? 1 : 0) != 0;
+}
 
-void storeFile(std::string_view path) { keldo_store_file(path.data(), length(path)); }
+bool holdOutputFile() { return keldo_hold_output_file() != 0; }
+
+bool storeFile(std::string_view path) { return keldo_store_file(path.data(), length(path)) != 0; }
 
 void releaseOutputFile() { keldo_release_output_file(); }
 

@@ -11,16 +11,21 @@
 namespace keldo::page {
 
 // One cell as the script draws it: up to three characters (a character and its combining marks;
-// 0 ends them, none at all for the right half of a wide character), the colour byte, and the
-// cells it takes (1; 2 for a wide character; 0 for its right half).
+// 0 ends them, none at all for the right half of a wide character), the colour byte, the cells it
+// takes (1; 2 for a wide character; 0 for its right half), and whether it shows more than one
+// glyph of code page 437 (a character beyond it, or one with marks), which the page's font may
+// not have and which the page then keeps in its cell.
 struct DrawnCell {
     char32_t text[3];
     std::uint8_t colour;
     std::uint8_t width;
+    std::uint8_t beyondCodePage;
 };
 
 // Shows row `row` (1-25) as `cells`, 80 of them.
 void drawRow(int row, const DrawnCell* cells);
+// The rows drawn since the last call make the screen as the program has it now.
+void screenDrawn();
 // A bell: the screen flashes.
 void ringBell();
 
@@ -57,12 +62,22 @@ struct RunRequest {
 };
 RunRequest nextRun();
 
-// Takes the output file `name` (as formed) for this tab: waits while another tab of the page
-// writes to it (the page says so), then puts the file as stored into the working folder. False
-// when the page ended the run meanwhile.
-bool takeOutputFile(std::string_view name);
-// The file at `path` (in the working folder) has changed: waits until it is stored.
-void storeFile(std::string_view path);
+// Takes the output file `name` (as formed) for this tab. A run that `appends` waits here while
+// another tab of the page writes to it (the page says so), and then finds the file as stored in
+// the working folder; a run that replaces it goes on at once, and holdOutputFile waits instead.
+// False when the page ended the run meanwhile.
+bool takeOutputFile(std::string_view name, bool appends);
+// Waits until this tab holds the output file it took, while another tab writes to it (the page
+// says so): before the run takes its first key, so that nothing is sent to a file another tab
+// writes. False when the page ended the run meanwhile.
+bool holdOutputFile();
+// The file at `path` (in the working folder) has changed: waits until it is stored. False when the
+// browser would not store it (its storage for the page is full, or refused).
+bool storeFile(std::string_view path);
+
+// The folder the page's runs work in, as a run's current folder: its word list and its output
+// file, put there by the page.
+inline constexpr const char* workingFolder = "/files";
 // The run no longer writes the file it took.
 void releaseOutputFile();
 

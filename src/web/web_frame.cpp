@@ -3,6 +3,9 @@
 // run after another. The command line is the page's address; the report of a run error and its
 // exit prompt are written over the screen, where DOS wrote them; the lines of standard error go
 // beside it.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <memory>
 #include <new>
 #include <optional>
@@ -56,9 +59,9 @@ void closeOpenFiles(Run& run) {
 // The file as the run left it is stored when the run wrote to it: some alias was sent, or it left
 // by Esc, which writes the header of an empty file as it does on a disk. A run that the page
 // ended before it sent anything leaves the stored file as it was.
-void storeWhatWasWritten(const Run& run) {
+void storeWhatWasWritten(const Run& run, WebPresenter& presenter) {
     if (run.log.path().empty() || (run.log.recordsWritten() == 0 && !run.leftByEsc)) return;
-    page::storeFile(run.log.path());
+    presenter.storeFile(run.log.path());
 }
 
 // Line end, the prompt, a pause, then one key typed after the pause.
@@ -69,6 +72,7 @@ void showExitPrompt(Run& run, WebPresenter& presenter) {
     page::setState("prompt");
     page::pause(exitPromptPauseMs);
     presenter.discardKeys();
+    presenter.announceWaitsAs("prompt");
     try {
         run.console.readKey();
     } catch (const InputExhausted&) {
@@ -78,12 +82,15 @@ void showExitPrompt(Run& run, WebPresenter& presenter) {
     writeOverScreen(run.console, "\r\n");
 }
 
-// Reports `failure` and every further error met while closing the files: each report over the
-// screen, its line beside it. Then the exit prompt.
+// Reports `failure` and every further error met while closing the files and storing the output
+// file: each report over the screen, its line beside it. Then the exit prompt.
 void endAfterRunError(Run& run, RunError failure, WebPresenter& presenter) {
+    const auto report = [&run](const RunError& error) {
+        writeOverScreen(run.console, fatalReport(error.number, run.location));
+        page::say(errorLine(error));
+    };
     for (;;) {
-        writeOverScreen(run.console, fatalReport(failure.number, run.location));
-        page::say(errorLine(failure));
+        report(failure);
         try {
             closeOpenFiles(run);
             break;
@@ -91,7 +98,11 @@ void endAfterRunError(Run& run, RunError failure, WebPresenter& presenter) {
             failure = next;
         }
     }
-    storeWhatWasWritten(run);
+    try {
+        storeWhatWasWritten(run, presenter);
+    } catch (const RunError& unstored) {
+        report(unstored);
+    }
     showExitPrompt(run, presenter);
 }
 
@@ -112,7 +123,12 @@ void endInOrder(Run& run, WebPresenter& presenter) {
         endAfterRunError(run, failure, presenter);
         return;
     }
-    storeWhatWasWritten(run);
+    try {
+        storeWhatWasWritten(run, presenter);
+    } catch (const RunError& unstored) {
+        endAfterRunError(run, unstored, presenter);
+        return;
+    }
     if (run.leftByEsc) page::runLeft(run.log.recordsWritten(), run.outputFileName, atOptionValue(run.seededAt));
 }
 
@@ -121,7 +137,8 @@ void endInOrder(Run& run, WebPresenter& presenter) {
 std::optional<Options> runOptions(const page::RunRequest& request) {
     const std::vector<std::string> arguments = argumentsFromQuery(request.query);
     const std::vector<std::string_view> views(arguments.begin(), arguments.end());
-    std::variant<Options, UsageError> parsed = parseOptions(views);
+    // A page has no environment to ask for POSIX order: the options are taken as GNU takes them.
+    std::variant<Options, UsageError> parsed = parseOptions(views, false);
     if (const UsageError* refusal = std::get_if<UsageError>(&parsed)) {
         page::say("keldo: " + refusal->message + "\n");
         return std::nullopt;
@@ -139,10 +156,12 @@ std::optional<Options> runOptions(const page::RunRequest& request) {
     return options;
 }
 
-void run(const Options& options, WebPresenter& presenter) {
+// One run shown through `presenter`, from the run-wide objects to the end it comes to.
+void runThrough(WebPresenter& presenter, const Options& options) {
     const std::unique_ptr<Run> made(new (std::nothrow) Run(presenter));
     if (!made) {
-        page::say(std::string(startUpFailureReport("Out of memory")));
+        // The start-up failure, which has no screen to be written over.
+        page::say("Out of memory\n");
         return;
     }
     Run& run = *made;
@@ -162,16 +181,20 @@ void run(const Options& options, WebPresenter& presenter) {
     run.console.handBack();
 }
 
+// The run the page asked for: its options, its output file taken for this tab, the run, and the
+// file given back.
 void runOnce(const page::RunRequest& request) {
     const std::optional<Options> options = runOptions(request);
     if (!options) {
         page::setState("refused");
         return;
     }
-    if (!page::takeOutputFile(formOutputFileName(options->commandTail))) return;
+    if (!page::takeOutputFile(formOutputFileName(options->commandTail), options->append)) return;
+    struct Taken {
+        ~Taken() { page::releaseOutputFile(); }
+    } taken;
     WebPresenter presenter;
-    run(*options, presenter);
-    page::releaseOutputFile();
+    runThrough(presenter, *options);
     page::setState("ended");
 }
 
@@ -180,5 +203,7 @@ void runOnce(const page::RunRequest& request) {
 }  // namespace keldo
 
 int main() {
+    ::mkdir(keldo::page::workingFolder, 0777);
+    if (::chdir(keldo::page::workingFolder) != 0) return 1;
     for (;;) keldo::runOnce(keldo::page::nextRun());
 }

@@ -1,7 +1,10 @@
 #include "web/web_presenter.h"
 
+#include <algorithm>
 #include <array>
+#include <string>
 
+#include "base/run_error.h"
 #include "console/cp437.h"
 #include "console/wait_ends.h"
 #include "outputlog/output_log.h"
@@ -13,14 +16,14 @@ namespace keldo {
 namespace {
 
 page::DrawnCell drawnCell(const Cell& cell) {
-    page::DrawnCell drawn{{0, 0, 0}, cell.colour, cell.width};
+    page::DrawnCell drawn{{0, 0, 0}, cell.colour, cell.width, 0};
     if (cell.width == 0) return drawn;
-    if (cell.character == 0) {
-        drawn.text[0] = cp437Glyph(cell.code);
-        return drawn;
-    }
-    drawn.text[0] = cell.character;
+    // A code page 437 glyph, or a character of UTF-8 text; either may carry the marks that a
+    // UTF-8 item joined to it.
+    drawn.text[0] = cell.character == 0 ? cp437Glyph(cell.code) : cell.character;
     for (std::size_t k = 0; k < marksPerCell; ++k) drawn.text[k + 1] = cell.marks[k];
+    const bool inCodePage = cell.character < 0x80 || cp437CodeOf(cell.character) >= 0;
+    drawn.beyondCodePage = !inCodePage || cell.marks[0] != 0 || cell.width != 1 ? 1 : 0;
     return drawn;
 }
 
@@ -32,6 +35,7 @@ WebPresenter::WebPresenter() : decoder_(true) {}
 void WebPresenter::present(ConsoleModel& model) {
     const ScreenCells& cells = model.cells();
     std::array<page::DrawnCell, screenColumns> row;
+    bool changed = false;
     for (int r = 0; r < screenRows; ++r) {
         const auto first = cells.begin() + r * screenColumns;
         const auto shown = shown_.begin() + r * screenColumns;
@@ -39,18 +43,26 @@ void WebPresenter::present(ConsoleModel& model) {
         for (int column = 0; column < screenColumns; ++column) row[static_cast<std::size_t>(column)] = drawnCell(first[column]);
         page::drawRow(r + 1, row.data());
         std::copy(first, first + screenColumns, shown);
+        changed = true;
     }
     drawn_ = true;
+    if (changed) page::screenDrawn();
     for (int bells = model.takeBells(); bells > 0; --bells) page::ringBell();
 }
 
 std::string WebPresenter::readKey(ConsoleModel& model) {
+    if (!fileHeld_ && log_ != nullptr && log_->isOpen()) {
+        // The first screen is up meanwhile: a second tab on the file shows it, and waits here.
+        present(model);
+        if (!page::holdOutputFile()) throw InputExhausted{};
+        fileHeld_ = true;
+    }
     for (;;) {
         if (std::string key = decoder_.takeKey(); !key.empty()) return key;
         if (!page::keyWaiting()) {
             present(model);
             storeRecords();
-            page::setState("key-wait");
+            page::setState(waitState_);
         }
         page::Key key;
         if (!page::nextKey(key)) throw InputExhausted{};
@@ -66,10 +78,19 @@ void WebPresenter::discardKeys() {
     }
 }
 
+void WebPresenter::storeFile(const std::string& path) {
+    if (storeFailed_) return;
+    if (!page::storeFile(path)) {
+        storeFailed_ = true;
+        fatalError(error::diskFull, path + ": the browser did not store it (its storage for this page is full or "
+                                           "turned off); what was sent since it was last stored is lost");
+    }
+}
+
 void WebPresenter::storeRecords() {
     if (log_ == nullptr || !log_->isOpen() || log_->path().empty() || log_->recordsWritten() == recordsStored_) return;
     flushOutputLog(*log_);
-    page::storeFile(log_->path());
+    storeFile(log_->path());
     recordsStored_ = log_->recordsWritten();
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <new>
+#include <utility>
 
 namespace keldo {
 
@@ -29,6 +30,17 @@ struct BlockAllocator {
 
     T* allocate(std::size_t count) { return static_cast<T*>(block::allocate(count * sizeof(T))); }
     void deallocate(T* pointer, std::size_t count) noexcept { block::release(pointer, count * sizeof(T)); }
+
+    // An element made without a value is left as it is (default-initialised), not zeroed: a table
+    // sized at once is written entry by entry by whoever sized it, and one pass over it is enough.
+    template <typename U>
+    void construct(U* pointer) noexcept {
+        ::new (static_cast<void*>(pointer)) U;
+    }
+    template <typename U, typename... Arguments>
+    void construct(U* pointer, Arguments&&... arguments) {
+        ::new (static_cast<void*>(pointer)) U(std::forward<Arguments>(arguments)...);
+    }
 
     template <typename U>
     bool operator==(const BlockAllocator<U>&) const noexcept {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <cerrno>
 #include <cstddef>
@@ -19,6 +20,7 @@
 #include "base/run_error.h"
 #include "base/system_calls.h"
 #include "wordlist/block_allocator.h"
+#include "wordlist/block_bits.h"
 #include "wordlist/word_list.h"
 
 namespace keldo {
@@ -31,9 +33,6 @@ constexpr char endMark = 0x1A;
 // slower into a buffer that starts a few bytes past one.
 constexpr std::align_val_t pageAlignment{4096};
 
-// The zero bytes kept after the unread bytes: one ends every search, the others may be read by
-// a search that looks at 64 bytes at once.
-constexpr std::size_t tailSize = 64;
 
 // The bytes that stop a run of ordinary characters: in plain mode NUL, LF, CR, comma and the end
 // mark; in quoted mode NUL, the double quote and the end mark.
@@ -114,18 +113,17 @@ const char* skipZeros(const char* p, const char* limit) {
 }
 
 // The first stop byte at or after `p`, which lies among the unread bytes of the buffer or at the
-// start of its zero tail; or nullptr where that byte is more than `most` bytes on.
+// start of its zero tail.
 template <bool quoted>
-[[gnu::always_inline]] inline const char* findStop(const char* p, std::ptrdiff_t most = PTRDIFF_MAX) {
+[[gnu::always_inline]] inline const char* findStop(const char* p) {
 #if defined(__SSE2__)
     // Most items are short: their stop is in the first 16 bytes.
     if (const char* at = firstStop<quoted>(p, bitsOf(likelyStops<quoted>(p)))) return at;
-    const char* at = findFarStop<quoted>(p + 16);
+    return findFarStop<quoted>(p + 16);
 #else
-    const char* at = p;
-    while (!stops<quoted>[static_cast<unsigned char>(*at)]) ++at;
+    while (!stops<quoted>[static_cast<unsigned char>(*p)]) ++p;
+    return p;
 #endif
-    return at - p <= most ? at : nullptr;
 }
 
 // The bytes from `first` to `last`.
@@ -149,38 +147,64 @@ std::string_view trimmed(std::string_view characters) {
     return span(p, end);
 }
 
-// Most items of a list begin with an ordinary character and run to a comma or a CR LF without a
-// byte that is dropped or joins lines. Where the item at `p` is one of those and lies whole
-// before `limit`, this gives the end of its characters and sets `after` past what ends it;
-// otherwise it gives nullptr, and gatherItem reads the item by every rule. At `limit` itself the
-// zero tail stops the search.
-[[gnu::always_inline]] inline const char* commonItem(const char* p, const char* limit, const char*& after,
-                                                     bool lfEndsItems) {
-    if (*p == ' ' || *p == '"') return nullptr;
-    const char* stop = findStop<false>(p, maxItemLength);
-    if (stop == nullptr) return nullptr;
-    // A CR LF is never cut by the limit: the byte at the limit is a zero.
-    if (stop[0] == '\r' && stop[1] == '\n') {
-        after = stop + 2;
-    } else if (stop[0] == ',' || (stop[0] == '\r' && stop + 1 < limit) || (stop[0] == '\n' && lfEndsItems)) {
-        after = stop + 1;
-    } else {
-        return nullptr;
-    }
-    return stop;
+// Blocks classified in one call: few enough that a scan stopped early has not looked far ahead.
+constexpr std::size_t blocksAtOnce = 16;
+
+// The bits set in `bits`, without the instruction that x86-64 does not always have.
+inline int bitCount(std::uint64_t bits) {
+    bits -= (bits >> 1) & 0x5555555555555555u;
+    bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<int>((bits * 0x0101010101010101u) >> 56);
 }
 
-// The word of a common item: only a leading tab or a trailing space can make it shorter than its
-// characters.
+// The ends of the common items among the 64 bytes at `p`, whose bits are `bits`: the commas and
+// CRs (and with
+// `lfEndsItems` the LFs alone) before the first byte that only the item rules read: a double
+// quote, NUL, 1Ah, an LF alone that joins lines, and the last byte before `limit` (the LF of a CR
+// there may come with the next read) and all after it. `crBefore`: the byte before `p` is a CR.
+struct BlockEnds {
+    std::uint64_t ends;
+    bool stops;  // such a byte is among the 64: the common items end here
+    bool crLast;
+};
+
+inline BlockEnds commonEnds(const BlockBits& bits, const char* p, const char* limit, bool lfEndsItems,
+                            bool crBefore) {
+    const std::uint64_t alone = bits.lf & ~(bits.cr << 1 | static_cast<std::uint64_t>(crBefore));
+    std::uint64_t ends = bits.ends;
+    std::uint64_t odd = bits.odd;
+    if (lfEndsItems) {
+        ends |= alone;
+    } else {
+        odd |= alone;
+    }
+    const auto room = static_cast<std::size_t>(limit - 1 - p);
+    if (room < 64) odd |= ~std::uint64_t{0} << room;
+    if (odd != 0) ends &= (odd & (~odd + 1)) - 1;
+    return {ends, odd != 0, (bits.cr >> 63) != 0};
+}
+
+// Where the next item begins after the end at `end`: an LF right after a CR goes with it.
+inline const char* afterEnd(const char* end) {
+    std::uint16_t two;
+    std::memcpy(&two, end, 2);
+    // The bytes CR, LF as they lie in memory.
+    constexpr std::uint16_t crLf = std::endian::native == std::endian::little ? 0x0A0D : 0x0D0A;
+    return end + 1 + (two == crLf);
+}
+
+// The word of a common item: only a leading blank or tab or a trailing blank can make it shorter
+// than its characters.
 std::string_view commonWord(const char* p, const char* end) {
-    if (p == end || (*p != '\t' && end[-1] != ' ')) return span(p, end);
+    if (p == end || (*p != ' ' && *p != '\t' && end[-1] != ' ')) return span(p, end);
     return trimmed(span(p, end));
 }
 
 }  // namespace
 
 ItemReader::ItemReader(int fd, std::size_t bufferSize, ItemRules rules)
-    : fd_(fd), bufferSize_(std::max<std::size_t>(bufferSize, 1)), rules_(rules) {
+    : fd_(fd), bufferSize_(std::max<std::size_t>(bufferSize, 1)), rules_(rules), blockBits_(fastestBlockBits()) {
     // A buffer larger than a regular file would only take pages that are never read into.
     struct stat status {};
     if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
@@ -188,25 +212,43 @@ ItemReader::ItemReader(int fd, std::size_t bufferSize, ItemRules rules)
         if (fileSize < bufferSize_) bufferSize_ = std::max<std::size_t>(static_cast<std::size_t>(fileSize), 1);
     }
     try {
-        buffer_.reset(static_cast<char*>(::operator new(bufferSize_ + tailSize, pageAlignment)));
+        buffer_.reset(static_cast<char*>(::operator new(bufferSize_ + paddingSize, pageAlignment)));
     } catch (const std::bad_alloc&) {
         fatalError(error::outOfMemory, "no memory left for the file buffer");
     }
-    block::prefault(buffer_.get(), bufferSize_ + tailSize);
+    block::prefault(buffer_.get(), bufferSize_ + paddingSize);
+    makeItemBuffer();
+    startOver(fd);
+}
+
+ItemReader::ItemReader(std::string_view bytes, ItemRules rules)
+    : bufferSize_(bytes.size()), rules_(rules), blockBits_(fastestBlockBits()) {
+    makeItemBuffer();
+    startOver(bytes);
+}
+
+void ItemReader::makeItemBuffer() {
     try {
         // Left as it comes: every byte is written before it is read.
         item_.reset(new char[maxItemLength]);
     } catch (const std::bad_alloc&) {
         fatalError(error::outOfStringSpace, "no memory left for the word being read");
     }
-    next_ = limit_ = buffer_.get();
-    std::memset(buffer_.get(), 0, tailSize);
 }
 
 void ItemReader::startOver(int fd) {
     fd_ = fd;
     next_ = limit_ = buffer_.get();
-    std::memset(buffer_.get(), 0, tailSize);
+    std::memset(buffer_.get(), 0, paddingSize);
+    ended_ = false;
+    itemLength_ = 0;
+    joinedAnyLines_ = false;
+}
+
+void ItemReader::startOver(std::string_view bytes) {
+    fd_ = -1;
+    next_ = bytes.data();
+    limit_ = next_ + bytes.size();
     ended_ = false;
     itemLength_ = 0;
     joinedAnyLines_ = false;
@@ -216,6 +258,11 @@ void ItemReader::PageAlignedDelete::operator()(char* block) const noexcept { ::o
 
 bool ItemReader::refill() {
     if (ended_) return false;
+    if (fd_ < 0) {
+        // Bytes in memory are all there is.
+        ended_ = true;
+        return false;
+    }
     // A list of gigabytes takes seconds to read: a run told to end meanwhile ends now.
     giveWayToEndingSignal();
     const ssize_t got = retryOnInterrupt([&] { return ::read(fd_, buffer_.get(), bufferSize_); });
@@ -226,7 +273,7 @@ bool ItemReader::refill() {
     }
     next_ = buffer_.get();
     limit_ = next_ + got;
-    std::memset(buffer_.get() + got, 0, tailSize);
+    std::memset(buffer_.get() + got, 0, paddingSize);
     return true;
 }
 
@@ -254,49 +301,102 @@ void ItemReader::gather(const char* bytes, std::size_t length) {
     itemLength_ += length;
 }
 
-std::string_view ItemReader::readItem() {
-    const char* after;
-    if (!ended_) {
-        if (const char* end = commonItem(next_, limit_, after, rules_.lfEndsItems)) {
-            const char* p = next_;
-            next_ = after;
-            return commonWord(p, end);
+std::size_t ItemReader::blocksAhead(const char* p, std::size_t most) const {
+    if (limit_ - p <= 1) return 0;
+    return std::min(most, (static_cast<std::size_t>(limit_ - 1 - p) + 63) / 64);
+}
+
+std::string_view* ItemReader::readCommonItems(std::string_view* word, std::string_view* const wordsEnd) {
+    const char* item = next_;
+    const char* p = next_;
+    bool crBefore = false;
+    BlockBits bits[blocksAtOnce];
+    // A call for one word looks at one block first.
+    for (std::size_t most = 1; word != wordsEnd; most = blocksAtOnce) {
+        const std::size_t count = blocksAhead(p, most);
+        if (count == 0) break;
+        blockBits_(p, count, bits);
+        for (std::size_t block = 0; block < count; ++block, p += 64) {
+            // A block is taken only while the item under way cannot have gathered too many
+            // characters by its end: the item rules raise that error.
+            if (p + 64 - item > maxItemLength) {
+                next_ = item;
+                return word;
+            }
+            const BlockEnds found = commonEnds(bits[block], p, limit_, rules_.lfEndsItems, crBefore);
+            for (std::uint64_t ends = found.ends; ends != 0; ends &= ends - 1) {
+                const char* end = p + std::countr_zero(ends);
+                *word++ = commonWord(item, end);
+                item = afterEnd(end);
+                if (word == wordsEnd) {
+                    next_ = item;
+                    return word;
+                }
+            }
+            if (found.stops) {
+                next_ = item;
+                return word;
+            }
+            crBefore = found.crLast;
         }
     }
+    next_ = item;
+    return word;
+}
+
+void ItemReader::skipCommonItems(Skipped& skipped) {
+    const char* item = next_;
+    const char* p = next_;
+    bool crBefore = false;
+    std::int64_t items = 0;
+    BlockBits bits[blocksAtOnce];
+    for (bool going = true; going;) {
+        const std::size_t count = blocksAhead(p, blocksAtOnce);
+        if (count == 0) break;
+        blockBits_(p, count, bits);
+        for (std::size_t block = 0; block < count; ++block, p += 64) {
+            const BlockEnds found = commonEnds(bits[block], p, limit_, rules_.lfEndsItems, crBefore);
+            if (p + 64 - item > maxItemLength || found.stops) going = false;
+            if (p + 64 - item > maxItemLength) break;
+            if (found.ends != 0) {
+                items += bitCount(found.ends);
+                item = afterEnd(p + 63 - std::countl_zero(found.ends));
+            }
+            if (found.stops) break;
+            crBefore = found.crLast;
+        }
+    }
+    skipped.items += items;
+    // The stretch of the items counted: what readItems copies of them is never more.
+    skipped.bytes += static_cast<std::uint64_t>(item - next_);
+    next_ = item;
+}
+
+std::string_view ItemReader::gatheredWord() {
     keeping_ = true;
     gatherItem();
     return trimmed({item_.get(), itemLength_});
 }
 
+std::string_view ItemReader::readItem() {
+    std::string_view word;
+    if (!ended_ && readCommonItems(&word, &word + 1) != &word) return word;
+    return gatheredWord();
+}
+
 std::size_t ItemReader::readItems(std::span<std::string_view> words) {
     std::string_view* word = words.data();
-    std::string_view* const wordsEnd = word + words.size();
-    if (!ended_) {
-        const char* p = next_;
-        const char* const limit = limit_;
-        const char* after;
-        for (const char* end; word != wordsEnd && (end = commonItem(p, limit, after, rules_.lfEndsItems)) != nullptr; p = after) {
-            *word++ = commonWord(p, end);
-        }
-        next_ = p;
-    }
+    if (!ended_) word = readCommonItems(word, word + words.size());
     // Any other item may refill the buffer that holds the words given before it, so it comes
     // first in a call.
-    if (word == words.data() && word != wordsEnd && !atFileEnd()) *word++ = readItem();
+    if (word == words.data() && !atFileEnd()) *word++ = gatheredWord();
     return static_cast<std::size_t>(word - words.data());
 }
 
 ItemReader::Skipped ItemReader::skipToEnd() {
     Skipped skipped;
     for (;;) {
-        if (!ended_) {
-            // The stretch of common items runs from next_ to p.
-            const char* p = next_;
-            const char* const limit = limit_;
-            for (const char* after; commonItem(p, limit, after, rules_.lfEndsItems) != nullptr; p = after) ++skipped.items;
-            skipped.bytes += static_cast<std::size_t>(p - next_);
-            next_ = p;
-        }
+        if (!ended_) skipCommonItems(skipped);
         if (atFileEnd()) return skipped;
         keeping_ = false;
         gatherItem();
@@ -310,7 +410,10 @@ void ItemReader::gatherItem() {
     joinedLines_ = false;
     int first;
     while ((first = peek()) == ' ') ++next_;
-    if (first < 0) fatalError(error::inputPastEndOfFile, "the file ends in blanks where a word should begin");
+    if (first < 0) {
+        fatalError(error::inputPastEndOfFile,
+                   "the file ends in blanks where a word should begin; delete the blanks after its last word");
+    }
     if (first == '"') {
         ++next_;
         gather(next_ - 1, 1);

@@ -1,7 +1,12 @@
 // The item reader of KELDO.DAT: reads a word list file as comma- and line-separated items with
-// optional quotes, through a buffer of its own over a file descriptor. Both passes of the loader
-// read through it, so they meet the same items. Before each read of the file it gives way to an
-// ending signal that is waiting (throws EndingSignal), so that a huge list can be left.
+// optional quotes, through a buffer of its own over a file descriptor, or from bytes in memory
+// (a list that came through a pipe). Both passes of the loader read through it, so they meet the
+// same items. Before each read of the file it gives way to an ending signal that is waiting
+// (throws EndingSignal), so that a huge list can be left.
+//
+// Most items of a list begin with an ordinary character and end in a comma or a line end, with
+// no byte between that is dropped or joins lines: those are found 64 bytes at a time, by the bits
+// of the bytes that end items, and every other item is read byte by byte by the rules.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +14,8 @@
 #include <memory>
 #include <span>
 #include <string_view>
+
+#include "wordlist/block_bits.h"
 
 namespace keldo {
 
@@ -22,13 +29,22 @@ struct ItemRules {
 class ItemReader {
 public:
     static constexpr std::size_t defaultBufferSize = 128 * 1024;
+    // The zero bytes that must follow bytes read from memory: one ends every search, the others
+    // may be read by a search that looks at 64 bytes at once.
+    static constexpr std::size_t paddingSize = 64;
+    // What may be read from the start of a word that readItems gives (see there).
+    static constexpr std::size_t wordSlack = 16;
 
     // Reads from `fd`, which stays owned by the caller. Raises error::outOfMemory when the file
     // buffer does not fit in memory, error::outOfStringSpace when the item buffer does not.
     explicit ItemReader(int fd, std::size_t bufferSize = defaultBufferSize, ItemRules rules = {});
+    // Reads `bytes`, which are followed in memory by paddingSize zero bytes and outlive the reader.
+    ItemReader(std::string_view bytes, ItemRules rules);
 
-    // Reads from `fd` from its start, as a new reader would, with the buffers of this one.
+    // Reads from `fd` from its start (or `bytes`, as above), as a new reader would, with the
+    // buffers of this one.
     void startOver(int fd);
+    void startOver(std::string_view bytes);
 
     // True once the reader has met the physical end of the file or a byte 1Ah, or when the next
     // byte is one of them. Consumes nothing. A 1Ah ends the file for good.
@@ -43,7 +59,8 @@ public:
     // Reads items as readItem does into `words` (not empty), as many as are at hand: at least one
     // unless the file has ended. Gives how many. Their words are valid until the next call and lie
     // in file order in one stretch of memory, from the first word's start to the last word's end,
-    // so that one copy of the stretch holds them all.
+    // with nothing but the ASCII bytes that end and trim items between them. At least wordSlack
+    // bytes may be read from the start of each, however short it is.
     std::size_t readItems(std::span<std::string_view> words);
 
     // What the items left in the file come to: how many, and bytes enough for the stretches that
@@ -65,6 +82,16 @@ private:
     int peek();
     // Refills the buffer once it is used up; false at the physical end of the file.
     bool refill();
+    void makeItemBuffer();
+    // How many blocks of 64 bytes from `p` on, at most `most`, begin before the last byte read.
+    std::size_t blocksAhead(const char* p, std::size_t most) const;
+    // The common items from next_ on, as far as they go (see the top of this file), into
+    // [word, wordsEnd) until it is full; gives the end of the words stored.
+    std::string_view* readCommonItems(std::string_view* word, std::string_view* wordsEnd);
+    // The same items counted into `skipped`.
+    void skipCommonItems(Skipped& skipped);
+    // The next item read by every rule, and its word.
+    std::string_view gatheredWord();
     void gatherItem();
     void gather(const char* bytes, std::size_t length);
     // Gathers bytes up to the next stop byte of a plain or a quoted item, passing NUL bytes by;
@@ -79,12 +106,13 @@ private:
         void operator()(char* block) const noexcept;
     };
 
-    int fd_;
+    int fd_ = -1;  // -1 for bytes in memory
     std::size_t bufferSize_;
     ItemRules rules_;
-    // bufferSize_ bytes and a tail that always holds zero bytes right after the unread ones, so
-    // that a search for stop bytes ends at limit_ without counting and may look a few bytes
-    // ahead of it.
+    BlockBitsOf blockBits_;
+    // bufferSize_ bytes and paddingSize that always hold zero bytes right after the unread ones,
+    // so that a search for stop bytes ends at limit_ without counting and may look a few bytes
+    // ahead of it. None for bytes in memory, which come with their padding.
     std::unique_ptr<char, PageAlignedDelete> buffer_;
     // The unread bytes of the buffer.
     const char* next_ = nullptr;

@@ -1,7 +1,13 @@
 #include "wordlist/list_encoding.h"
 
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/run_error.h"
 #include "wordlist/word_list.h"
@@ -42,17 +48,47 @@ std::size_t validCharacterLength(std::string_view bytes) {
     return length;
 }
 
+// The offset of the first byte of `bytes` from `at` on that is not ASCII, or the size.
+std::size_t skipAscii(std::string_view bytes, std::size_t at) {
+    const char* const data = bytes.data();
+    const std::size_t size = bytes.size();
+#if defined(__SSE2__)
+    for (; size - at >= 64; at += 64) {
+        const auto* p = reinterpret_cast<const __m128i*>(data + at);
+        const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
+                                         _mm_or_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3)));
+        if (_mm_movemask_epi8(any) != 0) break;
+    }
+    for (; size - at >= 16; at += 16) {
+        if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at))) != 0) break;
+    }
+#else
+    for (; size - at >= 8; at += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, data + at, 8);
+        if ((eight & 0x8080808080808080u) != 0) break;
+    }
+#endif
+    while (at < size && static_cast<unsigned char>(data[at]) < 0x80) ++at;
+    return at;
+}
+
+// The characters of code page 1252 at 80h-9Fh; the bytes it leaves undefined stand for the C1
+// controls of their values.
+constexpr std::array<char16_t, 32> cp1252High{
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
 }  // namespace
 
 Utf8Scan scanUtf8(std::string_view bytes) {
     Utf8Scan scan;
     std::size_t at = 0;
-    while (at < bytes.size()) {
-        // ASCII runs are the common case: step over them a byte at a time without decoding.
-        if (static_cast<unsigned char>(bytes[at]) < 0x80) {
-            ++at;
-            continue;
-        }
+    for (;;) {
+        at = skipAscii(bytes, at);
+        if (at == bytes.size()) return scan;
         const std::size_t length = validCharacterLength(bytes.substr(at));
         if (length == 0) {
             scan.firstBadByte = at;
@@ -61,7 +97,13 @@ Utf8Scan scanUtf8(std::string_view bytes) {
         scan.multiByte = true;
         at += length;
     }
-    return scan;
+}
+
+void Utf8Tally::add(std::string_view bytes) {
+    if (!valid_) return;
+    const Utf8Scan scan = scanUtf8(bytes);
+    valid_ = !scan.firstBadByte;
+    multiByte_ = multiByte_ || scan.multiByte;
 }
 
 TextEncoding guessEncoding(std::string_view bytes) {
@@ -69,18 +111,19 @@ TextEncoding guessEncoding(std::string_view bytes) {
     return !scan.firstBadByte && scan.multiByte ? TextEncoding::utf8 : TextEncoding::cp437;
 }
 
-TextEncoding guessEncoding(const WordList& words) {
-    bool multiByte = false;
-    for (int i = 1; i <= words.count(); ++i) {
-        const Utf8Scan scan = scanUtf8(words.word(i));
-        if (scan.firstBadByte) return TextEncoding::cp437;
-        multiByte = multiByte || scan.multiByte;
+ListEncoding encodingOf(EncodingChoice choice, const Utf8Tally& tally, bool byteOrderMark) {
+    switch (choice) {
+    case EncodingChoice::cp437: return ListEncoding::cp437;
+    case EncodingChoice::utf8: return ListEncoding::utf8;
+    case EncodingChoice::latin1: return ListEncoding::latin1;
+    case EncodingChoice::cp1252: return ListEncoding::cp1252;
+    case EncodingChoice::automatic: break;
     }
-    return multiByte ? TextEncoding::utf8 : TextEncoding::cp437;
+    return tally.valid() && (tally.multiByte() || byteOrderMark) ? ListEncoding::utf8 : ListEncoding::cp437;
 }
 
 std::optional<BadUtf8Byte> firstBadUtf8Byte(const WordList& words) {
-    for (int i = 1; i <= words.count(); ++i) {
+    for (std::int32_t i = 1; i <= words.count(); ++i) {
         const std::string_view word = words.word(i);
         if (const Utf8Scan scan = scanUtf8(word); scan.firstBadByte) {
             return BadUtf8Byte{i, *scan.firstBadByte + 1, static_cast<unsigned char>(word[*scan.firstBadByte])};
@@ -89,33 +132,30 @@ std::optional<BadUtf8Byte> firstBadUtf8Byte(const WordList& words) {
     return std::nullopt;
 }
 
-bool isAscii(const WordList& words) {
-    for (int i = 1; i <= words.count(); ++i) {
-        for (const char byte : words.word(i)) {
-            if (static_cast<unsigned char>(byte) >= 0x80) return false;
-        }
+void refuseAsUtf8(const WordList& words, std::string_view listShownAs) {
+    std::string where = ": it is not valid UTF-8";
+    if (const auto bad = firstBadUtf8Byte(words)) {
+        char text[96];
+        std::snprintf(text, sizeof text, ": word %d is not valid UTF-8 at its byte %zu (0x%02X)", bad->word, bad->byte,
+                      bad->value);
+        where = text;
     }
-    return true;
+    refuse(std::string(listShownAs) + where + "; name its encoding with --encoding=cp437, latin1 or cp1252");
 }
 
-TextEncoding chooseEncoding(const WordList& words, EncodingChoice choice, std::string_view listShownAs) {
-    switch (choice) {
-    case EncodingChoice::cp437:
-        return TextEncoding::cp437;
-    case EncodingChoice::utf8:
-        if (const auto bad = firstBadUtf8Byte(words)) {
-            char where[96];
-            std::snprintf(where, sizeof where, ": word %d is not valid UTF-8 at its byte %zu (0x%02X); ", bad->word,
-                          bad->byte, bad->value);
-            refuse(std::string(listShownAs) + where + "--encoding=cp437 reads the list as code page 437");
-        }
-        return TextEncoding::utf8;
-    case EncodingChoice::automatic:
-        break;
-    }
-    return guessEncoding(words);
+char32_t cp1252Character(unsigned char byte) {
+    if (byte >= 0x80 && byte <= 0x9F) return cp1252High[byte - 0x80u];
+    return byte;
 }
 
-std::string_view encodingName(TextEncoding encoding) { return encoding == TextEncoding::utf8 ? "UTF-8" : "CP437"; }
+std::string_view encodingName(ListEncoding encoding) {
+    switch (encoding) {
+    case ListEncoding::utf8: return "UTF-8";
+    case ListEncoding::latin1: return "ISO-8859-1";
+    case ListEncoding::cp1252: return "CP1252";
+    case ListEncoding::cp437: break;
+    }
+    return "CP437";
+}
 
 }  // namespace keldo

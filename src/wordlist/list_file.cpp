@@ -8,22 +8,26 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
 #include <vector>
 
+#include "base/ending_signal.h"
 #include "base/name_lookup.h"
 #include "base/quoted.h"
 #include "base/run_error.h"
 #include "base/system_calls.h"
+#include "wordlist/item_reader.h"
 
 namespace keldo {
 
 namespace {
 
 int openForReading(const std::string& path) {
-    // Non-blocking, so that a FIFO of that name cannot hold the open; it is refused below anyway.
+    // Non-blocking, so that a FIFO cannot hold the open until a writer comes: readStream waits for
+    // its bytes, giving way to an ending signal. A regular file reads the same either way.
     return retryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); });
 }
 
@@ -65,7 +69,7 @@ std::string missingListAdvice() {
     const std::string folder = programFolder();
     const std::string sample = folder.empty() ? std::string() : sampleListBeside(folder);
     if (sample.empty()) return "write one there, a word a line, or name one with keldo --list FILE";
-    return "copy the sample list " + shellWord(sample) + " here, or run keldo --list " + shellWord(sample);
+    return "copy the sample list " + quotedName(sample) + " here, or run keldo --list " + quotedName(sample);
 }
 
 // The entries of `folder` whose names equal KELDO.DAT ignoring case, in order.
@@ -80,14 +84,38 @@ std::vector<std::string> caseVariants(const std::string& folder) {
     return names;
 }
 
-// Only a regular file is a word list: a directory cannot be read, and a device or a pipe could
-// feed the reader without end or be read only once.
-void requireRegularFile(const OpenFile& file, std::string_view shownAs) {
-    struct stat status {};
-    if (::fstat(file.fd(), &status) != 0) fatalError(error::pathFileAccessError, std::string(shownAs) + ": " + systemReason(errno));
-    if (S_ISDIR(status.st_mode)) fatalError(error::pathFileAccessError, std::string(shownAs) + ": is a folder, not a word list");
-    if (!S_ISREG(status.st_mode)) fatalError(error::pathFileAccessError, std::string(shownAs) + ": is not a regular file");
+// What the user can do about a list that cannot be opened for `reason`, after "; ", or nothing.
+std::string openAdvice(int reason, std::string_view path) {
+    if (reason == EACCES) return "; make it readable (chmod u+r " + quotedName(path) + ") or ask its owner to";
+    return {};
 }
+
+// The status of the open `file`; a folder is no word list. `named`: the list was named with
+// --list, rather than found as KELDO.DAT.
+struct stat readableStatus(const OpenFile& file, std::string_view shownAs, bool named) {
+    struct stat status {};
+    const std::string name = quotedName(shownAs);
+    if (::fstat(file.fd(), &status) != 0) fatalError(error::pathFileAccessError, name + ": " + systemReason(errno));
+    if (S_ISDIR(status.st_mode)) {
+        fatalError(error::pathFileAccessError,
+                   name + ": is a folder, not a word list; " +
+                       (named ? "name a file in it, as in --list " + quotedName(std::string(shownAs) + "/" + defaultListName)
+                              : "name the list to read with --list FILE"));
+    }
+    return status;
+}
+
+// KELDO.DAT is read as a regular file only, as it always was: a device or a pipe of that name
+// would be read only once, or without end.
+void requireRegularFile(const OpenFile& file, std::string_view shownAs) {
+    if (!S_ISREG(readableStatus(file, shownAs, false).st_mode)) {
+        fatalError(error::pathFileAccessError,
+                   quotedName(shownAs) + ": is not a regular file; --list reads a pipe or a device");
+    }
+}
+
+// Where the stream's bytes grow to first.
+constexpr std::size_t firstStreamRoom = 64 * 1024;
 
 }  // namespace
 
@@ -110,15 +138,15 @@ OpenFile openWordListFile(const std::string& directory) {
             // Several lists that differ only in case: none is taken, and the user is to choose.
             if (const std::vector<std::string> variants = caseVariants(folder); variants.size() > 1) {
                 std::string names;
-                for (const std::string& name : variants) names += (names.empty() ? "" : ", ") + name;
-                fatalError(number, std::string(defaultListName) + ": several files in " + absoluteFolder(folder) +
+                for (const std::string& name : variants) names += (names.empty() ? "" : ", ") + quotedName(name);
+                fatalError(number, std::string(defaultListName) + ": several files in " + quotedName(absoluteFolder(folder)) +
                                        " differ from that name only in case (" + names + "); rename the one to read to " +
                                        std::string(defaultListName));
             }
-            fatalError(number, std::string(defaultListName) + ": no word list in " + absoluteFolder(folder) + "; " +
-                                   missingListAdvice());
+            fatalError(number, std::string(defaultListName) + ": no word list in " + quotedName(absoluteFolder(folder)) +
+                                   "; " + missingListAdvice());
         }
-        fatalError(number, std::string(defaultListName) + ": " + systemReason(reason));
+        fatalError(number, std::string(defaultListName) + ": " + systemReason(reason) + openAdvice(reason, defaultListName));
     }
     OpenFile file(fd);
     requireRegularFile(file, defaultListName);
@@ -129,11 +157,49 @@ OpenFile openWordListPath(const std::string& path) {
     const int fd = openForReading(path);
     if (fd < 0) {
         const int reason = errno;
-        fatalError(openFailure(reason), path + ": " + systemReason(reason));
+        fatalError(openFailure(reason), quotedName(path) + ": " + systemReason(reason) + openAdvice(reason, path));
     }
     OpenFile file(fd);
-    requireRegularFile(file, path);
+    readableStatus(file, path, true);
     return file;
+}
+
+bool isRegularFile(const OpenFile& file) {
+    struct stat status {};
+    return ::fstat(file.fd(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+StreamBytes readStream(int fd, std::size_t most) {
+    StreamBytes stream;
+    std::size_t room = 0;
+    for (;;) {
+        if (stream.size_ == room) {
+            if (room == most) {
+                fatalError(error::outOfStringSpace,
+                           "more than " + std::to_string(most) + " bytes, more than a list may take");
+            }
+            room = room == 0 ? std::min(firstStreamRoom, most) : room > most / 2 ? most : 2 * room;
+            // Large blocks grow by moving their pages, not their bytes.
+            char* grown = static_cast<char*>(std::realloc(stream.data_.get(), room + ItemReader::paddingSize));
+            if (grown == nullptr) {
+                fatalError(error::outOfStringSpace, "no memory left for the list after " + std::to_string(stream.size_) +
+                                                        " bytes of it");
+            }
+            static_cast<void>(stream.data_.release());
+            stream.data_.reset(grown);
+        }
+        // A pipe or a terminal may hold nothing yet: the wait is where an ending signal ends it.
+        awaitInput(fd);
+        const ssize_t got = ::read(fd, stream.data_.get() + stream.size_, room - stream.size_);
+        if (got < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+            fatalError(error::pathFileAccessError, "cannot be read: " + systemReason(errno));
+        }
+        if (got == 0) break;
+        stream.size_ += static_cast<std::size_t>(got);
+    }
+    std::memset(stream.data_.get() + stream.size_, 0, ItemReader::paddingSize);
+    return stream;
 }
 
 }  // namespace keldo

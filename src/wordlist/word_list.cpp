@@ -1,49 +1,115 @@
 #include "wordlist/word_list.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstring>
 #include <array>
+#include <limits>
 #include <new>
+#include <optional>
 #include <span>
 
+#include "base/quoted.h"
 #include "base/run_error.h"
+#include "base/system_calls.h"
 #include "wordlist/item_reader.h"
-#include "wordlist/word_list_builder.h"
 #include "wordlist/list_file.h"
+#include "wordlist/word_list_builder.h"
 
 namespace keldo {
 
 namespace {
 
-// The reader and the table say what happened; the list is named where it is known.
-void nameTheList(RunError& failure, std::string_view shownAs) {
-    const std::string prefix = std::string(shownAs) + ": ";
-    if (!failure.detail.empty() && !failure.detail.starts_with(prefix)) failure.detail = prefix + failure.detail;
+// Word spans are 32-bit offsets into the one block of words.
+constexpr std::uint64_t maxWordBytes = std::numeric_limits<std::uint32_t>::max();
+
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
+// Moves `fd`, a regular file at its start, past a byte order mark there; whether there was one.
+bool skipByteOrderMark(int fd) {
+    char start[3];
+    if (retryOnInterrupt([&] { return ::pread(fd, start, sizeof start, 0); }) != 3 ||
+        std::string_view(start, 3) != byteOrderMark) {
+        return false;
+    }
+    return ::lseek(fd, 3, SEEK_SET) == 3;
+}
+
+// The two passes of the loader, `reader` at the start of the first and `again()` putting it at
+// the start of the second.
+template <typename StartAgain>
+WordListBuilder twoPasses(ItemReader& reader, StartAgain again, std::int32_t most, ListEncoding from) {
+    // The first pass only counts, so that the table and the block of words are made once at
+    // their final size. Its count is not bounded while it runs: the pass goes to the end and only
+    // then is the count refused.
+    const ItemReader::Skipped firstPass = reader.skipToEnd();
+    WordListBuilder builder(firstPass.items, firstPass.bytes, most, from);
+    again();
+    builder.fill(reader);
+    return builder;
+}
+
+// The words as read, or as they are turned into UTF-8.
+ListEncoding storedFrom(EncodingChoice choice) {
+    switch (choice) {
+    case EncodingChoice::latin1: return ListEncoding::latin1;
+    case EncodingChoice::cp1252: return ListEncoding::cp1252;
+    default: return ListEncoding::cp437;
+    }
+}
+
+// KELDO.DAT holds what it always could; a list named on the command line any number of words the
+// generator can draw.
+bool namedList(const ListSource& source) { return !source.file.empty() || source.stream >= 0; }
+std::int32_t mostWords(const ListSource& source) { return namedList(source) ? maxListWordCount : maxWordCount; }
+
+// The list of the words stored, read as `encoding`; refuses UTF-8 chosen for words that are not.
+WordList finishList(WordListBuilder built, ListEncoding encoding, const std::string& shown) {
+    const bool valid = built.tally().valid();
+    WordList words = std::move(built).finish(encoding);
+    if (encoding == ListEncoding::utf8 && !valid) refuseAsUtf8(words, shown);
+    return words;
+}
+
+// The reader and the table say what happened; the list is named here, where it is known.
+void nameTheList(RunError& failure, const ListSource& source, const std::string& shown) {
+    if (!failure.detail.empty() && !failure.detail.starts_with(shown + ": ")) failure.detail = shown + ": " + failure.detail;
+    if (failure.number == error::subscriptOutOfRange) {
+        failure.detail += namedList(source) ? "; split it, or take a part of it" : "; keldo --list KELDO.DAT reads lists of any size";
+    }
 }
 
 }  // namespace
 
 WordList WordList::fromWords(const std::vector<std::string>& words) {
-    WordList list;
-    for (const std::string& word : words) {
-        const auto begin = static_cast<std::uint32_t>(list.bytes_.size());
-        list.bytes_ += word;
-        list.spans_.push_back({begin, static_cast<std::uint32_t>(list.bytes_.size())});
-    }
-    return list;
+    std::uint64_t bytes = 0;
+    for (const std::string& word : words) bytes += word.size();
+    WordListBuilder builder(static_cast<std::int64_t>(words.size()), bytes, maxListWordCount);
+    const std::vector<std::string_view> views(words.begin(), words.end());
+    builder.add(views);
+    const ListEncoding encoding = encodingOf(EncodingChoice::automatic, builder.tally(), false);
+    return std::move(builder).finish(encoding);
 }
 
-WordListBuilder::WordListBuilder(std::int64_t items, std::uint64_t wordBytes) : room_(static_cast<std::size_t>(items)) {
-    if (items > maxWordCount) {
+WordListBuilder::WordListBuilder(std::int64_t items, std::uint64_t wordBytes, std::int32_t most, ListEncoding from)
+    : room_(static_cast<std::size_t>(items)), from_(from) {
+    if (items > most) {
         fatalError(error::subscriptOutOfRange,
-                   std::to_string(items) + " words, more than the " + std::to_string(maxWordCount) + " a list may hold");
+                   std::to_string(items) + " words, more than the " + std::to_string(most) + " a list may hold");
+    }
+    if (wordBytes > maxWordBytes) {
+        fatalError(error::outOfStringSpace, "more than 4 GiB of words, more than a list may hold");
     }
     try {
-        list_.spans_.reserve(static_cast<std::size_t>(items));
+        list_.starts_.resize(static_cast<std::size_t>(items) + 1);
+        list_.starts_[0] = 0;
     } catch (const std::bad_alloc&) {
         fatalError(error::outOfMemory, "no memory left for a table of " + std::to_string(items) + " words");
     }
     try {
-        list_.bytes_.reserve(wordBytes);
+        list_.bytes_.resize(wordBytes + copySlack);
     } catch (const std::bad_alloc&) {
         fatalError(error::outOfStringSpace, "no memory left for " + std::to_string(wordBytes) + " bytes of words");
     }
@@ -58,80 +124,194 @@ void WordListBuilder::fill(ItemReader& reader) {
         list_.joinedLines_ = reader.joinedLines();
         if (got == 0) return;
         room_ -= got;
-        // The words of one call lie in one stretch, which is copied whole.
-        const char* const stretch = words[0].data();
-        const auto stretchLength = static_cast<std::size_t>(words[got - 1].data() + words[got - 1].size() - stretch);
-        const std::size_t copiedAt = list_.bytes_.size();
-        try {
-            // Grows only when the file changed after the first pass.
-            list_.bytes_.append(stretch, stretchLength);
-        } catch (const std::bad_alloc&) {
-            fatalError(error::outOfStringSpace, "no memory left for the words");
-        }
-        for (const std::string_view word : std::span(words).first(got)) {
-            const auto begin = static_cast<std::uint32_t>(copiedAt + static_cast<std::size_t>(word.data() - stretch));
-            list_.spans_.push_back({begin, begin + static_cast<std::uint32_t>(word.size())});
+        if (from_ == ListEncoding::cp437) {
+            storeRead(std::span(words).first(got));
+        } else {
+            storeEach(std::span(words).first(got));
         }
     }
 }
 
 void WordListBuilder::add(std::span<const std::string_view> words) {
-    for (const std::string_view word : words.first(std::min(words.size(), room_))) {
-        const auto begin = static_cast<std::uint32_t>(list_.bytes_.size());
-        try {
-            list_.bytes_.append(word);
-        } catch (const std::bad_alloc&) {
-            fatalError(error::outOfStringSpace, "no memory left for the words");
-        }
-        list_.spans_.push_back({begin, static_cast<std::uint32_t>(list_.bytes_.size())});
-        --room_;
+    const std::size_t taken = std::min(words.size(), room_);
+    room_ -= taken;
+    storeEach(words.first(taken));
+}
+
+void WordListBuilder::makeRoom(std::size_t bytes) {
+    if (used_ + bytes + copySlack <= list_.bytes_.size()) return;
+    // Only a file that changed after the first pass, or words turned into UTF-8, need more.
+    if (used_ + bytes > maxWordBytes) fatalError(error::outOfStringSpace, "more than 4 GiB of words");
+    try {
+        list_.bytes_.resize(std::max(used_ + bytes, 2 * used_) + copySlack);
+    } catch (const std::bad_alloc&) {
+        fatalError(error::outOfStringSpace, "no memory left for the words");
     }
 }
 
-WordList WordListBuilder::finish() && { return std::move(list_); }
+void WordListBuilder::storeRead(std::span<const std::string_view> words) {
+    // Between the words of a stretch lie only the ASCII bytes that end and trim items, so the
+    // stretch is valid UTF-8 exactly when each word is; and its words take no more than it.
+    const char* const stretch = words.front().data();
+    const auto stretchLength = static_cast<std::size_t>(words.back().data() + words.back().size() - stretch);
+    tally_.add({stretch, stretchLength});
+    makeRoom(stretchLength);
+    // Kept in locals: the words' bytes are written through a char pointer, which may alias
+    // anything, and would make the compiler reload them after every word.
+    char* const block = list_.bytes_.data();
+    std::uint32_t* const starts = list_.starts_.data();
+    std::size_t used = used_;
+    std::size_t stored = stored_;
+    std::array<std::int32_t, 4> counts = counts_;
+    for (const std::string_view word : words) {
+        if (word.size() <= copySlack) {
+            std::memcpy(block + used, word.data(), copySlack);
+        } else {
+            std::memcpy(block + used, word.data(), word.size());
+        }
+        used += word.size();
+        starts[++stored] = static_cast<std::uint32_t>(used);
+        ++counts[static_cast<std::size_t>(word.empty() ? WordClass::plain : classByLastByte[static_cast<unsigned char>(word.back())])];
+    }
+    used_ = used;
+    stored_ = stored;
+    counts_ = counts;
+}
 
-WordList loadWordList(OpenFile& listFile, const ListSource& source) {
+void WordListBuilder::storeEach(std::span<const std::string_view> words) {
+    for (const std::string_view word : words) {
+        makeRoom(word.size() * utf8BytesPerByte(from_));
+        const std::size_t begin = used_;
+        char* at = list_.bytes_.data() + used_;
+        if (from_ == ListEncoding::cp437) {
+            std::memcpy(at, word.data(), word.size());
+            used_ += word.size();
+        } else {
+            struct Writer {
+                char* at;
+                void push_back(char c) { *at++ = c; }
+            } writer{at};
+            appendAsUtf8(writer, word, from_);
+            used_ = static_cast<std::size_t>(writer.at - list_.bytes_.data());
+        }
+        const std::string_view stored(list_.bytes_.data() + begin, used_ - begin);
+        tally_.add(stored);
+        endWord(stored.empty(), stored.empty() ? ' ' : stored.back());
+    }
+}
+
+WordList WordListBuilder::finish(ListEncoding encoding) && {
+    list_.bytes_.resize(used_);
+    list_.starts_.resize(stored_ + 1);
+    list_.count_ = static_cast<std::int32_t>(stored_);
+    list_.counts_ = {.plain = counts_[static_cast<std::size_t>(WordClass::plain)],
+                     .excluded = counts_[static_cast<std::size_t>(WordClass::excluded)],
+                     .lead = counts_[static_cast<std::size_t>(WordClass::lead)],
+                     .tail = counts_[static_cast<std::size_t>(WordClass::tail)]};
+    list_.encoding_ = encoding;
+    list_.ascii_ = tally_.ascii();
+    return std::move(list_);
+}
+
+std::string shownAs(const ListSource& source) {
+    if (source.file.empty()) return defaultListName;
+    return source.file == "-" ? "standard input" : quotedName(source.file);
+}
+
+namespace {
+
+// Loads the list of `source` from `inMemory` when given, else from its file or stream, which
+// `listFile` is then left holding.
+WordList loadList(OpenFile& listFile, const ListSource& source, std::optional<std::string_view> inMemory) {
+    const std::string shown = shownAs(source);
+    const std::int32_t most = mostWords(source);
+    const ListEncoding from = storedFrom(source.encoding);
     const auto open = [&source] {
+        if (source.stream >= 0) {
+            // A descriptor of the list's own, so that the list kept open is never standard input.
+            const int fd = ::fcntl(source.stream, F_DUPFD_CLOEXEC, 3);
+            if (fd < 0) fatalError(error::pathFileAccessError, systemReason(errno));
+            return OpenFile(fd);
+        }
         return source.file.empty() ? openWordListFile(source.directory) : openWordListPath(source.file);
     };
-    // The first pass only counts, so that the table and the block of words are made once at
-    // their final size. Its count is not bounded while it runs: the pass goes to the end and only
-    // then is the count refused.
-    OpenFile file = open();
     try {
-        // One reader for both passes: its buffers are made, and their pages touched, once.
-        ItemReader reader(file.fd(), ItemReader::defaultBufferSize, source.rules);
-        const ItemReader::Skipped firstPass = reader.skipToEnd();
-        file.close();
-
-        WordListBuilder builder(firstPass.items, firstPass.bytes);
-        file = open();
-        reader.startOver(file.fd());
-        builder.fill(reader);
+        OpenFile file;
+        std::optional<StreamBytes> stream;
+        if (!inMemory) {
+            file = open();
+            if (source.stream >= 0 || !isRegularFile(file)) stream = readStream(file.fd(), maxWordBytes);
+            if (stream) inMemory = stream->bytes();
+        }
+        // The words, and whether a byte order mark was taken off before them (`dropMark`: one is).
+        bool hadMark = false;
+        std::optional<WordListBuilder> built;
+        const auto load = [&](bool dropMark) {
+            if (inMemory) {
+                std::string_view bytes = *inMemory;
+                hadMark = dropMark && bytes.starts_with(byteOrderMark);
+                if (hadMark) bytes.remove_prefix(byteOrderMark.size());
+                ItemReader reader(bytes, source.rules);
+                built.emplace(twoPasses(reader, [&] { reader.startOver(bytes); }, most, from));
+                return;
+            }
+            if (!file.isOpen()) file = open();
+            hadMark = dropMark && skipByteOrderMark(file.fd());
+            // One reader for both passes: its buffers are made, and their pages touched, once.
+            ItemReader reader(file.fd(), ItemReader::defaultBufferSize, source.rules);
+            const auto again = [&] {
+                file.close();
+                file = open();
+                if (dropMark) skipByteOrderMark(file.fd());
+                reader.startOver(file.fd());
+            };
+            built.emplace(twoPasses(reader, again, most, from));
+        };
+        load(mayBeUtf8(source.encoding));
+        ListEncoding encoding = encodingOf(source.encoding, built->tally(), hadMark);
+        if (hadMark && source.encoding == EncodingChoice::automatic && encoding == ListEncoding::cp437) {
+            // Not UTF-8 after all: in code page 437 those three bytes are letters of the first item.
+            if (!inMemory) file.close();
+            load(false);
+            encoding = ListEncoding::cp437;
+        }
+        WordList words = finishList(std::move(*built), encoding, shown);
         listFile = std::move(file);
-        return std::move(builder).finish();
+        return words;
     } catch (RunError& failure) {
-        nameTheList(failure, source.file.empty() ? std::string_view(defaultListName) : source.file);
+        nameTheList(failure, source, shown);
         throw;
     }
 }
 
-WordList loadWordList(OpenFile& listFile, const std::string& directory) {
-    return loadWordList(listFile, ListSource{.directory = directory, .file = {}, .rules = {}});
+}  // namespace
+
+WordList loadWordList(OpenFile& listFile, const ListSource& source) { return loadList(listFile, source, std::nullopt); }
+
+WordList loadListBytes(std::string_view bytes, const ListSource& source) {
+    OpenFile none;
+    return loadList(none, source, bytes);
 }
 
-WordList wordListOf(std::span<const std::string_view> words, std::string_view shownAs) {
+WordList loadWordList(OpenFile& listFile, const std::string& directory) {
+    return loadWordList(listFile, ListSource{.directory = directory, .file = {}, .stream = -1, .rules = {}, .encoding = {}});
+}
+
+WordList wordListOf(std::span<const std::string_view> words, const ListSource& source) {
+    const std::string shown = shownAs(source);
     try {
         std::uint64_t bytes = 0;
         for (const std::string_view word : words) {
+            // The reader's limit on an item, which a word of the file would have met there.
             if (word.size() > static_cast<std::size_t>(maxItemLength)) fatalError(error::illegalFunctionCall, std::string(wordTooLong));
             bytes += word.size();
         }
-        WordListBuilder builder(static_cast<std::int64_t>(words.size()), bytes);
+        WordListBuilder builder(static_cast<std::int64_t>(words.size()), bytes, mostWords(source), storedFrom(source.encoding));
         builder.add(words);
-        return std::move(builder).finish();
+        const ListEncoding encoding = encodingOf(source.encoding, builder.tally(), false);
+        return finishList(std::move(builder), encoding, shown);
     } catch (RunError& failure) {
-        nameTheList(failure, shownAs);
+        nameTheList(failure, source, shown);
         throw;
     }
 }

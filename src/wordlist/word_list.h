@@ -1,6 +1,6 @@
-// The words of KELDO.DAT: a count n and the words 1 to n in file order, filled once by
-// loadWordList and never changed afterwards. How the loader fills it is its own affair
-// (word_list_builder.h).
+// The words of a word list: a count n and the words 1 to n in file order, each with its class,
+// filled once by loadWordList and never changed afterwards. How the loader fills it is its own
+// affair (word_list_builder.h).
 #pragma once
 
 #include <cstdint>
@@ -12,10 +12,16 @@
 #include "base/open_file.h"
 #include "wordlist/block_allocator.h"
 #include "wordlist/item_reader.h"
+#include "wordlist/list_encoding.h"
+#include "wordlist/word_class.h"
 
 namespace keldo {
 
-constexpr int maxWordCount = 16383;
+// The most words KELDO.DAT may hold, and a list named with --list: the generator's draw,
+// ((x * n) >> 24) + 1 over its 24-bit state x, gives every word number of a list of up to
+// 2^24 - 1 words exactly and evenly.
+constexpr std::int32_t maxWordCount = 16383;
+constexpr std::int32_t maxListWordCount = (1 << 24) - 1;
 constexpr int maxItemLength = 32766;
 // What is wrong with a word longer than that, in the line that reports it.
 inline constexpr std::string_view wordTooLong = "a word of more than 32 766 bytes";
@@ -23,29 +29,43 @@ inline constexpr std::string_view wordTooLong = "a word of more than 32 766 byte
 class WordList {
 public:
     WordList() = default;
-    // Builds a list from words in memory (for tests and benchmarks).
+    // Builds a list from words in memory (for tests and benchmarks), its encoding guessed.
     static WordList fromWords(const std::vector<std::string>& words);
 
-    // n: the number of words, 0 to 16 383.
-    std::int16_t count() const { return static_cast<std::int16_t>(spans_.size()); }
+    // n: the number of words, 0 to maxListWordCount.
+    std::int32_t count() const { return count_; }
     // Word i, 1 <= i <= count(), its marker still on it.
-    std::string_view word(int i) const {
-        const Span span = spans_[static_cast<std::size_t>(i) - 1];
-        return {bytes_.data() + span.begin, span.end - span.begin};
+    std::string_view word(std::int32_t i) const {
+        const std::uint32_t begin = starts_[static_cast<std::size_t>(i) - 1];
+        return {bytes_.data() + begin, starts_[static_cast<std::size_t>(i)] - begin};
     }
+    WordClass wordClass(std::int32_t i) const {
+        const std::uint32_t end = starts_[static_cast<std::size_t>(i)];
+        return end == starts_[static_cast<std::size_t>(i) - 1] ? WordClass::plain
+                                                                : classByLastByte[static_cast<unsigned char>(bytes_[end - 1])];
+    }
+    const ClassCounts& classCounts() const { return counts_; }
+
+    // What the list's bytes were read as, and how its words are held now: a list in ISO 8859-1
+    // or code page 1252 holds UTF-8.
+    ListEncoding encoding() const { return encoding_; }
+    TextEncoding textEncoding() const { return heldAs(encoding_); }
+    // Every byte of every word is ASCII: such words read alike in every encoding.
+    bool ascii() const { return ascii_; }
     // Some word was read from lines that end in LF alone, joined into one.
     bool joinedLines() const { return joinedLines_; }
 
 private:
     friend class WordListBuilder;  // the loader's second pass
-    struct Span {
-        std::uint32_t begin;
-        std::uint32_t end;
-    };
-    // All words' bytes in one block, in order, with the bytes that lay between them in the file
-    // where they were copied together. Word i is spans_[i - 1] of the block.
-    std::basic_string<char, std::char_traits<char>, BlockAllocator<char>> bytes_;
-    std::vector<Span, BlockAllocator<Span>> spans_;
+    // All words' bytes in one block, back to back in order: word i runs from starts_[i - 1] to
+    // starts_[i]. Four bytes a word besides its own, so that a list takes about what its file
+    // does.
+    std::vector<char, BlockAllocator<char>> bytes_;
+    std::vector<std::uint32_t, BlockAllocator<std::uint32_t>> starts_;
+    std::int32_t count_ = 0;
+    ClassCounts counts_;
+    ListEncoding encoding_ = ListEncoding::cp437;
+    bool ascii_ = true;
     bool joinedLines_ = false;
 };
 
@@ -53,21 +73,37 @@ private:
 struct ListSource {
     // The folder that holds KELDO.DAT, when `file` is empty.
     std::string directory = ".";
-    // A file named on the command line, taken as the path it is; empty for KELDO.DAT.
+    // A file named on the command line, taken as the path it is; empty for KELDO.DAT. A regular
+    // file is read twice; any other readable file (a pipe, a FIFO, a terminal) is read once,
+    // into memory, and its bytes read twice from there.
     std::string file;
+    // A stream to read as the list instead of opening `file` (which names it for the user): the
+    // standard input of --list -. Not owned; -1 for none.
+    int stream = -1;
     ItemRules rules;
+    EncodingChoice encoding = EncodingChoice::automatic;
 };
+
+// The list as the user knows it, for the lines on standard error: `file` as given, quoted as
+// those lines quote a name; "standard input" for "-"; or KELDO.DAT.
+std::string shownAs(const ListSource& source);
 
 // Loads the list of `source` in two passes. `listFile` is left holding the open file, positioned
 // at its end, for the rest of the run. Raises the word list's run errors, each with a detail that
-// names the file as the user knows it.
+// names the list as the user knows it, and refuses (Refusal) UTF-8 chosen for a list that is not.
+// KELDO.DAT holds at most maxWordCount words, a list named with --list maxListWordCount.
 WordList loadWordList(OpenFile& listFile, const ListSource& source);
 // Loads KELDO.DAT from `directory`.
 WordList loadWordList(OpenFile& listFile, const std::string& directory = ".");
 
+// Loads a list whose bytes are in memory already, followed by ItemReader::paddingSize zero bytes,
+// as loadWordList loads the list of `source` (which names it and says how to read it) from a
+// stream.
+WordList loadListBytes(std::string_view bytes, const ListSource& source);
+
 // The list of `words`, each taken whole as one word, for callers that hold the words rather than
-// a file: the loader's limits on the count and on each word, raised with its errors, the list
-// named `shownAs` in their details.
-WordList wordListOf(std::span<const std::string_view> words, std::string_view shownAs);
+// a file: read as loadWordList reads the items of `source`'s list (its encoding, the limits on
+// the count and on each word), with the same run errors and refusal, naming the list alike.
+WordList wordListOf(std::span<const std::string_view> words, const ListSource& source);
 
 }  // namespace keldo

@@ -2,25 +2,31 @@
 // the first pass counted, filled by the second from the item reader in batches.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
 #include "wordlist/item_reader.h"
+#include "wordlist/list_encoding.h"
 #include "wordlist/word_list.h"
 
 namespace keldo {
 
 // The table between the loader's passes: made at the size the first pass counted, filled by the
-// second, which may meet fewer items but never stores more.
+// second, which may meet fewer items but never stores more. Each word's class, the counts of the
+// classes and what the words come to as UTF-8 are taken as the words are stored, so that nothing
+// walks the words again.
 class WordListBuilder {
 public:
     // Makes the table for `items` words and a block of `wordBytes` bytes for them (the words may
-    // take less, or more if the file changed: see ItemReader::Skipped). Raises
-    // error::subscriptOutOfRange for 16 384 items or more, error::outOfMemory when the table does
-    // not fit in memory, error::outOfStringSpace when the words do not.
-    WordListBuilder(std::int64_t items, std::uint64_t wordBytes);
+    // take less, or more if the file changed or is turned into UTF-8: see ItemReader::Skipped).
+    // The words are stored as read, or turned from `from` (ISO 8859-1 or code page 1252) into
+    // UTF-8. Raises error::subscriptOutOfRange for more than `most` items, error::outOfMemory
+    // when the table does not fit in memory, error::outOfStringSpace when the words do not.
+    WordListBuilder(std::int64_t items, std::uint64_t wordBytes, std::int32_t most = maxWordCount,
+                    ListEncoding from = ListEncoding::cp437);
 
     // Stores the items of `reader` until its file ends or every entry is filled, and whether any
     // of them joined lines.
@@ -28,13 +34,39 @@ public:
     // Stores `words`, which lie anywhere in memory, until every entry is filled.
     void add(std::span<const std::string_view> words);
 
-    // The list of the words stored, n of them.
-    WordList finish() &&;
+    // What the words stored so far come to as UTF-8.
+    const Utf8Tally& tally() const { return tally_; }
+
+    // The list of the words stored, n of them, its bytes read as `encoding`.
+    WordList finish(ListEncoding encoding = ListEncoding::cp437) &&;
 
 private:
+    // The bytes the block keeps beyond its words: a word the reader gave that is no longer is
+    // copied as 16 bytes, which may reach that far.
+    static constexpr std::size_t copySlack = ItemReader::wordSlack;
+
+    // Stores words as readItems gives them: in file order in one stretch of memory, with
+    // copySlack readable bytes from the start of each.
+    void storeRead(std::span<const std::string_view> words);
+    // Stores words one by one, turned into UTF-8 where `from_` asks for it.
+    void storeEach(std::span<const std::string_view> words);
+    // Room for `bytes` more bytes in the block (and the copy's slack).
+    void makeRoom(std::size_t bytes);
+    // Ends word stored_ + 1 at `used_`, its last byte `last`.
+    void endWord(bool empty, char last) {
+        list_.starts_[++stored_] = static_cast<std::uint32_t>(used_);
+        ++counts_[static_cast<std::size_t>(empty ? WordClass::plain : classByLastByte[static_cast<unsigned char>(last)])];
+    }
+
     WordList list_;
-    // The entries not yet filled.
+    // The words stored and the entries not yet filled; the bytes of the block in use.
+    std::size_t stored_ = 0;
     std::size_t room_;
+    std::size_t used_ = 0;
+    ListEncoding from_;
+    Utf8Tally tally_;
+    // The words of each class, by WordClass.
+    std::array<std::int32_t, 4> counts_{};
 };
 
 }  // namespace keldo

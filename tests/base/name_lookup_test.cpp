@@ -65,20 +65,24 @@ TEST(NameLookup, FindsWhatTheNameMeansOrSaysWhichFolderIsMissing) {
         {{}, ".", ".", writing, path(".")},
         {{"a/"}, "A/..", "a/..", writing, path("a/..")},
         // A folder that cannot be found: reading and writing give their own errors.
-        {{}, "NO/X", "no/x", writing, failure(error::pathNotFound, "no/x: no such folder 'no'")},
+        {{}, "NO/X", "no/x", writing, failure(error::pathNotFound, "no/x: no such folder 'no'; make it first: mkdir -p no")},
         {{}, "NO/X", "no/x", reading, failure(error::fileNotFound, "no/x: no such folder 'no'")},
         {{"a/"}, "A/B/C/X", "a/b/c/x", reading, failure(error::fileNotFound, "a/b/c/x: no such folder 'a/b'")},
         {{"Sub/", "sub/"}, "SUB/X", "sub/x", writing,
-         failure(error::pathNotFound, "sub/x: several folders match 'sub' ignoring case")},
+         failure(error::pathNotFound, "sub/x: several folders match 'sub' ignoring case; write it in the case of the one you mean")},
         {{"Sub/", "sub/"}, "SUB/X", "sub/x", reading,
-         failure(error::fileNotFound, "sub/x: several folders match 'sub' ignoring case")},
-        {{"plain=x"}, "PLAIN/X", "plain/x", writing, failure(error::pathNotFound, "plain/x: 'plain' is not a folder")},
+         failure(error::fileNotFound, "sub/x: several folders match 'sub' ignoring case; write it in the case of the one you mean")},
+        {{"plain=x"}, "PLAIN/X", "plain/x", writing, failure(error::pathNotFound, "plain/x: 'plain' is not a folder; choose another name")},
         {{"plain=x"}, "PLAIN/X", "plain/x", reading,
          failure(error::pathFileAccessError, "plain/x: 'plain' is not a folder")},
         {{"PLAIN=x"}, "PLAIN/X", "plain/x", reading,
          failure(error::pathFileAccessError, "plain/x: 'plain' is not a folder")},
+        // The folders to make, as a shell takes them: either separator, and a name with blanks.
+        {{}, "A\\B\\X", "a\\b\\x", writing, failure(error::pathNotFound, "'a\\b\\x': no such folder 'a'; make it first: mkdir -p a/b")},
+        {{}, "MY PICKS/X", "my picks/x", writing,
+         failure(error::pathNotFound, "'my picks/x': no such folder 'my picks'; make it first: mkdir -p 'my picks'")},
         // Without the name as written, the detail shows the name as formed.
-        {{}, "NO/X", "", writing, failure(error::pathNotFound, "NO/X: no such folder 'NO'")},
+        {{}, "NO/X", "", writing, failure(error::pathNotFound, "NO/X: no such folder 'NO'; make it first: mkdir -p NO")},
     };
     const fs::path home = fs::current_path();
     for (const Case& c : cases) {

@@ -122,13 +122,53 @@ TEST(ColourMap, EveryColourByteGetsItsColoursInADefinedPair) {
     }
 }
 
-TEST(ColourMap, WithoutColoursBrightIsBoldAndABackgroundIsReverse) {
-    CellLook bar = cellLook(0x40, ColourDepth::none);  // black on red
-    EXPECT_TRUE(bar.reverse);
-    EXPECT_FALSE(bar.bold);
-    CellLook bright = cellLook(0x0F, ColourDepth::none);
-    EXPECT_TRUE(bright.bold);
-    EXPECT_FALSE(bright.reverse);
+// Without colours the red bands (the bars, a sent slot's letter) and the cyan ones (the title, the
+// key help) take two different attributes of those the terminal has; the blue page stays plain.
+TEST(ColourMap, WithoutColoursTheBandsTakeTheAttributesTheTerminalHas) {
+    struct Look {
+        bool reverse, bold, underline, blink;
+    };
+    struct Case {
+        const char* offered;  // r reverse, b bold, u underline, k blink
+        std::uint8_t colour;
+        Look look;
+    };
+    const Case cases[] = {
+        {"rbuk", 0x40, {true, false, false, false}},   // the bars, black on red
+        {"rbuk", 0x4F, {true, false, false, false}},   // a sent slot's letter, bright white on red
+        {"rbuk", 0x30, {false, true, false, false}},   // the title's text, black on cyan
+        {"rbuk", 0x3E, {false, true, false, false}},   // the banner, yellow on cyan
+        {"rbuk", 0x34, {false, true, false, false}},   // the count and the file, red on cyan
+        {"rbuk", 0x1F, {false, false, false, false}},  // the page, bright white on blue
+        {"rbuk", 0x0F, {false, false, false, false}},  // the end, bright white on black
+        {"rbuk", 0x07, {false, false, false, false}},  // the start, light grey on black
+        {"rbuk", 0xC0, {true, false, false, true}},    // the blink bit
+        {"rbu", 0xC0, {true, false, false, false}},    // where nothing blinks
+        {"bu", 0x40, {false, false, true, false}},
+        {"bu", 0x30, {false, true, false, false}},
+        {"b", 0x40, {false, true, false, false}},
+        {"b", 0x30, {false, false, false, false}},
+        {"ru", 0x40, {true, false, false, false}},
+        {"ru", 0x30, {false, false, true, false}},
+        {"r", 0x30, {false, false, false, false}},
+        {"u", 0x40, {false, false, true, false}},
+        {"", 0x40, {false, false, false, false}},
+        {"", 0x30, {false, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        const std::string_view offered = c.offered;
+        const VideoAttributes attributes{.reverse = offered.find('r') != std::string_view::npos,
+                                         .bold = offered.find('b') != std::string_view::npos,
+                                         .underline = offered.find('u') != std::string_view::npos,
+                                         .blink = offered.find('k') != std::string_view::npos};
+        const CellLook look = cellLook(c.colour, ColourDepth::none, attributes);
+        SCOPED_TRACE(testing::Message() << "offered \"" << c.offered << "\", colour byte " << std::hex << int(c.colour));
+        EXPECT_EQ(look.reverse, c.look.reverse);
+        EXPECT_EQ(look.bold, c.look.bold);
+        EXPECT_EQ(look.underline, c.look.underline);
+        EXPECT_EQ(look.blink, c.look.blink);
+        EXPECT_EQ(look.pair, 0);
+    }
     EXPECT_TRUE(colourPairs(ColourDepth::none).empty());
 }
 

@@ -3,7 +3,7 @@
 // loader's two passes over a file that changes between them.
 //
 // Input: one byte that picks the buffer and batch sizes, one that picks how the file changes
-// before the second pass, then the file's content.
+// before the second pass and whether an LF alone ends an item (--lf), then the file's content.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -62,9 +62,9 @@ OpenFile memoryFile(std::string_view content) {
     return file;
 }
 
-Outcome oneAtATime(const OpenFile& file, std::size_t bufferSize) {
+Outcome oneAtATime(const OpenFile& file, std::size_t bufferSize, ItemRules rules) {
     try {
-        ItemReader reader(fromStart(file), bufferSize);
+        ItemReader reader(fromStart(file), bufferSize, rules);
         Outcome outcome;
         while (!reader.atFileEnd()) outcome.words.emplace_back(reader.readItem());
         return outcome;
@@ -73,9 +73,10 @@ Outcome oneAtATime(const OpenFile& file, std::size_t bufferSize) {
     }
 }
 
-Outcome inBatches(const OpenFile& file, std::size_t bufferSize, std::size_t batchSize, std::uint64_t& stretchBytes) {
+Outcome inBatches(const OpenFile& file, std::size_t bufferSize, std::size_t batchSize, std::uint64_t& stretchBytes,
+                  ItemRules rules) {
     try {
-        ItemReader reader(fromStart(file), bufferSize);
+        ItemReader reader(fromStart(file), bufferSize, rules);
         Outcome outcome;
         std::vector<std::string_view> batch(batchSize);
         while (const std::size_t got = reader.readItems(batch)) {
@@ -97,12 +98,29 @@ Outcome inBatches(const OpenFile& file, std::size_t bufferSize, std::size_t batc
     }
 }
 
+// The items of `content` read from memory in batches, as a list that came through a pipe is.
+Outcome fromMemory(std::string_view content, std::size_t batchSize, ItemRules rules) {
+    std::string bytes(content);
+    bytes.append(ItemReader::paddingSize, '\0');
+    try {
+        ItemReader reader(std::string_view(bytes.data(), content.size()), rules);
+        Outcome outcome;
+        std::vector<std::string_view> batch(batchSize);
+        while (const std::size_t got = reader.readItems(batch)) {
+            for (std::size_t i = 0; i < got; ++i) outcome.words.emplace_back(batch[i]);
+        }
+        return outcome;
+    } catch (const RunError& error) {
+        return failure(error.number);
+    }
+}
+
 // The two passes of the loader: a count of `first`, then the words of `second`, which the file
 // holds by the time the second pass starts.
-Outcome twoPasses(const OpenFile& file, std::size_t bufferSize, std::string_view second) {
+Outcome twoPasses(const OpenFile& file, std::size_t bufferSize, std::string_view second, ItemRules rules) {
     ItemReader::Skipped counted;
     try {
-        ItemReader reader(fromStart(file), bufferSize);
+        ItemReader reader(fromStart(file), bufferSize, rules);
         counted = reader.skipToEnd();
         rewrite(file, second);
         reader.startOver(fromStart(file));
@@ -122,20 +140,23 @@ void checkOne(const std::uint8_t* data, std::size_t size) {
     const std::size_t bufferSize = bufferSizes[data[0] % std::size(bufferSizes)];
     const std::size_t batchSize = batchSizes[(data[0] / std::size(bufferSizes)) % std::size(batchSizes)];
     const int change = data[1] % 4;
+    const ItemRules rules{.lfEndsItems = (data[1] / 4) % 2 == 1};
     const std::string content(reinterpret_cast<const char*>(data + 2), size - 2);
 
-    const Outcome expected = ReferenceReader(content).readAll();
+    const Outcome expected = ReferenceReader(content, rules.lfEndsItems).readAll();
     const OpenFile file = memoryFile(content);
-    const Outcome single = oneAtATime(file, bufferSize);
+    const Outcome single = oneAtATime(file, bufferSize, rules);
     require(single == expected, "one item at a time", single, expected);
     std::uint64_t stretchBytes = 0;
-    const Outcome batches = inBatches(file, bufferSize, batchSize, stretchBytes);
+    const Outcome batches = inBatches(file, bufferSize, batchSize, stretchBytes, rules);
     require(batches == expected, "in batches", batches, expected);
+    const Outcome held = fromMemory(content, batchSize, rules);
+    require(held == expected, "from memory", held, expected);
 
     ItemReader::Skipped skipped;
     Outcome skipOutcome;
     try {
-        ItemReader reader(fromStart(file), bufferSize);
+        ItemReader reader(fromStart(file), bufferSize, rules);
         skipped = reader.skipToEnd();
         skipOutcome.words.resize(static_cast<std::size_t>(skipped.items));
     } catch (const RunError& error) {
@@ -161,9 +182,9 @@ void checkOne(const std::uint8_t* data, std::size_t size) {
     } else if (skipped.items > maxWordCount) {
         wanted = failure(error::subscriptOutOfRange);
     } else {
-        wanted = ReferenceReader(second).readAll(static_cast<std::size_t>(skipped.items));
+        wanted = ReferenceReader(second, rules.lfEndsItems).readAll(static_cast<std::size_t>(skipped.items));
     }
-    const Outcome passes = twoPasses(file, bufferSize, second);
+    const Outcome passes = twoPasses(file, bufferSize, second, rules);
     require(passes == wanted, "two passes over a file that changed", passes, wanted);
 }
 

@@ -1,7 +1,9 @@
-// The option parser fed any argument vector: it never fails but with a usage error that says
-// why; what follows "--" is the command tail, word for word; every time of day it accepts is one.
+// The option parser fed any argument vector, with and without POSIXLY_CORRECT: it never fails but
+// with a usage error that says why; what follows "--" is the command tail, word for word; words
+// that are not options are the tail in both orders; every time of day it accepts is one.
 //
 // Input: the arguments, separated by NUL bytes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -27,8 +29,8 @@ bool validTime(const TimeOfDay& time) {
            time.second <= 59 && time.hundredths >= 0 && time.hundredths <= 99;
 }
 
-void checkParse(const std::vector<std::string_view>& arguments) {
-    const auto parsed = parseOptions(arguments);
+void checkParse(const std::vector<std::string_view>& arguments, bool posixlyCorrect) {
+    const auto parsed = parseOptions(arguments, posixlyCorrect);
     if (const auto* refused = std::get_if<UsageError>(&parsed)) {
         require(!refused->message.empty(), "a usage error that says nothing");
         return;
@@ -37,6 +39,17 @@ void checkParse(const std::vector<std::string_view>& arguments) {
     if (options.at) require(validTime(*options.at), "--at took a time of day that is none");
     require(options.hasTail || options.commandTail.empty(), "a command tail without arguments");
 }
+
+std::string joined(const std::vector<std::string_view>& words) {
+    std::string tail;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) tail += ' ';
+        tail += words[i];
+    }
+    return tail;
+}
+
+bool isOption(std::string_view argument) { return argument.size() >= 2 && argument[0] == '-'; }
 
 }  // namespace
 }  // namespace keldo
@@ -51,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         start = end + 1;
     }
     if (size == 0) arguments.clear();
-    checkParse(arguments);
+    checkParse(arguments, false);
+    checkParse(arguments, true);
     for (std::string_view argument : arguments) {
         if (const auto time = parseTimeOfDay(argument)) require(validTime(*time), "a time of day that is none");
     }
@@ -59,15 +73,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // After "--" every argument is the command tail, joined by single blanks.
     std::vector<std::string_view> afterMark{"--"};
     afterMark.insert(afterMark.end(), arguments.begin(), arguments.end());
-    const auto parsed = parseOptions(afterMark);
-    const auto* options = std::get_if<Options>(&parsed);
-    require(options != nullptr, "arguments after -- refused");
-    std::string tail;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (i > 0) tail += ' ';
-        tail += arguments[i];
+    for (const bool posixlyCorrect : {false, true}) {
+        const auto parsed = parseOptions(afterMark, posixlyCorrect);
+        const auto* options = std::get_if<Options>(&parsed);
+        require(options != nullptr, "arguments after -- refused");
+        require(options->mode == Mode::screen, "an argument after -- read as an option");
+        require(options->commandTail == joined(arguments) && options->hasTail == !arguments.empty(),
+                "the tail after -- changed");
     }
-    require(options->mode == Mode::screen, "an argument after -- read as an option");
-    require(options->commandTail == tail && options->hasTail == !arguments.empty(), "the tail after -- changed");
+
+    // Words that are not options: the whole tail in either order. In POSIX order so is everything
+    // from the first of them on, options or not.
+    if (std::none_of(arguments.begin(), arguments.end(), isOption)) {
+        for (const bool posixlyCorrect : {false, true}) {
+            const auto parsed = parseOptions(arguments, posixlyCorrect);
+            const auto* options = std::get_if<Options>(&parsed);
+            require(options != nullptr && options->commandTail == joined(arguments), "plain words taken otherwise");
+        }
+    } else if (!arguments.empty() && !isOption(arguments.front())) {
+        const auto parsed = parseOptions(arguments, true);
+        const auto* options = std::get_if<Options>(&parsed);
+        require(options != nullptr && options->commandTail == joined(arguments),
+                "POSIXLY_CORRECT took an option after the first word");
+    }
     return 0;
 }

@@ -49,7 +49,7 @@ TEST(ListFigures, SmallListsWorkedOutByHand) {
     for (const Case& c : cases) {
         SCOPED_TRACE(shown(c.words));
         const WordList words = WordList::fromWords(c.words);
-        const ClassCounts classes = countClasses(words);
+        const ClassCounts classes = words.classCounts();
         EXPECT_EQ(classes.plain, c.classes.plain);
         EXPECT_EQ(classes.excluded, c.classes.excluded);
         EXPECT_EQ(classes.lead, c.classes.lead);
@@ -86,8 +86,17 @@ TEST(ListFigures, ReachablePairsAreWhatALongRunGives) {
     for (int i = 0; i < 3000; ++i) many.push_back("w" + std::to_string(i) + (i % 10 == 1 ? "*" : i % 10 == 2 ? "." : ""));
     const WordList words = WordList::fromWords(many);
     const std::uint64_t reachable = reachablePairs(words);
-    EXPECT_LT(reachable, allowedPairs(countClasses(words)));
+    EXPECT_LT(reachable, allowedPairs(words.classCounts()));
     EXPECT_EQ(reachable, pairsOfALongRun(many));
+}
+
+TEST(ListFigures, ReachablePairsOfAListTooBigForATableOfBitsAreWhatALongRunGives) {
+    // 24 000 words, one in three excluded: a bit for each pair of word numbers would take more
+    // room than the pairs themselves, which are counted another way.
+    std::vector<std::string> many;
+    for (int i = 0; i < 24000; ++i) many.push_back("w" + std::to_string(i) + (i % 3 == 1 ? "@" : i % 6 == 0 ? "*" : ""));
+    const WordList words = WordList::fromWords(many);
+    EXPECT_EQ(reachablePairs(words), pairsOfALongRun(many));
 }
 
 TEST(ListFigures, FirstPagesAreCountedOverEverySecondOfTheDay) {

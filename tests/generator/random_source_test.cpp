@@ -121,11 +121,18 @@ TEST(RandomSource, ReseedReplacesBits8To23AndDoesNotStep) {
 TEST(RandomSource, DrawsExactlyAtTheEdges) {
     struct Case {
         std::uint32_t stateAfterStep;
-        std::int16_t n;
-        int drawn;
+        std::int32_t n;
+        std::int32_t drawn;
     };
     const Case cases[] = {
         {0xFFFFFF, 16383, 16383},  // the fraction never reaches 1
+        // The largest list: the product needs 48 bits, and every number is drawn from one state.
+        {0xFFFFFF, 16777215, 16777215},
+        {0x800000, 16777215, 8388608},
+        {0x000002, 16777215, 2},
+        {0x000001, 16777215, 1},
+        {0xABCDEF, 16777215, 11259375},
+        {0xFFFFFF, 16384, 16384},
         {0xFFFFFF, 2, 2},
         {0x000000, 16383, 1},
         {855638, 1000, 51},  // the product rounded to single precision first would give 52
@@ -142,14 +149,14 @@ TEST(RandomSource, DrawsExactlyAtTheEdges) {
 }
 
 TEST(RandomSource, DrawsAPairExactlyAsTwoSingleDraws) {
-    constexpr std::int16_t counts[] = {0, 1, 2, 10, 1000, 16383};
-    for (const std::int16_t n : counts) {
+    constexpr std::int32_t counts[] = {0, 1, 2, 10, 1000, 16383, 16384, 1000003, 16777215};
+    for (const std::int32_t n : counts) {
         RandomSource paired = sourceAt(0x64FE00 + n);
         RandomSource single = paired;
         for (int i = 0; i < 10000; ++i) {
             const auto [r1, r2] = paired.drawWordNumbers(n);
-            const std::int16_t s1 = single.drawWordNumber(n);
-            const std::int16_t s2 = single.drawWordNumber(n);
+            const std::int32_t s1 = single.drawWordNumber(n);
+            const std::int32_t s2 = single.drawWordNumber(n);
             ASSERT_EQ(r1, s1) << "n = " << n << ", pair " << i;
             ASSERT_EQ(r2, s2) << "n = " << n << ", pair " << i;
             ASSERT_EQ(paired.state(), single.state()) << "n = " << n << ", pair " << i;

@@ -60,7 +60,7 @@ TEST(InstalledFiles, AnInstallUnderAnyPrefixHoldsTheProgramItsFilesAndItsManual)
     // The installed program names the sample list installed beside it, wherever the prefix is.
     fs::create_directory(scratch / "empty");
     const test::ProgramResult run = test::runProgram(prefix / "bin/keldo", scratch / "empty", {});
-    const std::string sample = shellWord(fs::canonical(prefix / "share/keldo/KELDO.DAT").string());
+    const std::string sample = quotedName(fs::canonical(prefix / "share/keldo/KELDO.DAT").string());
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.errors, "keldo: KELDO.DAT: no word list in " + fs::canonical(scratch / "empty").string() +
                               "; copy the sample list " + sample + " here, or run keldo --list " + sample + "\n");
@@ -69,15 +69,15 @@ TEST(InstalledFiles, AnInstallUnderAnyPrefixHoldsTheProgramItsFilesAndItsManual)
 // The completion's replies for `line` typed at the prompt, which bash hands over split into
 // `words` (at blanks and at every character of COMP_WORDBREAKS), sorted and joined by blanks.
 std::string repliesFor(const fs::path& folder, const fs::path& completion, const std::string& line,
-                       const std::vector<std::string>& words) {
-    std::string script = "source " + shellWord(completion.string()) + "\n" +
-                         "COMP_WORDBREAKS=$' \\t\\n\"\\'><=;|&(:'\n" + "COMP_LINE=" + shellWord(line) +
+                       const std::vector<std::string>& words, const std::string& setUp) {
+    std::string script = setUp + "\nsource " + quotedName(completion.string()) + "\n" +
+                         "COMP_WORDBREAKS=$' \\t\\n\"\\'><=;|&(:'\n" + "COMP_LINE=" + quotedName(line) +
                          "\nCOMP_POINT=${#COMP_LINE}\nCOMP_WORDS=(";
-    for (const std::string& word : words) script += shellWord(word) + " ";
+    for (const std::string& word : words) script += quotedName(word) + " ";
     script += ")\nCOMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n_keldo 2>/dev/null\n"
               "printf '%s\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort | paste -sd' ' -\n";
     test::writeFile(folder / "complete.sh", script);
-    std::string replies = outputOf("cd " + shellWord(folder.string()) + " && bash complete.sh");
+    std::string replies = outputOf("cd " + quotedName(folder.string()) + " && bash complete.sh");
     if (!replies.empty() && replies.back() == '\n') replies.pop_back();
     return replies;
 }
@@ -87,24 +87,34 @@ TEST(InstalledFiles, TheCompletionRepliesWithWhatFitsWhereTheCursorIs) {
         std::string line;
         std::vector<std::string> words;
         std::string replies;  // what bash puts in place of the last word's part after its last break
+        std::string setUp = "";  // shell commands before the completion is loaded
     };
     const Case cases[] = {
         {"keldo --enc", {"keldo", "--enc"}, "--encoding="},
         {"keldo --l", {"keldo", "--l"}, "--lf --list="},
-        {"keldo --encoding ", {"keldo", "--encoding", ""}, "auto cp437 utf-8"},
-        {"keldo --encoding=", {"keldo", "--encoding", "="}, "auto cp437 utf-8"},
+        {"keldo --encoding ", {"keldo", "--encoding", ""}, "auto cp1252 cp437 latin1 utf-8"},
+        {"keldo --encoding=", {"keldo", "--encoding", "="}, "auto cp1252 cp437 latin1 utf-8"},
         {"keldo --encoding=u", {"keldo", "--encoding", "=", "u"}, "utf-8"},
-        {"keldo --enc=c", {"keldo", "--enc", "=", "c"}, "cp437"},
+        {"keldo --enc=c", {"keldo", "--enc", "=", "c"}, "cp1252 cp437"},
+        {"keldo --encoding=l", {"keldo", "--encoding", "=", "l"}, "latin1"},
         {"keldo --encoding=utf-8 --st", {"keldo", "--encoding", "=", "utf-8", "--st"}, "--stats"},
         {"keldo --at=12:34 --ap", {"keldo", "--at", "=", "12", ":", "34", "--ap"}, "--append"},
         {"keldo --list=a:b --l", {"keldo", "--list", "=", "a", ":", "b", "--l"}, "--lf --list="},
         {"keldo -n 5 --li", {"keldo", "-n", "5", "--li"}, "--list="},
         {"keldo -n ", {"keldo", "-n", ""}, ""},
+        {"keldo -n 5 --d", {"keldo", "-n", "5", "--d"}, "--delimiter="},
+        {"keldo -n 5 --u", {"keldo", "-n", "5", "--u"}, "--unique"},
+        {"keldo -n 5 -d ", {"keldo", "-n", "5", "-d", ""}, ""},
+        {"keldo -n 5 --delimiter=", {"keldo", "-n", "5", "--delimiter", "="}, ""},
+        {"keldo -d - w", {"keldo", "-d", "-", "w"}, "wolf words.txt"},
         {"keldo -l w", {"keldo", "-l", "w"}, "wolf words.txt"},
         {"keldo --list=w", {"keldo", "--list", "=", "w"}, "wolf words.txt"},
         {"keldo --list=x:", {"keldo", "--list", "=", "x", ":"}, "1.txt"},
         {"keldo w", {"keldo", "w"}, "wolf words.txt"},
-        {"keldo out.txt --a", {"keldo", "out.txt", "--a"}, ""},
+        {"keldo out.txt --a", {"keldo", "out.txt", "--a"}, "--append --at="},
+        {"keldo out.txt -n 5 --a", {"keldo", "out.txt", "-n", "5", "--a"}, "--append --at="},
+        {"keldo out.txt --a", {"keldo", "out.txt", "--a"}, "", "export POSIXLY_CORRECT="},
+        {"keldo -a --a", {"keldo", "-a", "--a"}, "--append --at=", "export POSIXLY_CORRECT="},
         {"keldo -- --l", {"keldo", "--", "--l"}, ""},
     };
     // The file that is installed (the test above sees to that).
@@ -114,7 +124,8 @@ TEST(InstalledFiles, TheCompletionRepliesWithWhatFitsWhereTheCursorIs) {
     folder.write("x:1.txt", "");
     fs::create_directory(folder / "wolf");
     for (const Case& c : cases) {
-        EXPECT_EQ(repliesFor(folder.path(), completion, c.line, c.words), c.replies) << "[" << c.line << "]";
+        EXPECT_EQ(repliesFor(folder.path(), completion, c.line, c.words, c.setUp), c.replies)
+            << "[" << c.line << "] " << c.setUp;
     }
 }
 

@@ -8,7 +8,7 @@ import { join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 
 export const sourceDir = resolve(fileURLToPath(new URL("../..", import.meta.url)));
-export const moduleDir = resolve(process.env.KELDO_JS_MODULE ?? join(sourceDir, "build/web/jsmodule"));
+export const moduleDir = resolve(process.env.KELDO_JS_MODULE ?? join(sourceDir, "build/jsmodule/package"));
 export const nativeProgram = resolve(process.env.KELDO_PROGRAM ?? join(sourceDir, "build/default/keldo"));
 export const moduleUrl = pathToFileURL(join(moduleDir, "keldo.js")).href;
 

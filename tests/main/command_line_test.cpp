@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -72,16 +73,18 @@ TEST(CommandLine, EachArgumentVectorAndItsOutcome) {
         {{"--l"}, 2, "", "keldo: option '--l' is ambiguous; possibilities: '--list' '--lf'\n" + tryHelp, {}},
         {{"--count"}, 2, "", "keldo: option '--count' requires an argument\n" + tryHelp, {}},
         {{"-n"}, 2, "", "keldo: option requires an argument -- 'n'\n" + tryHelp, {}},
-        {{"--count=x"}, 2, "", "keldo: invalid count 'x' for --count: use a whole number from 0\n" + tryHelp, {}},
-        {{"-n", "-1"}, 2, "", "keldo: invalid count '-1' for --count: use a whole number from 0\n" + tryHelp, {}},
+        {{"--count=x"}, 2, "", "keldo: invalid count 'x' for --count: use a whole number from 0 to 18446744073709551615\n" + tryHelp, {}},
+        {{"-n", "-1"}, 2, "", "keldo: invalid count '-1' for --count: use a whole number from 0 to 18446744073709551615\n" + tryHelp, {}},
         {{"-n", "99999999999999999999"}, 2, "",
-         "keldo: invalid count '99999999999999999999' for --count: use a whole number from 0\n" + tryHelp, {}},
+         "keldo: invalid count '99999999999999999999' for --count: use a whole number from 0 to 18446744073709551615\n" + tryHelp, {}},
         {{"--at=25:00"}, 2, "", "keldo: invalid time '25:00' for --at: use HH:MM, HH:MM:SS or HH:MM:SS.hh\n" + tryHelp, {}},
         {{"--at", "noon"}, 2, "", "keldo: invalid time 'noon' for --at: use HH:MM, HH:MM:SS or HH:MM:SS.hh\n" + tryHelp, {}},
         {{"--list="}, 2, "", "keldo: the --list file name is empty\n" + tryHelp, {}},
         {{"-n", "3", "--stats"}, 2, "", "keldo: --count and --stats cannot be used together\n" + tryHelp, {}},
-        {{"-n", "3", "out.txt"}, 2, "", "keldo: an output file name cannot be given with --count\n" + tryHelp, {}},
-        {{"--stats", "out.txt"}, 2, "", "keldo: an output file name cannot be given with --stats\n" + tryHelp, {}},
+        {{"-n", "3", "out.txt"}, 2, "", "keldo: an output file name cannot be given with --count, which writes to standard output: send that to "
+         "a file with > FILE\n" + tryHelp, {}},
+        {{"--stats", "out.txt"}, 2, "", "keldo: an output file name cannot be given with --stats, which writes to standard output: send that to "
+         "a file with > FILE\n" + tryHelp, {}},
         {{"-an", "3"}, 2, "", "keldo: --append cannot be used with --count, which writes no output file\n" + tryHelp, {}},
         {{"--stats", "--at", "12:00"}, 2, "",
          "keldo: --at cannot be used with --stats, which looks at every second of the day\n" + tryHelp, {}},
@@ -94,7 +97,12 @@ TEST(CommandLine, EachArgumentVectorAndItsOutcome) {
         {{"--"}, 0, std::nullopt, "", {"NAMES.TXT"}},
         {{"--", "-odd.txt"}, 0, std::nullopt, "", {"-ODD.TXT"}},
         {{"my", "picks.txt"}, 0, std::nullopt, "", {"MY PICKS.TXT"}},
-        {{"out.txt", "--help"}, 0, std::nullopt, "", {"OUT.TXT --HELP"}},
+        {{"out.txt", "--help"}, 0, usageText(), "", {}},
+        {{"out.txt", "-n", "5"}, 2, "",
+         "keldo: an output file name cannot be given with --count, which writes to standard output: send that to a file "
+         "with > FILE\n" + tryHelp, {}},
+        {{"out.txt", "-x"}, 2, "", "keldo: invalid option -- 'x'\n" + tryHelp, {}},
+        {{"my", "-a", "picks.txt"}, 0, std::nullopt, "", {"MY PICKS.TXT"}},
         {{"-"}, 0, std::nullopt, "", {"-"}},
         {{"-a", "--at", "12:00", "x"}, 0, std::nullopt, "", {"X"}},
     };
@@ -114,6 +122,43 @@ TEST(CommandLine, EachArgumentVectorAndItsOutcome) {
         files.insert("KELDO.DAT");
         EXPECT_EQ(filesIn(dir.path()), files);
         EXPECT_EQ(dir.read("KELDO.DAT"), tenWordList);
+    }
+}
+
+// Options after the output name act as before it, unless POSIXLY_CORRECT asks for the order of
+// POSIX, where the first word that is not an option ends them.
+TEST(CommandLine, OptionsAfterTheNameUnlessPosixlyCorrectIsSet) {
+    const std::string old = "Output from KELDO v2.0, by Jorv Quembrix & Tobb Dallvek\r\n" + std::string(79, '\xC4') +
+                            " \r\nOld Pick\r\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        bool posixlyCorrect;
+        int exitCode;
+        std::map<std::string, std::string> files;  // every file but KELDO.DAT, and its bytes
+    };
+    const std::string header = old.substr(0, old.size() - 10);
+    const Case cases[] = {
+        {{"party.txt", "-a"}, false, 0, {{"PARTY.TXT", old}}},
+        {{"party.txt", "-a"}, true, 0, {{"PARTY.TXT", old}, {"PARTY.TXT -A", header}}},
+        {{"party.txt", "--", "-a"}, false, 0, {{"PARTY.TXT", old}, {"PARTY.TXT -A", header}}},
+        {{"out.txt", "-n", "5"}, true, 0, {{"PARTY.TXT", old}, {"OUT.TXT -N 5", header}}},
+        {{"-a", "party.txt", "-n", "5"}, true, 0, {{"PARTY.TXT", old}, {"PARTY.TXT -N 5", header}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(shown(c.arguments) + (c.posixlyCorrect ? " with POSIXLY_CORRECT" : ""));
+        test::ScratchDir dir;
+        dir.write("KELDO.DAT", tenWordList);
+        dir.write("PARTY.TXT", old);
+        std::vector<std::string> environment;
+        if (c.posixlyCorrect) environment.push_back("POSIXLY_CORRECT=1");
+        const test::ProgramResult result = test::runKeldo(dir.path(), c.arguments, "\x1b", environment);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.errors, "");
+        std::map<std::string, std::string> files;
+        for (const std::string& name : filesIn(dir.path())) {
+            if (name != "KELDO.DAT") files[name] = dir.read(name);
+        }
+        EXPECT_EQ(files, c.files);
     }
 }
 
@@ -190,6 +235,103 @@ TEST(CommandLine, ACountOnATerminalShowsControlBytesOfWordsAsQuestionMarks) {
         const std::string line = c.leadOnTerminal + " " + c.tailOnTerminal + "\r\n";
         EXPECT_EQ(terminal.rawOutput(), line + line);
     }
+}
+
+// The first `count` different aliases of `words` seeded at `time`, in the order the pages give
+// them, the words joined by `delimiter`, one a line.
+std::string uniqueAliasLines(const std::vector<std::string>& words, TimeOfDay time, std::size_t count,
+                             const std::string& delimiter = " ") {
+    const WordList list = WordList::fromWords(words);
+    RandomSource random;
+    seedFromClock(random, time);
+    std::set<std::string> seen;
+    std::string lines;
+    while (seen.size() < count) {
+        const Alias alias = composeAlias(list, random);
+        const std::string line = alias.lead + delimiter + alias.tail;
+        if (seen.insert(line).second) lines += line + "\n";
+    }
+    return lines;
+}
+
+// --delimiter and --unique shape the lines of --count; without it they are refused.
+TEST(CommandLine, DelimiterAndUniqueShapeTheLinesOfACount) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string list;  // KELDO.DAT
+        int exitCode;
+        std::string output;
+        std::string errors;
+    };
+    const TimeOfDay at{12, 34, 56, 0};
+    const std::string firstThree = aliasLines(tenWords, at, 3);
+    const auto joinedBy = [&](const std::string& delimiter) {
+        std::string lines = firstThree;
+        for (std::size_t blank = lines.find(' '); blank != std::string::npos; blank = lines.find(' ', blank + delimiter.size())) {
+            lines.replace(blank, 1, delimiter);
+        }
+        return lines;
+    };
+    const std::vector<std::string> alike{"Amber", "Amber", "Iron"};
+    const Case cases[] = {
+        {{"-n", "3", "-d", "-"}, tenWordList, 0, "Captain-Amber\nCaptain-Storm\nIron-Storm\n", ""},
+        {{"-n3", "-d-"}, tenWordList, 0, joinedBy("-"), ""},
+        {{"-n", "3", "--delimiter="}, tenWordList, 0, joinedBy(""), ""},
+        {{"-n", "3", "--del", " and "}, tenWordList, 0, joinedBy(" and "), ""},
+        {{"-n", "3", "-d", "\t"}, tenWordList, 0, joinedBy("\t"), ""},
+        {{"-n", "3", "-d", "-", "-d", "+"}, tenWordList, 0, joinedBy("+"), ""},
+        {{"-n", "16", "-u"}, tenWordList, 0, uniqueAliasLines(tenWords, at, 16), ""},
+        {{"-un", "38", "-d", ","}, tenWordList, 0, uniqueAliasLines(tenWords, at, 38, ","), ""},
+        {{"-n", "0", "--unique"}, tenWordList, 0, "", ""},
+        // The ten words give 38 pairs, all different: the 38, then why there is no 39th.
+        {{"-n", "39", "-u"}, tenWordList, 1, uniqueAliasLines(tenWords, at, 38),
+         "keldo: KELDO.DAT: the list gives only 38 different aliases, fewer than the 39 asked for; ask for at most "
+         "38\n"},
+        {{"-n", "1000000", "-u", "-d", "+"}, tenWordList, 1, uniqueAliasLines(tenWords, at, 38, "+"),
+         "keldo: KELDO.DAT: the list gives only 38 different aliases, fewer than the 1000000 asked for; ask for at "
+         "most 38\n"},
+        // Three words give six pairs, but two words are alike and so are two of their aliases: the
+        // three different ones come first, then why there are no more.
+        {{"-n", "5", "-u"}, "Amber\r\nAmber\r\nIron\r\n", 1, uniqueAliasLines(alike, at, 3),
+         "keldo: KELDO.DAT: the list gives only 3 different aliases (some of its words are alike), fewer than the 5 "
+         "asked for; ask for at most 3\n"},
+        {{"-n", "3", "-u"}, "Amber\r\nAmber\r\nIron\r\n", 0, uniqueAliasLines(alike, at, 3), ""},
+        {{"-d", "-"}, tenWordList, 2, "",
+         "keldo: --delimiter goes with --count, which prints the aliases: add -n N\n" + tryHelp},
+        {{"--unique", "out.txt"}, tenWordList, 2, "",
+         "keldo: --unique goes with --count, which prints the aliases: add -n N\n" + tryHelp},
+        {{"--stats", "-u"}, tenWordList, 2, "",
+         "keldo: --unique goes with --count, which prints the aliases: add -n N\n" + tryHelp},
+        {{"-n", "3", "-d"}, tenWordList, 2, "", "keldo: option requires an argument -- 'd'\n" + tryHelp},
+        {{"-n", "3", "-u=1"}, tenWordList, 2, "", "keldo: invalid option -- '='\n" + tryHelp},
+        {{"-n", "3", "--unique=1"}, tenWordList, 2, "", "keldo: option '--unique' doesn't allow an argument\n" + tryHelp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(shown(c.arguments));
+        test::ScratchDir dir;
+        dir.write("KELDO.DAT", c.list);
+        std::vector<std::string> arguments{"--at", "12:34:56"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const test::ProgramResult result = test::runKeldo(dir.path(), arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.output, c.output);
+        EXPECT_EQ(result.errors, c.errors);
+        EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"KELDO.DAT"});
+    }
+}
+
+// The delimiter is the user's own text: on a terminal it goes out as given, while a word's control
+// bytes become '?'.
+TEST(CommandLine, ADelimiterGoesToATerminalAsGiven) {
+    test::ScratchDir dir;
+    dir.write("KELDO.DAT", "Lead\x1b*\r\nTail.\r\n");
+    test::PtyOptions onTerminal;
+    onTerminal.argv = {KELDO_PROGRAM, "-n", "1", "-d", "\t"};
+    onTerminal.workingDirectory = dir.path();
+    test::PtyTerminal terminal(onTerminal);
+    const auto status = terminal.waitExit();
+    ASSERT_TRUE(status && status->exited && status->code == 0) << terminal.rawOutput();
+    EXPECT_EQ(terminal.rawOutput(), "Lead?\tTail\r\n");
 }
 
 TEST(CommandLine, ListsWithLineEndsOfLfAloneReadAsWordsWithLf) {
@@ -274,16 +416,17 @@ TEST(CommandLine, EachRunErrorSaysOnStandardErrorWhatHappened) {
         {"no list named", "", {"--list", "mine.txt"}, report("File not found", "0002:0000"),
          "keldo: mine.txt: No such file or directory\n"},
         {"list a folder", "", {"--list", "."}, report("Path/File access error", "0002:0000"),
-         "keldo: .: is a folder, not a word list\n"},
+         "keldo: .: is a folder, not a word list; name a file in it, as in --list ./KELDO.DAT\n"},
         {"lines ending in LF", "A\nB\n" + std::string(40000, 'x'), {}, report("Illegal function call", "0002:0000"),
          "keldo: KELDO.DAT: a word of more than 32 766 bytes: its lines end in LF alone, which join into one word; "
          "--lf reads each such line as a word\n"},
         {"one long word", std::string(40000, 'x') + "\r\n", {}, report("Illegal function call", "0002:0000"),
          "keldo: KELDO.DAT: a word of more than 32 766 bytes\n"},
         {"too many words", tooMany, {}, report("Subscript out of range", "0002:0000"),
-         "keldo: KELDO.DAT: 16384 words, more than the 16383 a list may hold\n"},
+         "keldo: KELDO.DAT: 16384 words, more than the 16383 a list may hold; keldo --list KELDO.DAT reads lists of "
+         "any size\n"},
         {"blanks at the end", "A\r\n   ", {}, report("Input past end of file", "0002:0000"),
-         "keldo: KELDO.DAT: the file ends in blanks where a word should begin\n"},
+         "keldo: KELDO.DAT: the file ends in blanks where a word should begin; delete the blanks after its last word\n"},
         {"one usable word", "Solo\r\nNo@\r\n", {}, report("No alias can be formed from KELDO.DAT", "0002:0000"),
          "keldo: KELDO.DAT: no alias can be formed: the list has fewer than two words that do not end in '@' (1 of 2)\n"},
         {"one word of lines ending in LF", "Amber\nIron\nNight\n", {}, report("No alias can be formed from KELDO.DAT", "0002:0000"),
@@ -298,19 +441,24 @@ TEST(CommandLine, EachRunErrorSaysOnStandardErrorWhatHappened) {
         {"never drawn together", neverTogether, {}, report("No alias can be formed from KELDO.DAT", "0006:0000"),
          "keldo: no alias can be formed: the generator never draws two of the usable words together\n"},
         {"the list as output", tenWordList, {"keldo.dat"}, report("File already open", "0003:0000"),
-         "keldo: keldo.dat: is the word list being read\n"},
+         "keldo: keldo.dat: is the word list being read; name another file for the aliases\n"},
         {"the --list file as output", "", {"-l", "mine.dat", "./MINE.DAT"}, report("File already open", "0003:0000"),
-         "keldo: ./MINE.DAT: is the word list being read\n"},
+         "keldo: ./MINE.DAT: is the word list being read; name another file for the aliases\n"},
         {"a missing folder", tenWordList, {"picks/out.txt"}, report("Path not found", "0003:0000"),
-         "keldo: picks/out.txt: no such folder 'picks'\n"},
+         "keldo: picks/out.txt: no such folder 'picks'; make it first: mkdir -p picks\n"},
         {"a refused character", tenWordList, {"a+b"}, report("Bad file name", "0003:0000"),
-         "keldo: a+b: a file name may not hold '+'\n"},
+         "keldo: a+b: a file name may not hold '+'; choose another name\n"},
         {"a drive", tenWordList, {"c:out"}, report("Device unavailable", "0003:0000"),
-         "keldo: c:out: there are no drive letters here; name a folder instead\n"},
+         "keldo: 'c:out': there are no drive letters here; name a folder instead\n"},
         {"the keyboard", tenWordList, {"kybd:"}, report("Bad file mode", "0003:0000"),
-         "keldo: kybd:: the keyboard gives input only\n"},
+         "keldo: 'kybd:': the keyboard gives input only; name a file, or scrn: for the screen\n"},
         {"a printer", tenWordList, {"lpt1:"}, report("Device unavailable", "0003:0000"),
-         "keldo: lpt1:: there is no such device here; name a file instead\n"},
+         "keldo: 'lpt1:': there is no such device here; name a file instead\n"},
+        {"a missing folder of a name with blanks", tenWordList, {"my", "picks\\out.txt"}, report("Path not found", "0003:0000"),
+         "keldo: 'my picks\\out.txt': no such folder 'my picks'; make it first: mkdir -p 'my picks'\n"},
+        {"a list that holds escape sequences in its name", "", {"--list", "evil\x1b]0;pwned\a\x1b[2J.txt"},
+         report("File not found", "0002:0000"),
+         "keldo: 'evil'$'\\033'']0;pwned'$'\\a\\033''[2J.txt': No such file or directory\n"},
         // Through a link in the folder: a look-up gone wrong makes its file there, not in /dev.
         {"a full device", tenWordList, {"full"}, report("Device I/O error", "0003:0000"),
          "keldo: full: No space left on device; the aliases not yet written are lost\n"},
@@ -349,16 +497,17 @@ TEST(CommandLine, EachOutputFileRefusalNamesTheFileAndTheReason) {
     };
     const std::string longPart(300, 'x');
     const Case cases[] = {
-        {"a read-only file", "ro.txt", report("Path/File access error", "0003:0000"), "keldo: ro.txt: the file is read-only\n"},
+        {"a read-only file", "ro.txt", report("Path/File access error", "0003:0000"), "keldo: ro.txt: the file is read-only; make it writable (chmod u+w RO.TXT) or choose another name\n"},
         {"a read-only file by another way", "sub/../ro.txt", report("Path/File access error", "0003:0000"),
-         "keldo: sub/../ro.txt: the file is read-only\n"},
-        {"a folder", "sub", report("Path/File access error", "0003:0000"), "keldo: sub: Is a directory\n"},
+         "keldo: sub/../ro.txt: the file is read-only; make it writable (chmod u+w SUB/../RO.TXT) or choose "
+         "another name\n"},
+        {"a folder", "sub", report("Path/File access error", "0003:0000"), "keldo: sub: is a folder; name a file in it, such as sub/NAMES.TXT\n"},
         {"a file as a folder", "KELDO.DAT/out.txt", report("Path not found", "0003:0000"),
-         "keldo: KELDO.DAT/out.txt: 'KELDO.DAT' is not a folder\n"},
+         "keldo: KELDO.DAT/out.txt: 'KELDO.DAT' is not a folder; choose another name\n"},
         {"a control character", "a\tb", report("Bad file name", "0003:0000"),
-         "keldo: a\tb: a file name may not hold control characters\n"},
+         "keldo: 'a'$'\\t''b': a file name may not hold control characters; choose another name\n"},
         {"a part too long", longPart, report("Bad file name", "0003:0000"),
-         "keldo: " + longPart + ": a part of the name is too long\n"},
+         "keldo: " + longPart + ": a part of the name is too long; choose a shorter one\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -387,11 +536,12 @@ TEST(CommandLine, EachFileSystemRefusalSaysWhatHappened) {
     };
     const Case cases[] = {
         {"full", "size=4k", false, "Disk full in module KELDO    at address 0007:",
-         "keldo: small/out.txt: No space left on device; the aliases not yet written are lost\n"},
+         "keldo: small/out.txt: No space left on device; the aliases not yet written are lost: free some space before the next "
+         "run\n"},
         {"no file left", "nr_inodes=1", false, "Too many files in module KELDO    at address 0003:",
-         "keldo: small/out.txt: No space left on device\n"},
+         "keldo: small/out.txt: No space left on device; free some space, or name a file on another file system\n"},
         {"read-only", "size=64k", true, "Permission denied in module KELDO    at address 0003:",
-         "keldo: small/out.txt: Read-only file system\n"},
+         "keldo: small/out.txt: Read-only file system; name a file on a file system that can be written\n"},
     };
     std::string keys;
     for (int i = 0; i < 100; ++i) keys += "zq";
@@ -426,7 +576,7 @@ TEST(CommandLine, ACountThatCannotBeWrittenSaysWhy) {
     dir.write("run.sh", "'" + test::keldoProgram().string() + "' -n 100000 > /dev/full 2> errors; echo $? > status\n");
     ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && sh run.sh").c_str()), 0);
     EXPECT_EQ(dir.read("status"), "1\n");
-    EXPECT_EQ(dir.read("errors"), "keldo: standard output: No space left on device\n");
+    EXPECT_EQ(dir.read("errors"), "keldo: standard output: No space left on device; free some space\n");
 }
 
 TEST(CommandLine, ErrorsOfCountAndStatsGoToStandardErrorAlone) {
@@ -442,32 +592,66 @@ TEST(CommandLine, ErrorsOfCountAndStatsGoToStandardErrorAlone) {
     }
 }
 
+// A name on standard error is quoted as the shell would read it back, so that the bytes of a name
+// (an escape sequence that retitles the window and clears the screen) never reach the terminal.
+TEST(CommandLine, NamesOnStandardErrorAreQuotedAsTheShellReadsThem) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+        std::string errors;
+    };
+    const Case cases[] = {
+        {{"-n", "2", "--list", "evil\x1b]0;pwned\a\x1b[2J.txt"}, {},
+         "keldo: 'evil'$'\\033'']0;pwned'$'\\a\\033''[2J.txt': No such file or directory\n"},
+        {{"--stats", "--list", "my words.txt"}, {}, "keldo: 'my words.txt': No such file or directory\n"},
+        {{"-n", "1", "-l", "it's.dat"}, {}, "keldo: \"it's.dat\": No such file or directory\n"},
+        {{"-n", "1", "-l", "caf\xC3\xA9.dat"}, {"LC_ALL=C.UTF-8"}, "keldo: caf\xC3\xA9.dat: No such file or directory\n"},
+        {{"-n", "1", "-l", "caf\xC3\xA9.dat"}, {"LC_ALL=C"},
+         "keldo: 'caf'$'\\303\\251''.dat': No such file or directory\n"},
+        {{"-n", "1", "-l", "Stra\xDF" "e.dat"}, {"LC_ALL=C.UTF-8"}, "keldo: 'Stra'$'\\337''e.dat': No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(shown(c.arguments));
+        test::ScratchDir dir;
+        dir.write("KELDO.DAT", tenWordList);
+        const test::ProgramResult result = test::runKeldo(dir.path(), c.arguments, "", c.environment);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(result.errors, c.errors);
+    }
+}
+
 TEST(CommandLine, StatsOfListsWorkedOutByHand) {
     struct Case {
         const char* name;
         std::string list;
         std::vector<std::string> arguments;
         std::string figures;
+        std::string errors;
     };
     const Case cases[] = {
         // (4 plain + 2 lead) firsts times (4 plain + 3 tail) lasts, less the 4 plain words paired
         // with themselves; the 52 862 pages are those of the different seeds a day gives.
         {"every class", tenWordList, {},
          "words: 10\nencoding: CP437\nplain words: 4\nlead words: 2\ntail words: 3\nexcluded words: 1\npairs allowed: 38\n"
-         "pairs reachable: 38\nfirst pages a day: 52862\n"},
+         "pairs reachable: 38\nfirst pages a day: 52862\n", ""},
         // One lead and one tail word: one alias, one page all day.
         {"plain words missing", "Lead*\r\nTail.\r\nGone@\r\n", {},
          "words: 3\nencoding: CP437\nplain words: 0\nlead words: 1\ntail words: 1\nexcluded words: 1\npairs allowed: 1\n"
-         "pairs reachable: 1\nfirst pages a day: 1\n"},
+         "pairs reachable: 1\nfirst pages a day: 1\n", ""},
         {"no usable pair", "A*\r\nB*\r\nC@\r\n", {},
          "words: 3\nencoding: CP437\nplain words: 0\nlead words: 2\ntail words: 0\nexcluded words: 1\npairs allowed: 0\n"
-         "pairs reachable: 0\nfirst pages a day: 0\n"},
+         "pairs reachable: 0\nfirst pages a day: 0\n",
+         "keldo: KELDO.DAT: no alias can be formed: the list has only words ending in '*', which all stand first: it "
+         "needs a plain word or one ending in '.'\n"},
         {"LF line ends", "a\nb\nc\n", {"--lf"},
          "words: 3\nencoding: CP437\nplain words: 3\nlead words: 0\ntail words: 0\nexcluded words: 0\npairs allowed: 6\n"
-         "pairs reachable: 6\nfirst pages a day: 52862\n"},
+         "pairs reachable: 6\nfirst pages a day: 52862\n", ""},
         {"LF line ends joined", "a\nb\nc\n", {},
          "words: 1\nencoding: CP437\nplain words: 1\nlead words: 0\ntail words: 0\nexcluded words: 0\npairs allowed: 0\n"
-         "pairs reachable: 0\nfirst pages a day: 0\n"},
+         "pairs reachable: 0\nfirst pages a day: 0\n",
+         "keldo: KELDO.DAT: its lines end in LF alone, which join into one word: --lf reads each such line as a word\n"
+         "keldo: KELDO.DAT: no alias can be formed: the list has fewer than two words that do not end in '@' (1 of 1)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -478,7 +662,80 @@ TEST(CommandLine, StatsOfListsWorkedOutByHand) {
         const test::ProgramResult result = test::runKeldo(dir.path(), arguments);
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_EQ(result.output, c.figures);
-        EXPECT_EQ(result.errors, "");
+        EXPECT_EQ(result.errors, c.errors);
+        EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"KELDO.DAT"});
+    }
+}
+
+// What makes a list give poor aliases, one line each on standard error beside the figures, which
+// stay as they are; the exit status stays 0.
+TEST(CommandLine, StatsWarnOfWhatMakesAListGivePoorAliases) {
+    struct Case {
+        const char* name;
+        std::string list;  // lines end in CR LF unless the list says otherwise
+        std::vector<std::string> arguments;
+        std::string words;  // the first figure
+        std::string errors;  // each line after "keldo: KELDO.DAT: "
+    };
+    // Words 1 and 2 usable, the rest excluded: the generator never draws 1 and 2 together.
+    std::string neverTogether = "Amber\r\nIron\r\n";
+    for (int i = 2; i < 16383; ++i) neverTogether += "Rusty@\r\n";
+    const Case cases[] = {
+        {"nothing to say", tenWordList, {}, "10", ""},
+        {"lines of LF alone, with pairs", "a\nb\r\nc\nd\r\n", {}, "2",
+         "its lines end in LF alone, which join into one word: --lf reads each such line as a word\n"},
+        {"lines of LF alone, read with --lf", "a\nb\r\nc\nd\r\n", {"--lf"}, "4", ""},
+        {"a line feed kept by quotes", "\"two\nrows\"\r\nIron\r\nWolf\r\n", {"--lf"}, "3",
+         "1 word holds a line feed, which breaks the row it is shown on ('two'$'\\n''rows'): take it out of the quotes\n"},
+        {"a blank line", "Amber\r\n\r\nIron\r\n", {}, "3",
+         "1 word is empty (a blank line, or nothing between two commas), which leaves an alias with one word: delete it\n"},
+        {"commas with nothing between", "Amber,,Iron,,Wolf\r\n", {}, "5",
+         "2 words are empty (a blank line, or nothing between two commas), which leaves an alias with one word: delete "
+         "them\n"},
+        {"an empty lead word is empty", "*\r\nIron\r\nWolf\r\n", {}, "3",
+         "1 word is empty (a blank line, or nothing between two commas), which leaves an alias with one word: delete it\n"},
+        {"blanks kept", "\" Amber\"\r\n\"Iron \"\r\nWolf\t\r\nNight *\r\nOk\r\n", {}, "5",
+         "4 words begin or end in blanks (' Amber', 'Iron ', 'Wolf'$'\\t' and 1 more), which the aliases show: delete "
+         "the blanks, or the quotes that keep them\n"},
+        {"inner blanks are words of their own", "Red Fox\r\nIron\r\n", {}, "2", ""},
+        {"words twice", "Iron\r\nAmber\r\nWolf.\r\nIron\r\nWolf.\r\nIron\r\nWolf\r\n", {}, "7",
+         "2 words stand in the list more than once ('Iron', 'Wolf.'), and come up more often than the others: keep "
+         "each once\n"},
+        {"one word twice, excluded words aside", "Iron\r\nGone@\r\nIron\r\nGone@\r\nWolf\r\n", {}, "5",
+         "1 word stands in the list more than once ('Iron'), and comes up more often than the others: keep each once\n"},
+        {"only leads", "A*\r\nB*\r\n", {}, "2",
+         "no alias can be formed: the list has only words ending in '*', which all stand first: it needs a plain word "
+         "or one ending in '.'\n"},
+        {"only tails", "A.\r\nB.\r\nC@\r\n", {}, "3",
+         "no alias can be formed: the list has only words ending in '.', which all stand last: it needs a plain word "
+         "or one ending in '*'\n"},
+        {"one usable word", "Solo\r\nNo@\r\n", {}, "2",
+         "no alias can be formed: the list has fewer than two words that do not end in '@' (1 of 2)\n"},
+        {"two usable words the generator never draws together", neverTogether, {}, "16383",
+         "no alias can be formed: the generator never draws two of the usable words together; add words to the list\n"},
+        {"everything at once", "a\nb\r\n\r\n\" x\"\r\nx*\r\nx*\r\n", {}, "5",
+         "its lines end in LF alone, which join into one word: --lf reads each such line as a word\n"
+         "1 word is empty (a blank line, or nothing between two commas), which leaves an alias with one word: delete it\n"
+         "1 word begins or ends in blanks (' x'), which the aliases show: delete the blanks, or the quotes that keep "
+         "them\n"
+         "1 word stands in the list more than once ('x*'), and comes up more often than the others: keep each once\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScratchDir dir;
+        dir.write("KELDO.DAT", c.list);
+        std::vector<std::string> arguments = c.arguments;
+        arguments.push_back("--stats");
+        const test::ProgramResult result = test::runKeldo(dir.path(), arguments);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_TRUE(result.output.starts_with("words: " + c.words + "\nencoding: ")) << result.output;
+        std::string errors;
+        for (std::size_t at = 0; at < c.errors.size();) {
+            const std::size_t end = c.errors.find('\n', at) + 1;
+            errors += "keldo: KELDO.DAT: " + c.errors.substr(at, end - at);
+            at = end;
+        }
+        EXPECT_EQ(result.errors, errors);
         EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"KELDO.DAT"});
     }
 }

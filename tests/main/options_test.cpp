@@ -12,8 +12,8 @@
 namespace keldo {
 namespace {
 
-std::variant<Options, UsageError> parse(const std::vector<std::string_view>& arguments) {
-    return parseOptions(arguments);
+std::variant<Options, UsageError> parse(const std::vector<std::string_view>& arguments, bool posixlyCorrect = false) {
+    return parseOptions(arguments, posixlyCorrect);
 }
 
 std::string shown(const std::vector<std::string_view>& arguments) {
@@ -22,32 +22,62 @@ std::string shown(const std::vector<std::string_view>& arguments) {
     return text;
 }
 
-TEST(Options, TheTailIsEverythingFromTheFirstArgumentThatIsNotAnOptionJoinedByBlanks) {
+// Options stand anywhere before "--", as GNU programs take them; with POSIXLY_CORRECT they end at
+// the first argument that is not one. The other arguments, in order, are the command tail.
+TEST(Options, TheTailIsEveryArgumentThatIsNotAnOptionJoinedByBlanks) {
     struct Case {
         std::vector<std::string_view> arguments;
+        bool posixlyCorrect;
         std::string tail;
         bool hasTail;
+        bool append;
+        std::string listFile;
     };
     const Case cases[] = {
-        {{}, "", false},
-        {{"out", "txt"}, "out txt", true},
-        {{"", "out"}, " out", true},
-        {{"--", "-odd.txt"}, "-odd.txt", true},
-        {{"--"}, "", false},
-        {{"-a", "my", "picks.txt"}, "my picks.txt", true},
-        {{"out.txt", "--help"}, "out.txt --help", true},
-        {{"-"}, "-", true},
-        {{"-a", "--", "--", "x"}, "-- x", true},
-        {{"  spaced  "}, "  spaced  ", true},
+        {{}, false, "", false, false, ""},
+        {{"out", "txt"}, false, "out txt", true, false, ""},
+        {{"", "out"}, false, " out", true, false, ""},
+        {{"--", "-odd.txt"}, false, "-odd.txt", true, false, ""},
+        {{"--"}, false, "", false, false, ""},
+        {{"-a", "my", "picks.txt"}, false, "my picks.txt", true, true, ""},
+        {{"-"}, false, "-", true, false, ""},
+        {{"-a", "--", "--", "x"}, false, "-- x", true, true, ""},
+        {{"  spaced  "}, false, "  spaced  ", true, false, ""},
+        {{"party.txt", "-a"}, false, "party.txt", true, true, ""},
+        {{"my", "-a", "picks.txt"}, false, "my picks.txt", true, true, ""},
+        {{"out", "-l", "w.txt", "-"}, false, "out -", true, false, "w.txt"},
+        {{"out", "--", "-a", "-l", "w.txt"}, false, "out -a -l w.txt", true, false, ""},
+        {{"out", "--list", "--", "x"}, false, "out x", true, false, "--"},
+        {{"x", "--app", "y", "--lis=w", "z"}, false, "x y z", true, true, "w"},
+        {{"party.txt", "-a"}, true, "party.txt -a", true, false, ""},
+        {{"-a", "party.txt", "-l", "w.txt"}, true, "party.txt -l w.txt", true, true, ""},
+        {{"-l", "w.txt", "--", "-a"}, true, "-a", true, false, "w.txt"},
+        {{"out.txt", "--help"}, true, "out.txt --help", true, false, ""},
+        {{"-", "-a"}, true, "- -a", true, false, ""},
     };
     for (const Case& c : cases) {
-        const auto parsed = parse(c.arguments);
-        ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << shown(c.arguments);
+        SCOPED_TRACE(shown(c.arguments) + (c.posixlyCorrect ? " POSIXLY_CORRECT" : ""));
+        const auto parsed = parse(c.arguments, c.posixlyCorrect);
+        ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << std::get<UsageError>(parsed).message;
         const Options& options = std::get<Options>(parsed);
-        EXPECT_EQ(options.commandTail, c.tail) << shown(c.arguments);
-        EXPECT_EQ(options.hasTail, c.hasTail) << shown(c.arguments);
-        EXPECT_EQ(options.mode, Mode::screen) << shown(c.arguments);
+        EXPECT_EQ(options.commandTail, c.tail);
+        EXPECT_EQ(options.hasTail, c.hasTail);
+        EXPECT_EQ(options.mode, Mode::screen);
+        EXPECT_EQ(options.append, c.append);
+        EXPECT_EQ(options.listFile, c.listFile);
     }
+}
+
+TEST(Options, AnOptionAfterTheNameActsAsItWouldBeforeIt) {
+    EXPECT_EQ(std::get<Options>(parse({"out.txt", "--help"})).mode, Mode::help);
+    EXPECT_EQ(std::get<Options>(parse({"out.txt", "-V"})).mode, Mode::version);
+    EXPECT_EQ(std::get<UsageError>(parse({"out.txt", "-x"})).message, "invalid option -- 'x'");
+    EXPECT_EQ(std::get<UsageError>(parse({"out.txt", "-n", "5"})).message,
+              "an output file name cannot be given with --count, which writes to standard output: send that to a file "
+              "with > FILE");
+    EXPECT_EQ(std::get<UsageError>(parse({"out.txt", "--stats"})).message,
+              "an output file name cannot be given with --stats, which writes to standard output: send that to a file "
+              "with > FILE");
 }
 
 TEST(Options, ValuesInEveryFormGetoptTakes) {
@@ -95,7 +125,7 @@ TEST(Options, ACountIsWholeDigitsOrRefused) {
             ASSERT_TRUE(std::holds_alternative<UsageError>(parsed)) << shown(arguments) << " gave a count of "
                                                                     << std::get<Options>(parsed).count;
             EXPECT_EQ(std::get<UsageError>(parsed).message,
-                      "invalid count '" + std::string(value) + "' for --count: use a whole number from 0");
+                      "invalid count '" + std::string(value) + "' for --count: use a whole number from 0 to 18446744073709551615");
         }
     }
 }
@@ -116,8 +146,8 @@ TEST(Options, TheUsageTextHasEveryOptionOnALineOfItsOwn) {
         at = end + 1;
     }
     for (const std::string_view option : {"-h, --help", "-V, --version", "-t, --at=WHEN", "-n, --count=N",
-                                          "-l, --list=FILE", "    --lf", "    --stats", "-a, --append",
-                                          "    --encoding=E"}) {
+                                          "-d, --delimiter=TEXT", "-u, --unique", "-l, --list=FILE", "    --lf",
+                                          "    --stats", "-a, --append", "    --encoding=E"}) {
         const auto line = std::find_if(lines.begin(), lines.end(),
                                        [&](const std::string& l) { return l.starts_with("  " + std::string(option) + " "); });
         ASSERT_NE(line, lines.end()) << option << "\n" << text;
@@ -170,7 +200,7 @@ TEST(Options, TimesOfDayAsTheClockReadsThem) {
 namespace keldo {
 namespace {
 
-TEST(Options, EncodingTakesAutoCp437OrUtf8) {
+TEST(Options, EncodingTakesAutoCp437Utf8Latin1OrCp1252) {
     struct Case {
         std::vector<std::string_view> arguments;
         EncodingChoice encoding;
@@ -185,6 +215,12 @@ TEST(Options, EncodingTakesAutoCp437OrUtf8) {
         {{"--encoding=CP437"}, EncodingChoice::cp437},
         {{"--encoding=utf-8", "--encoding=auto"}, EncodingChoice::automatic},
         {{"--stats", "--encoding=cp437"}, EncodingChoice::cp437},
+        {{"--encoding=latin1"}, EncodingChoice::latin1},
+        {{"--encoding=ISO-8859-1"}, EncodingChoice::latin1},
+        {{"--encoding=iso8859-1"}, EncodingChoice::latin1},
+        {{"--encoding=Latin-1"}, EncodingChoice::latin1},
+        {{"--encoding=cp1252"}, EncodingChoice::cp1252},
+        {{"--encoding", "Windows-1252"}, EncodingChoice::cp1252},
     };
     for (const Case& c : cases) {
         const auto parsed = parse(c.arguments);
@@ -192,7 +228,8 @@ TEST(Options, EncodingTakesAutoCp437OrUtf8) {
         EXPECT_EQ(std::get<Options>(parsed).encoding, c.encoding) << shown(c.arguments);
     }
     for (const std::vector<std::string_view>& arguments :
-         {std::vector<std::string_view>{"--encoding=latin1"}, {"--encoding=utf"}, {"--encoding="}, {"--encoding"}}) {
+         {std::vector<std::string_view>{"--encoding=latin"}, {"--encoding=utf"}, {"--encoding="}, {"--encoding"},
+          {"--encoding=1252"}, {"--encoding=latin2"}}) {
         EXPECT_TRUE(std::holds_alternative<UsageError>(parse(arguments))) << shown(arguments);
     }
 }

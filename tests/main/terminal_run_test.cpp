@@ -214,6 +214,95 @@ TEST_F(TerminalRun, MarksFollowTheSentSlots) {
     expectHandedBack(terminal);
 }
 
+// The parameters of every SGR sequence (ESC [ ... m) in `output` that sets a colour: 30-49 and
+// 90-107, 38 and 48 with theirs.
+std::string colourSequences(const std::string& output) {
+    std::string found;
+    for (std::size_t at = output.find("\x1b["); at != std::string::npos; at = output.find("\x1b[", at + 1)) {
+        const std::size_t end = output.find_first_not_of("0123456789;:", at + 2);
+        if (end == std::string::npos || output[end] != 'm') continue;
+        const std::string parameters = output.substr(at + 2, end - at - 2);
+        std::size_t start = 0;
+        while (start <= parameters.size()) {
+            std::size_t stop = parameters.find_first_of(";:", start);
+            if (stop == std::string::npos) stop = parameters.size();
+            const std::string parameter = parameters.substr(start, stop - start);
+            const int value = parameter.empty() ? 0 : std::stoi(parameter);
+            if ((value >= 30 && value <= 49) || (value >= 90 && value <= 107)) {
+                found += " [" + parameters + "]";
+                break;
+            }
+            start = stop + 1;
+        }
+    }
+    return found;
+}
+
+// With no colours (a terminal without them, or NO_COLOR set and not empty) the screens are drawn
+// without a colour sequence, and the bands are told apart by video attributes: the bars and a sent
+// slot's letter in reverse video, the title and the key help in bold, the page plain.
+TEST_F(TerminalRun, WithoutColoursTheBandsAreToldApartByVideoAttributes) {
+    struct Case {
+        const char* term;
+        const char* noColour;  // NO_COLOR, or none
+    };
+    const Case cases[] = {{"vt100", nullptr}, {"vt220", nullptr}, {"xterm-mono", nullptr},
+                          {"xterm-256color", "1"}, {"linux", "yes"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.term) + (c.noColour ? " with NO_COLOR" : ""));
+        test::PtyOptions run = options({}, c.term);
+        if (c.noColour != nullptr) run.environment.emplace_back("NO_COLOR", c.noColour);
+        test::PtyTerminal terminal(run);
+        ASSERT_TRUE(terminal.waitUntil(showsFirstPage)) << terminal.screenText();
+        type(terminal, "c");
+        ASSERT_TRUE(terminal.waitUntil([](const test::PtyTerminal& t) { return t.cell(8, 1).reverse; }))
+            << terminal.screenText();
+        // The model's screen, slot C marked: the colours it would have.
+        ConsoleModel model = expectedFirstScreen("NAMES.TXT");
+        int differences = 0;
+        for (int row = 1; row <= screenRows; ++row) {
+            for (int column = 1; column <= screenColumns; ++column) {
+                const std::uint8_t colour = row == 8 && column <= 2 ? 0x4F : model.cell(row, column).colour;
+                const int background = (colour >> 4) & 7;
+                const test::TerminalCell shown = terminal.cell(row, column);
+                const bool same = shown.character == glyphOf(model.cell(row, column).code) &&
+                                  shown.reverse == (background == 4) && shown.bold == (background == 3) &&
+                                  !shown.underline && !shown.blink && shown.defaultForeground &&
+                                  shown.defaultBackground;
+                if (!same && ++differences <= 5) {
+                    ADD_FAILURE() << "row " << row << ", column " << column << ": U+" << std::hex
+                                  << static_cast<unsigned>(shown.character) << std::dec
+                                  << (shown.reverse ? " reverse" : "") << (shown.bold ? " bold" : "")
+                                  << (shown.underline ? " underline" : "")
+                                  << (shown.defaultForeground && shown.defaultBackground ? "" : " in colour")
+                                  << ", for colour byte " << int(colour);
+                }
+            }
+        }
+        type(terminal, "\x1b");
+        expectExit(terminal, 0);
+        expectHandedBack(terminal);
+        EXPECT_EQ(colourSequences(terminal.rawOutput()), "");
+    }
+}
+
+// NO_COLOR set but empty asks for nothing: the run is the one without it, byte for byte.
+TEST_F(TerminalRun, AnEmptyNoColorChangesNothing) {
+    std::string outputs[2];
+    for (int i = 0; i < 2; ++i) {
+        test::PtyOptions run = options({});
+        if (i == 1) run.environment.emplace_back("NO_COLOR", "");
+        test::PtyTerminal terminal(run);
+        ASSERT_TRUE(terminal.waitUntil(showsFirstPage)) << terminal.screenText();
+        type(terminal, "c");
+        type(terminal, "\x1b");
+        expectExit(terminal, 0);
+        outputs[i] = terminal.rawOutput();
+    }
+    EXPECT_EQ(outputs[1], outputs[0]);
+    EXPECT_NE(colourSequences(outputs[0]), "");
+}
+
 TEST_F(TerminalRun, SessionsOfKeysLeaveTheirAliasesInTheFile) {
     const std::vector<std::string> aliases = pagesAt123456(2);
     auto firstPage = [&](std::initializer_list<int> slots) {
@@ -278,7 +367,7 @@ TEST_F(TerminalRun, RunErrorsAreReportedOnTheNormalScreenWithThePrompt) {
          "keldo: KELDO.DAT: no word list in " + std::filesystem::canonical(dir_.path()).string() + "; copy the sample list " +
              test::builtSampleList() + " here, or run keldo --list " + test::builtSampleList()},
         {"at the output file", tenWordList, {"keldo.dat"}, "File already open in module KELDO    at address 0003:0000",
-         "keldo: keldo.dat: is the word list being read"},
+         "keldo: keldo.dat: is the word list being read; name another file for the aliases"},
         {"while a page is filled", longWords, {}, "Illegal function call in module KELDO    at address 0006:0000",
          "keldo: two words of the list are too long to stand together: an alias of more than 32 767 bytes"},
     };
@@ -686,6 +775,7 @@ TEST_F(TerminalEnd, AfterEscOneLineSaysWhatWentWhereAndHowToSeeThePagesAgain) {
         std::string line;
     };
     dir_.write("my words.txt", tenWordList);
+    dir_.write("w\x1b[2J.txt", tenWordList);
     std::filesystem::create_directory(dir_ / "Picks");
     dir_.write("Picks/out.txt", "");
     const Case cases[] = {
@@ -695,9 +785,15 @@ TEST_F(TerminalEnd, AfterEscOneLineSaysWhatWentWhereAndHowToSeeThePagesAgain) {
         {{"--at=23:59:59.99", "--lf"}, "a", "keldo: 1 alias written to NAMES.TXT; keldo --at 23:59:59.50 --lf shows these pages again"},
         {{"--encoding=cp437"}, "", "keldo: 0 aliases written to NAMES.TXT; keldo --at 12:34:56 --encoding=cp437 shows these pages again"},
         {{"--enc", "UTF-8"}, "", "keldo: 0 aliases written to NAMES.TXT; keldo --at 12:34:56 --encoding=utf-8 shows these pages again"},
+        {{"--encoding=ISO-8859-1"}, "", "keldo: 0 aliases written to NAMES.TXT; keldo --at 12:34:56 --encoding=latin1 shows these pages again"},
+        {{"--encoding", "windows-1252"}, "", "keldo: 0 aliases written to NAMES.TXT; keldo --at 12:34:56 --encoding=cp1252 shows these pages again"},
         // The file as it is on the disk, where the title shows the name as formed.
         {{"picks\\OUT.TXT"}, "", "keldo: 0 aliases written to Picks/out.txt; keldo --at 12:34:56 shows these pages again"},
-        {{"scrn:"}, "", "keldo: 0 aliases written to SCRN:; keldo --at 12:34:56 shows these pages again"},
+        {{"scrn:"}, "", "keldo: 0 aliases written to 'SCRN:'; keldo --at 12:34:56 shows these pages again"},
+        // A name's control bytes, in the shell's escapes: the line is one that can be typed again.
+        {{"--list", "w\x1b[2J.txt", "my picks.txt"}, "",
+         "keldo: 0 aliases written to 'MY PICKS.TXT'; keldo --at 12:34:56 --list 'w'$'\\033''[2J.txt' shows these pages "
+         "again"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

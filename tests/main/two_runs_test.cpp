@@ -220,7 +220,7 @@ TEST(TwoRuns, TheWordListIsSharedAndOnlyTheOutputFileIsHeld) {
     const test::ProgramResult listIsTheHeldFile = runScripted(dir, false, {"--list", "NAMES.TXT"});
     EXPECT_EQ(listIsTheHeldFile.exitCode, 1);
     EXPECT_EQ(listIsTheHeldFile.output, report("File already open", "0003:0000"));
-    EXPECT_EQ(listIsTheHeldFile.errors, "keldo: NAMES.TXT: is the word list being read\n");
+    EXPECT_EQ(listIsTheHeldFile.errors, "keldo: NAMES.TXT: is the word list being read; name another file for the aliases\n");
 
     first.terminal().send("\x1b");
     const auto status = first.terminal().waitExit(10000);

@@ -55,7 +55,7 @@ TEST(Utf8CommandLine, EncodingOverridesTheGuessAndUtf8IsRefusedForAListThatIsNot
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_EQ(refused.output, "");
     EXPECT_EQ(refused.errors, "keldo: KELDO.DAT: word 1 is not valid UTF-8 at its byte 4 (0x82); "
-                              "--encoding=cp437 reads the list as code page 437\n");
+                              "name its encoding with --encoding=cp437, latin1 or cp1252\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "NAMES.TXT")) << "nothing is written for a refused run";
 
     // The same refusal in the modes without a screen.
@@ -71,7 +71,7 @@ TEST(Utf8CommandLine, EncodingOverridesTheGuessAndUtf8IsRefusedForAListThatIsNot
     // with a screen as without one.
     dir.write("mine.txt", "caf\x82\r\n");
     const std::string encodingRefusal = "keldo: mine.txt: word 1 is not valid UTF-8 at its byte 4 (0x82); "
-                                        "--encoding=cp437 reads the list as code page 437\n";
+                                        "name its encoding with --encoding=cp437, latin1 or cp1252\n";
     for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--encoding=utf-8", "-l", "mine.txt"},
                                                       std::vector<std::string>{"--encoding=utf-8", "-l", "mine.txt", "-n", "3"}}) {
         const test::ProgramResult both = test::runKeldo(dir.path(), arguments, "a\x1b");
@@ -86,9 +86,9 @@ TEST(Utf8CommandLine, EncodingOverridesTheGuessAndUtf8IsRefusedForAListThatIsNot
     EXPECT_EQ(dir.read("NAMES.TXT"), header + cp437Rule + aliasesAt123456(utf8Words, 1)[0] + "\r\n");
     EXPECT_NE(asCp437.output.find('\xDB'), std::string::npos) << "the banner as CP437 bytes";
 
-    const test::ProgramResult bogus = test::runKeldo(dir.path(), {"--encoding=latin1"});
+    const test::ProgramResult bogus = test::runKeldo(dir.path(), {"--encoding=latin2"});
     EXPECT_EQ(bogus.exitCode, 2);
-    EXPECT_EQ(bogus.errors, "keldo: invalid encoding 'latin1' for --encoding: use auto, cp437 or utf-8\n"
+    EXPECT_EQ(bogus.errors, "keldo: invalid encoding 'latin2' for --encoding: use auto, cp437, utf-8, latin1 or cp1252\n"
                             "Try 'keldo --help' for more information.\n");
 }
 
@@ -104,6 +104,8 @@ TEST(Utf8CommandLine, StatsSayWhichEncodingWasChosen) {
         {&cp437Words, {"--stats"}, "encoding: CP437\n"},
         {&asciiWords, {"--stats"}, "encoding: CP437\n"},
         {&asciiWords, {"--stats", "--encoding=utf-8"}, "encoding: UTF-8\n"},
+        {&asciiWords, {"--stats", "--encoding=latin1"}, "encoding: ISO-8859-1\n"},
+        {&cp437Words, {"--stats", "--encoding=cp1252"}, "encoding: CP1252\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.words->front() + " " + c.arguments.back());
@@ -145,9 +147,9 @@ TEST(Utf8CommandLine, AppendKeepsAFileInItsOwnEncoding) {
         {"UTF-8 list, empty file", &utf8Words, "", header + utf8Rule() + utf8Alias + "\r\n", ""},
         {"UTF-8 list, file of another program", &utf8Words, "milk\r\n", "milk\r\n" + utf8Alias + "\r\n", ""},
         {"UTF-8 list, CP437 file", &utf8Words, cp437File, "",
-         "keldo: out.txt: its rule line is code page 437 and the word list is UTF-8; --append does not mix the two in one file\n"},
+         "keldo: out.txt: its rule line is code page 437 and the word list is UTF-8; --append does not mix the two in one file: name another file\n"},
         {"CP437 list, UTF-8 file", &cp437Words, utf8File, "",
-         "keldo: out.txt: its rule line is UTF-8 and the word list is code page 437; --append does not mix the two in one file\n"},
+         "keldo: out.txt: its rule line is UTF-8 and the word list is code page 437; --append does not mix the two in one file: name another file\n"},
         {"CP437 list, CP437 file", &cp437Words, cp437File, cp437File + cp437Alias + "\r\n", ""},
         {"ASCII list, UTF-8 file", &asciiWords, utf8File, utf8File + asciiAlias + "\r\n", ""},
         {"ASCII list, CP437 file", &asciiWords, cp437File, cp437File + asciiAlias + "\r\n", ""},
@@ -163,6 +165,53 @@ TEST(Utf8CommandLine, AppendKeepsAFileInItsOwnEncoding) {
             EXPECT_EQ(result.output, "") << "a refused run shows nothing";
             EXPECT_EQ(result.errors, c.error);
             EXPECT_EQ(dir.read("OUT.TXT"), *c.before);
+        } else {
+            EXPECT_EQ(result.exitCode, 0) << result.errors;
+            EXPECT_EQ(dir.read("OUT.TXT"), c.after);
+        }
+    }
+}
+
+// A list with a byte order mark is a UTF-8 list whose words have no mark: ASCII words after it are
+// appended to a file of either encoding. A list read as ISO 8859-1 or code page 1252 is a UTF-8
+// list for the output file.
+TEST(Utf8CommandLine, AppendTakesTheWordsAsTheyAreHeld) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string asciiAlias = aliasesAt123456(asciiWords, 1)[0];
+    const std::vector<std::string> latin1Words{"Caf\xE9*", "Zo\xEB", "L\xF6we.", "Ann", "Bob*", "Lee."};
+    const std::vector<std::string> latin1Held{"Caf\xC3\xA9*", "Zo\xC3\xAB", "L\xC3\xB6we.", "Ann", "Bob*", "Lee."};
+    const std::string latin1Alias = aliasesAt123456(latin1Held, 1)[0];
+    const std::string utf8File = header + utf8Rule() + "Zo\xC3\xAB Lee\r\n";
+    const std::string cp437File = header + cp437Rule + "Zo\x89 Lee\r\n";
+    const struct {
+        const char* name;
+        std::string list;
+        std::vector<std::string> arguments;
+        std::string before;
+        std::string after;  // empty: refused
+    } cases[] = {
+        {"marked ASCII list, CP437 file", mark + listOf(asciiWords), {}, cp437File, cp437File + asciiAlias + "\r\n"},
+        {"marked ASCII list, UTF-8 file", mark + listOf(asciiWords), {}, utf8File, utf8File + asciiAlias + "\r\n"},
+        {"marked ASCII list, no file", mark + listOf(asciiWords), {}, "", header + utf8Rule() + asciiAlias + "\r\n"},
+        {"ISO 8859-1 list, UTF-8 file", listOf(latin1Words), {"--encoding=latin1"}, utf8File,
+         utf8File + latin1Alias + "\r\n"},
+        {"ISO 8859-1 list, CP437 file", listOf(latin1Words), {"--encoding=latin1"}, cp437File, ""},
+        {"code page 1252 ASCII list, CP437 file", listOf(asciiWords), {"--encoding=cp1252"}, cp437File,
+         cp437File + asciiAlias + "\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScratchDir dir;
+        dir.write("KELDO.DAT", c.list);
+        if (!c.before.empty()) dir.write("OUT.TXT", c.before);
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.end(), {"--append", "out.txt"});
+        const test::ProgramResult result = test::runKeldo(dir.path(), withArguments(arguments), "a\x1b");
+        if (c.after.empty()) {
+            EXPECT_EQ(result.exitCode, 2);
+            EXPECT_EQ(result.errors, "keldo: out.txt: its rule line is code page 437 and the word list is UTF-8; "
+                                     "--append does not mix the two in one file: name another file\n");
+            EXPECT_EQ(dir.read("OUT.TXT"), c.before);
         } else {
             EXPECT_EQ(result.exitCode, 0) << result.errors;
             EXPECT_EQ(dir.read("OUT.TXT"), c.after);

@@ -295,5 +295,73 @@ TEST_F(Utf8Run, ACodePage437ListIsShownAndWrittenAsEver) {
     EXPECT_NE(result.output.find(firstPage(cp437Words, second_)[15]), std::string::npos);
 }
 
+// Lists the user names as ISO 8859-1 or code page 1252: their letters shown as themselves, in the
+// page's colours; the C1 controls of ISO 8859-1 and the bytes code page 1252 leaves undefined as
+// U+FFFD, never as controls; the output file and --count in UTF-8, with a UTF-8 list's rule line.
+TEST_F(Utf8Run, Latin1AndCp1252ListsAreShownAndWrittenAsTheirCharacters) {
+    const struct {
+        const char* encoding;
+        std::vector<std::string> bytes;  // as the list file holds them
+        std::vector<std::string> held;   // their characters as UTF-8
+    } cases[] = {
+        {"latin1",
+         {"Caf\xE9*", "Fa\xE7" "ade.", "Na\xEF" "ve", "\xC5" "sa", "M\xFC" "ller", "x\x85y", "\x9B" "31m"},
+         {"Caf\xC3\xA9*", "Fa\xC3\xA7" "ade.", "Na\xC3\xAFve", "\xC3\x85sa", "M\xC3\xBCller", "x\xC2\x85y",
+          "\xC2\x9B" "31m"}},
+        {"cp1252",
+         {"\x80" "uro*", "\x93" "Quoted\x94.", "Se\xF1" "or", "x\x81y", "\x8A" "x", "\x9D" "z", "\x9B" "31m"},
+         {"\xE2\x82\xAC" "uro*", "\xE2\x80\x9CQuoted\xE2\x80\x9D.", "Se\xC3\xB1or", "x\xC2\x81y", "\xC5\xA0x",
+          "\xC2\x9D" "z", "\xE2\x80\xBA" "31m"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        dir_.write("list.txt", listOf(c.bytes));
+        std::filesystem::remove(dir_ / "NAMES.TXT");
+        test::PtyOptions run = options();
+        run.argv.insert(run.argv.end(), {"--list", "list.txt", std::string("--encoding=") + c.encoding});
+        test::PtyTerminal terminal(run);
+        ASSERT_TRUE(terminal.waitUntil(showsPage)) << terminal.screenText();
+        HeadlessPresenter headless;
+        TextConsole console{headless};
+        console.setTextEncoding(TextEncoding::utf8);
+        const WordList list = WordList::fromWords(c.held);
+        RandomSource random;
+        SelectionPage page;
+        paintTitleScreen(console, list.count(), "NAMES.TXT", "list.txt");
+        seedFromClock(random, TimeOfDay{12, 34, second_, 0});
+        fillPage(console, page, list, random);
+        expectScreenShows(terminal, console.model());
+        for (int row = 6; row <= 21; ++row) {
+            for (int column = 1; column <= screenColumns; ++column) {
+                const char32_t shown = terminal.cell(row, column).character;
+                ASSERT_FALSE(shown >= 0x80 && shown <= 0x9F) << "a C1 control on row " << row;
+            }
+        }
+        for (char c1 = '\x80'; c1 <= '\x9F'; ++c1) {
+            ASSERT_EQ(terminal.rawOutput().find(std::string("\xC2") + c1), std::string::npos)
+                << "the C1 control " << int(static_cast<unsigned char>(c1)) << " went out";
+        }
+        terminal.send("z");
+        terminal.pump(80);
+        terminal.send("\x1b");
+        const auto status = terminal.waitExit(10000);
+        ASSERT_TRUE(status && status->exited && status->code == 0) << terminal.screenText();
+
+        std::string records;
+        for (const std::string& alias : firstPage(c.held, second_)) records += alias + "\r\n";
+        const std::string file = dir_.read("NAMES.TXT");
+        EXPECT_TRUE(decodesAsUtf8(file));
+        EXPECT_EQ(file, utf8Header() + records);
+
+        // --count writes the same characters as UTF-8, into a pipe as they are.
+        const test::ProgramResult count = test::runKeldo(
+            dir_.path(), {"-n", "16", "--list", "list.txt", std::string("--encoding=") + c.encoding}, "", clockAt(second_));
+        EXPECT_EQ(count.exitCode, 0) << count.errors;
+        std::string lines;
+        for (const std::string& alias : firstPage(c.held, second_)) lines += alias + "\n";
+        EXPECT_EQ(count.output, lines);
+    }
+}
+
 }  // namespace
 }  // namespace keldo

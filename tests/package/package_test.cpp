@@ -46,7 +46,7 @@ std::string gunzipped(const fs::path& file) { return outputOf("gzip", {"-dc", fi
 // The line a run in an empty folder writes on standard error when the program's sample list is
 // `sample`.
 std::string missingListLine(const fs::path& folder, const fs::path& sample) {
-    const std::string named = shellWord(fs::canonical(sample).string());
+    const std::string named = quotedName(fs::canonical(sample).string());
     return "keldo: KELDO.DAT: no word list in " + fs::canonical(folder).string() + "; copy the sample list " + named +
            " here, or run keldo --list " + named + "\n";
 }

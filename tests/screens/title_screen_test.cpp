@@ -39,7 +39,7 @@ void expectText(const ConsoleModel& model, int row, int first, std::string_view 
 
 struct TitleCase {
     std::string label;  // the case's name in the test list
-    std::int16_t wordCount;
+    std::int32_t wordCount;
     std::string name;
     std::string countItem;
     bool nameShown;
@@ -110,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TitleCase{"FourDigitCount", 1234, "NAMES.TXT", " 1234 ", true},
                     TitleCase{"NoWords", 0, "OUT.TXT", " 0 ", true},
                     TitleCase{"MostWords", 16383, "NAMES.TXT", " 16383 ", true},
+                    TitleCase{"ALongList", 104334, "NAMES.TXT", " 104334 ", true},
+                    TitleCase{"TheLongestList", 16777215, "NAMES.TXT", " 16777215 ", true},
                     TitleCase{"NegativeCount", -5, "NAMES.TXT", "-5 ", true},
                     TitleCase{"NameEndsInColumn80", 10, "ABCDEFGHIJKLMNOPQRST", " 10 ", true},
                     TitleCase{"NamePushedToRow5", 10, "ABCDEFGHIJKLMNOPQRSTU", " 10 ", false},
@@ -154,6 +156,18 @@ TEST(TitleScreenUtf8, TextsCountCells) {
     EXPECT_EQ(text(model, 3, 74, 80), " file. ");
     EXPECT_EQ(text(model, 5, 1, 80), std::string(80, ' '));
     EXPECT_EQ(model.cell(5, 1).colour, blackOnRed);
+}
+
+// The eight digits of the largest list leave nine cells for the list's name: KELDO.DAT fits, and
+// the line's " file." ends in column 80; a longer name is cut.
+TEST(TitleScreenCount, TheLargestLeavesRoomForKeldoDat) {
+    for (const auto& [listName, shown] : {std::pair{"KELDO.DAT", "KELDO.DAT"}, std::pair{"dictionary.txt", "dictionar"}}) {
+        HeadlessPresenter headless;
+        TextConsole console{headless};
+        paintTitleScreen(console, 16777215, "NAMES.TXT", listName);
+        EXPECT_EQ(text(console.model(), 3, 32, 80),
+                  std::string("  There are 16777215 words in the ") + shown + " file.");
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "support/program_run.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,7 +19,7 @@ namespace keldo::test {
 std::filesystem::path keldoProgram() { return KELDO_PROGRAM; }
 
 std::string builtSampleList() {
-    return shellWord(std::filesystem::canonical(std::filesystem::path(KELDO_SOURCE_DIR) / "data" / "KELDO.DAT").string());
+    return quotedName(std::filesystem::canonical(std::filesystem::path(KELDO_SOURCE_DIR) / "data" / "KELDO.DAT").string());
 }
 
 std::vector<std::string> fixedClock(const std::string& timeOfDay) {
@@ -45,10 +47,29 @@ ProgramResult runProgram(const std::filesystem::path& programPath, const std::fi
     std::vector<std::string> argumentCopies{program};
     argumentCopies.insert(argumentCopies.end(), arguments.begin(), arguments.end());
 
+    // A program that ends before it reads all its input closes the pipe the input goes to: the
+    // write is then refused (EPIPE) instead of ending the test. The child starts with the
+    // disposition it would have had.
+    struct sigaction ignore {}, found {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &found);
+    struct PutBack {
+        struct sigaction& found;
+        ~PutBack() { ::sigaction(SIGPIPE, &found, nullptr); }
+    } putBack{found};
+
     const pid_t child = ::fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
+        ::sigaction(SIGPIPE, &found, nullptr);
         ::setpgid(0, 0);
+        // Without a controlling terminal: nothing the program does reaches the terminal the tests
+        // run in, and a run that would take its keys there finds none.
+        const int terminal = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (terminal >= 0) {
+            ::ioctl(terminal, TIOCNOTTY);
+            ::close(terminal);
+        }
         ::dup2(in[0], 0);
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
@@ -105,6 +126,14 @@ ProgramResult runProgram(const std::filesystem::path& programPath, const std::fi
     for (int fd : {out[0], err[0]}) {
         if (fd >= 0) ::close(fd);
     }
+    // Whatever it started and left behind goes with it. The child is waited for without being
+    // reaped, so that no other process can take its group's number before the group is killed.
+    for (siginfo_t ended{}; std::chrono::steady_clock::now() < deadline; ::usleep(10 * 1000)) {
+        ended.si_pid = 0;
+        if (::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 && errno != EINTR) break;
+        if (ended.si_pid == child) break;
+    }
+    ::kill(-child, SIGKILL);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }

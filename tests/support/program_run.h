@@ -26,8 +26,9 @@ std::filesystem::path keldoProgram();
 std::string builtSampleList();
 
 // Runs `program` (a path, or a name looked up in PATH) with `arguments` in `directory`, `input` as
-// its standard input (then its end), and extra environment entries NAME=VALUE. Gives up after
-// `timeLimit` and kills it with whatever it started in its process group.
+// its standard input (then its end), and extra environment entries NAME=VALUE, without a
+// controlling terminal. Gives up after `timeLimit` and kills it with whatever it started in its
+// process group; what it started and left running when it ended is killed too.
 ProgramResult runProgram(const std::filesystem::path& program, const std::filesystem::path& directory,
                          const std::vector<std::string>& arguments, const std::string& input = "",
                          const std::vector<std::string>& environment = {},

@@ -403,6 +403,7 @@ TerminalCell PtyTerminal::cell(int row, int column) const {
     result.bold = raw.attrs.bold != 0;
     result.blink = raw.attrs.blink != 0;
     result.reverse = raw.attrs.reverse != 0;
+    result.underline = raw.attrs.underline != 0;
     result.defaultForeground = VTERM_COLOR_IS_DEFAULT_FG(&raw.fg);
     result.defaultBackground = VTERM_COLOR_IS_DEFAULT_BG(&raw.bg);
     if (VTERM_COLOR_IS_INDEXED(&raw.fg) && !result.defaultForeground) result.foregroundIndex = raw.fg.indexed.idx;

@@ -92,6 +92,7 @@ struct TerminalCell {
     bool bold = false;
     bool blink = false;
     bool reverse = false;
+    bool underline = false;
 };
 
 class PtyTerminal {

@@ -27,9 +27,9 @@ namespace {
 
 using namespace std::string_literals;
 
-Outcome readItems(int fd, std::size_t bufferSize) {
+Outcome readItems(int fd, std::size_t bufferSize, ItemRules rules = {}) {
     try {
-        ItemReader reader(fd, bufferSize);
+        ItemReader reader(fd, bufferSize, rules);
         Outcome outcome;
         while (!reader.atFileEnd()) outcome.words.emplace_back(reader.readItem());
         return outcome;
@@ -40,9 +40,10 @@ Outcome readItems(int fd, std::size_t bufferSize) {
 
 // Reads every item in batches of `batchSize` words, as the loader's second pass does, and adds
 // the lengths of the stretches that hold each batch to `stretchBytes`.
-Outcome readInBatches(int fd, std::size_t bufferSize, std::size_t batchSize, std::uint64_t& stretchBytes) {
+Outcome readInBatches(int fd, std::size_t bufferSize, std::size_t batchSize, std::uint64_t& stretchBytes,
+                      ItemRules rules = {}) {
     try {
-        ItemReader reader(fd, bufferSize);
+        ItemReader reader(fd, bufferSize, rules);
         Outcome outcome;
         std::vector<std::string_view> batch(batchSize);
         while (const std::size_t got = reader.readItems(batch)) {
@@ -73,19 +74,21 @@ protected:
     // Reads `content` through a buffer of `bufferSize` bytes in every way the loader and the
     // tests use: one item at a time, in batches of several sizes, and skipping to the end, which
     // must count the items and make room for every batch's stretch.
-    void expectEveryWayGives(std::string_view content, std::size_t bufferSize, const Outcome& expected) const {
+    void expectEveryWayGives(std::string_view content, std::size_t bufferSize, const Outcome& expected,
+                             ItemRules rules = {}) const {
         scratch_.write("KELDO.DAT", content);
-        EXPECT_EQ(readItems(openList().fd(), bufferSize), expected) << "one item at a time";
+        EXPECT_EQ(readItems(openList().fd(), bufferSize, rules), expected) << "one item at a time";
         std::uint64_t mostStretchBytes = 0;
         for (const std::size_t batchSize : {1, 3, 256}) {
             std::uint64_t stretchBytes = 0;
-            EXPECT_EQ(readInBatches(openList().fd(), bufferSize, batchSize, stretchBytes), expected)
+            EXPECT_EQ(readInBatches(openList().fd(), bufferSize, batchSize, stretchBytes, rules), expected)
                 << "in batches of " << batchSize;
             mostStretchBytes = std::max(mostStretchBytes, stretchBytes);
         }
+        EXPECT_EQ(readFromMemory(content, rules), expected) << "from memory";
         try {
             const OpenFile file = openList();
-            ItemReader reader(file.fd(), bufferSize);
+            ItemReader reader(file.fd(), bufferSize, rules);
             const ItemReader::Skipped skipped = reader.skipToEnd();
             EXPECT_EQ(expected.error, std::nullopt) << "skipping to the end raised no error";
             EXPECT_EQ(skipped.items, static_cast<std::int64_t>(expected.words.size())) << "skipping to the end";
@@ -96,6 +99,27 @@ protected:
     }
 
     OpenFile openList() const { return OpenFile(::open((scratch_ / "KELDO.DAT").c_str(), O_RDONLY | O_CLOEXEC)); }
+
+    // The items of `content` read from memory, as a list that came through a pipe is read, in
+    // batches and then skipped over again from the start.
+    static Outcome readFromMemory(std::string_view content, ItemRules rules) {
+        std::string bytes(content);
+        bytes.append(ItemReader::paddingSize, '\0');
+        const std::string_view held(bytes.data(), content.size());
+        try {
+            ItemReader reader(held, rules);
+            Outcome outcome;
+            std::vector<std::string_view> batch(7);
+            while (const std::size_t got = reader.readItems(batch)) {
+                for (std::size_t i = 0; i < got; ++i) outcome.words.emplace_back(batch[i]);
+            }
+            reader.startOver(held);
+            EXPECT_EQ(reader.skipToEnd().items, static_cast<std::int64_t>(outcome.words.size())) << "skipped from memory";
+            return outcome;
+        } catch (const RunError& error) {
+            return failure(error.number);
+        }
+    }
 
     // A content made mostly of the bytes the rules treat specially, with runs of ordinary
     // characters long enough to be searched in wide steps.
@@ -170,15 +194,46 @@ TEST_F(ItemReaderFile, ItemsOfEveryKindCutByTheBufferAtEveryPlace) {
     }
 }
 
+// The common items are found 64 bytes at a time: every kind of item and item end falls on every
+// place of a block, and of the buffer, under both readings of an LF alone.
+TEST_F(ItemReaderFile, ItemsOfEveryKindFallOnEveryPlaceOfABlock) {
+    const std::string tail = "ab\r\ncd,ef\rg\nh\n\ni\r\r\n \tj k \r\n,\"q,r\"s\r\n\0t\r\n\n\ru\r\n";
+    for (const bool lf : {false, true}) {
+        for (std::size_t lead = 0; lead <= 130; ++lead) {
+            const std::string content = std::string(lead, 'x') + "\r\n" + tail + std::string(lead % 70, 'y') + "\r";
+            const Outcome expected = ReferenceReader(content, lf).readAll();
+            for (const std::size_t bufferSize : {std::size_t{61}, std::size_t{64}, std::size_t{100}, ItemReader::defaultBufferSize}) {
+                SCOPED_TRACE("--lf " + std::to_string(lf) + ", buffer of " + std::to_string(bufferSize) +
+                             ", content: " + escaped(content));
+                expectEveryWayGives(content, bufferSize, expected, ItemRules{.lfEndsItems = lf});
+            }
+            if (HasFailure()) return;
+        }
+    }
+}
+
+// Lines of any length between the blocks' ends, and words of the longest length the fast way
+// takes, and one more, whose error the rules raise.
+TEST_F(ItemReaderFile, LongItemsAcrossBlocksKeepTheirLimit) {
+    for (const std::size_t length : {63, 64, 65, 127, 128, 129, 32700, 32765, 32766, 32767, 32830}) {
+        for (const char* end : {"\r\n", ",", "\r"}) {
+            const std::string content = "a\r\n" + std::string(length, 'w') + end + "b\r\n";
+            SCOPED_TRACE(std::to_string(length) + " bytes, ended by " + escaped(end));
+            expectEveryWayGives(content, ItemReader::defaultBufferSize, ReferenceReader(content).readAll());
+        }
+    }
+}
+
 TEST_F(ItemReaderFile, RandomContentReadsAsTheRulesSayOrFailsWithItsError) {
     std::mt19937 random(20240601);
     for (int round = 0; round < 400 && !HasFailure(); ++round) {
         const std::string content = randomContent(random, round < 300 ? 40 : 400);
-        const Outcome expected = ReferenceReader(content).readAll();
+        const bool lf = round % 2 == 1;
+        const Outcome expected = ReferenceReader(content, lf).readAll();
         for (std::size_t bufferSize : {std::size_t{1}, std::size_t{7}, ItemReader::defaultBufferSize}) {
-            SCOPED_TRACE("round " + std::to_string(round) + ", buffer of " + std::to_string(bufferSize) +
-                         ", content: " + escaped(content, 400));
-            expectEveryWayGives(content, bufferSize, expected);
+            SCOPED_TRACE("round " + std::to_string(round) + ", --lf " + std::to_string(lf) + ", buffer of " +
+                         std::to_string(bufferSize) + ", content: " + escaped(content, 400));
+            expectEveryWayGives(content, bufferSize, expected, ItemRules{.lfEndsItems = lf});
         }
     }
 }

@@ -67,16 +67,19 @@ TEST(ListEncoding, GuessTable) {
 
 TEST(ListEncoding, TheWordsOfAListDecideAsAWhole) {
     const WordList ascii = WordList::fromWords({"Bob*", "Lee."});
-    EXPECT_EQ(guessEncoding(ascii), TextEncoding::cp437);
+    EXPECT_EQ(ascii.encoding(), ListEncoding::cp437);
+    EXPECT_TRUE(ascii.ascii());
     EXPECT_FALSE(firstBadUtf8Byte(ascii));
 
     // One UTF-8 word among ASCII ones makes the list UTF-8.
     const WordList accented = WordList::fromWords({"Bob*", "Zo\xC3\xAB", "Lee."});
-    EXPECT_EQ(guessEncoding(accented), TextEncoding::utf8);
+    EXPECT_EQ(accented.encoding(), ListEncoding::utf8);
+    EXPECT_FALSE(accented.ascii());
 
     // One CP437 letter anywhere keeps the whole list CP437, and says where it is.
     const WordList mixed = WordList::fromWords({"Zo\xC3\xAB", "Lee.", "caf\x82*"});
-    EXPECT_EQ(guessEncoding(mixed), TextEncoding::cp437);
+    EXPECT_EQ(mixed.encoding(), ListEncoding::cp437);
+    EXPECT_FALSE(mixed.ascii());
     const auto bad = firstBadUtf8Byte(mixed);
     ASSERT_TRUE(bad);
     EXPECT_EQ(bad->word, 3);
@@ -85,32 +88,42 @@ TEST(ListEncoding, TheWordsOfAListDecideAsAWhole) {
 
     // A character split between two words is no character.
     const WordList split = WordList::fromWords({"caf\xC3", "\xA9"});
-    EXPECT_EQ(guessEncoding(split), TextEncoding::cp437);
+    EXPECT_EQ(split.encoding(), ListEncoding::cp437);
     ASSERT_TRUE(firstBadUtf8Byte(split));
     EXPECT_EQ(firstBadUtf8Byte(split)->word, 1);
     EXPECT_EQ(firstBadUtf8Byte(split)->byte, 4u);
 
-    EXPECT_EQ(guessEncoding(WordList::fromWords({})), TextEncoding::cp437);
+    EXPECT_EQ(WordList::fromWords({}).encoding(), ListEncoding::cp437);
 }
 
-TEST(ListEncoding, AChosenEncodingOverridesTheGuess) {
-    const WordList utf8 = WordList::fromWords({"Zo\xC3\xAB", "Lee."});
-    const WordList cp437 = WordList::fromWords({"Zo\x89", "Lee.", "caf\x82*"});
-    const WordList ascii = WordList::fromWords({"Bob*", "Lee."});
-    EXPECT_EQ(chooseEncoding(utf8, EncodingChoice::automatic, "KELDO.DAT"), TextEncoding::utf8);
-    EXPECT_EQ(chooseEncoding(cp437, EncodingChoice::automatic, "KELDO.DAT"), TextEncoding::cp437);
-    EXPECT_EQ(chooseEncoding(utf8, EncodingChoice::cp437, "KELDO.DAT"), TextEncoding::cp437);
-    EXPECT_EQ(chooseEncoding(ascii, EncodingChoice::utf8, "KELDO.DAT"), TextEncoding::utf8)
-        << "ASCII is valid UTF-8";
-    try {
-        chooseEncoding(cp437, EncodingChoice::utf8, "lists/party.txt");
-        ADD_FAILURE() << "a list that is not UTF-8 was taken as UTF-8";
-    } catch (const Refusal& refusal) {
-        EXPECT_EQ(refusal.message, "lists/party.txt: word 1 is not valid UTF-8 at its byte 3 (0x89); "
-                                   "--encoding=cp437 reads the list as code page 437");
+// The tally over stretches of words agrees with the scan of each word, at every place a bad or a
+// multi-byte character can stand against the sixteen-byte steps of the ASCII runs.
+TEST(ListEncoding, TheTallyOfAStretchIsTheScanOfItsWords) {
+    const std::string pieces[] = {"\xC3\xA9", "\x82", "\xE6\x9D", "\xF0\x9F\x98\x80", "\xED\xA0\x80"};
+    for (const std::string& piece : pieces) {
+        for (std::size_t at = 0; at < 70; ++at) {
+            std::string bytes(80, 'a');
+            bytes.replace(at, piece.size(), piece);
+            Utf8Tally tally;
+            tally.add(bytes.substr(0, 40));
+            tally.add(bytes.substr(40));
+            const bool whole = !scanUtf8(bytes.substr(0, 40)).firstBadByte && !scanUtf8(bytes.substr(40)).firstBadByte;
+            SCOPED_TRACE(hex(piece) + " at " + std::to_string(at));
+            EXPECT_EQ(tally.valid(), whole);
+            EXPECT_EQ(tally.ascii(), false);
+        }
     }
-    EXPECT_EQ(encodingName(TextEncoding::utf8), "UTF-8");
-    EXPECT_EQ(encodingName(TextEncoding::cp437), "CP437");
+    Utf8Tally ascii;
+    ascii.add(std::string(100, 'x'));
+    EXPECT_TRUE(ascii.valid());
+    EXPECT_TRUE(ascii.ascii());
+}
+
+TEST(ListEncoding, NamesAsTheFiguresShowThem) {
+    EXPECT_EQ(encodingName(ListEncoding::utf8), "UTF-8");
+    EXPECT_EQ(encodingName(ListEncoding::cp437), "CP437");
+    EXPECT_EQ(encodingName(ListEncoding::latin1), "ISO-8859-1");
+    EXPECT_EQ(encodingName(ListEncoding::cp1252), "CP1252");
 }
 
 }  // namespace

@@ -13,7 +13,9 @@ namespace keldo::test {
 
 class ReferenceReader {
 public:
-    explicit ReferenceReader(std::string_view bytes) : bytes_(bytes.substr(0, bytes.find('\x1A'))) {}
+    // `lfEndsItems`: a line end of LF alone ends an item, as --lf has it.
+    explicit ReferenceReader(std::string_view bytes, bool lfEndsItems = false)
+        : bytes_(bytes.substr(0, bytes.find('\x1A'))), lfEndsItems_(lfEndsItems) {}
 
     // The words of the whole text, or of its first `most` items.
     Outcome readAll(std::size_t most = SIZE_MAX) {
@@ -58,6 +60,8 @@ private:
             } else if (next('\r')) {
                 ++at_;
                 if (next('\n')) ++at_;
+            } else if (next('\n') && lfEndsItems_) {
+                ++at_;
             }
             return true;
         }
@@ -70,6 +74,7 @@ private:
                 return true;
             }
             if (c == '\n') {
+                if (lfEndsItems_) return true;
                 while (next('\n')) ++at_;
                 if (next('\r')) ++at_;
                 continue;
@@ -92,6 +97,7 @@ private:
     }
 
     std::string_view bytes_;
+    bool lfEndsItems_;
     std::size_t at_ = 0;
     std::string raw_;
     ErrorNumber failed_ = 0;

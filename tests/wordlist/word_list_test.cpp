@@ -7,11 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <iconv.h>
+
+#include "support/stream_feed.h"
 #include "support/scratch_dir.h"
+#include "wordlist/item_reader.h"
 #include "wordlist/list_file.h"
 #include "wordlist/outcome.h"
 #include "wordlist/word_list.h"
@@ -79,6 +84,12 @@ const std::vector<ListCase> fileContents = {
     {"  \0"s, words({""})},
 };
 
+std::string numberedList(int count) {
+    std::string content;
+    for (int i = 1; i <= count; ++i) content += "w" + std::to_string(i) + "\r\n";
+    return content;
+}
+
 class WordListFile : public ::testing::Test {
 protected:
     void writeList(std::string_view content) const { scratch_.write("KELDO.DAT", content); }
@@ -137,12 +148,6 @@ TEST_F(WordListFile, ListOfManyMegabytesLoadsIntact) {
         const std::string expected = std::string(30000, static_cast<char>('A' + (i - 1) % 26)) + std::to_string(i - 1);
         ASSERT_EQ(list.word(i), expected) << "word " << i;
     }
-}
-
-std::string numberedList(int count) {
-    std::string content;
-    for (int i = 1; i <= count; ++i) content += "w" + std::to_string(i) + "\r\n";
-    return content;
 }
 
 TEST_F(WordListFile, TakesTheLargestListAndRefusesOneWordMore) {
@@ -258,6 +263,332 @@ TEST_F(WordListFile, ListFileFoundByAnotherCaseIsTheOneKeptOpen) {
     struct stat status {};
     ASSERT_EQ(::stat((scratch_ / "keldo.dat").c_str(), &status), 0);
     EXPECT_EQ(listFile.identity(), (FileIdentity{status.st_dev, status.st_ino}));
+}
+
+// What a load of a ListSource gave: the words or the error with its line, and how the words
+// were read.
+struct Loaded {
+    Outcome outcome;
+    std::string detail;
+    ListEncoding encoding = ListEncoding::cp437;
+    bool ascii = false;
+    std::int32_t count = 0;
+    std::int32_t leads = 0;
+    std::int32_t tails = 0;
+};
+
+Loaded loadSource(const ListSource& source) {
+    Loaded loaded;
+    try {
+        OpenFile listFile;
+        const WordList list = loadWordList(listFile, source);
+        // The words of the largest lists are only counted.
+        if (list.count() <= 100000) {
+            for (std::int32_t i = 1; i <= list.count(); ++i) loaded.outcome.words.emplace_back(list.word(i));
+        }
+        loaded.encoding = list.encoding();
+        loaded.ascii = list.ascii();
+        loaded.count = list.count();
+    } catch (const RunError& error) {
+        loaded.outcome = failure(error.number);
+        loaded.detail = error.detail;
+    } catch (const Refusal& refusal) {
+        loaded.outcome = failure(0);
+        loaded.detail = refusal.message;
+    }
+    return loaded;
+}
+
+// The list named `file`, as --list names it; KELDO.DAT in `directory` when `file` is empty.
+ListSource listAt(std::string directory, std::string file, EncodingChoice encoding = EncodingChoice::automatic,
+                  bool lf = false) {
+    ListSource source;
+    source.directory = std::move(directory);
+    source.file = std::move(file);
+    source.rules.lfEndsItems = lf;
+    source.encoding = encoding;
+    return source;
+}
+
+// The list `content` read through a pipe, as --list - reads standard input.
+Loaded loadStream(std::string_view content, EncodingChoice encoding = EncodingChoice::automatic, bool lf = false) {
+    const StreamFeed feed(content);
+    ListSource source = listAt(".", "-", encoding, lf);
+    source.stream = feed.fd();
+    return loadSource(source);
+}
+
+TEST_F(WordListFile, AStreamGivesTheWordsTheFileGives) {
+    for (const ListCase& c : fileContents) {
+        SCOPED_TRACE("content: " + escaped(c.content));
+        EXPECT_EQ(loadStream(c.content).outcome, c.expected);
+    }
+    // Larger than any one read of a pipe and than the first room the bytes are read into.
+    const std::string big = numberedList(6000) + "\"quoted, one\"\r\n" + numberedList(6000);
+    writeList(big);
+    EXPECT_EQ(loadStream(big).outcome, load());
+    EXPECT_EQ(loadStream(big, EncodingChoice::automatic, true).outcome,
+              loadSource(listAt(scratch_.path().string(), {}, EncodingChoice::automatic, true)).outcome);
+}
+
+TEST_F(WordListFile, APipeOrAFifoNamedAsTheListIsReadOnce) {
+    const std::string content = "Amber\r\nWolf.\r\n\"Iron, Storm\"\r\n";
+    const StreamFeed fifo(scratch_ / "list.fifo", content);
+    const Loaded fromFifo = loadSource(listAt(".", (scratch_ / "list.fifo").string()));
+    EXPECT_EQ(fromFifo.outcome, words({"Amber", "Wolf.", "Iron, Storm"}));
+
+    const StreamFeed pipe(content);
+    const Loaded fromFd = loadSource(listAt(".", "/dev/fd/" + std::to_string(pipe.fd())));
+    EXPECT_EQ(fromFd.outcome, fromFifo.outcome);
+}
+
+TEST_F(WordListFile, TheStreamKeptOpenIsTheListsOwnDescriptor) {
+    const StreamFeed feed("Amber\r\nWolf\r\n");
+    OpenFile listFile;
+    ListSource source = listAt(".", "-");
+    source.stream = feed.fd();
+    const WordList list = loadWordList(listFile, source);
+    EXPECT_EQ(list.count(), 2);
+    ASSERT_TRUE(listFile.isOpen());
+    EXPECT_NE(listFile.fd(), feed.fd());
+    struct stat kept {}, fed {};
+    ASSERT_EQ(::fstat(listFile.fd(), &kept), 0);
+    ASSERT_EQ(::fstat(feed.fd(), &fed), 0);
+    EXPECT_EQ(listFile.identity(), (FileIdentity{fed.st_dev, fed.st_ino}));
+}
+
+std::string nameOf(ListEncoding encoding) { return std::string(encodingName(encoding)); }
+
+// A byte order mark at the start of a list read as UTF-8 is no part of its first word; read as
+// any other encoding its bytes are letters, and the first item is read as the rules read them.
+TEST_F(WordListFile, AByteOrderMarkBelongsToNoWordOfAUtf8List) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const struct {
+        const char* what;
+        std::string content;
+        EncodingChoice choice;
+        Outcome expected;
+        ListEncoding encoding;
+        bool ascii;
+    } cases[] = {
+        {"ASCII after the mark", mark + "delta\r\nalpha\r\n", EncodingChoice::automatic, words({"delta", "alpha"}),
+         ListEncoding::utf8, true},
+        {"UTF-8 after the mark", mark + "Zo\xC3\xAB\r\n", EncodingChoice::automatic, words({"Zo\xC3\xAB"}),
+         ListEncoding::utf8, false},
+        {"quoted items after the mark", mark + "\"Amber\",\"Wolf\"\r\n", EncodingChoice::automatic,
+         words({"Amber", "Wolf"}), ListEncoding::utf8, true},
+        {"blanks after the mark", mark + "  Amber\r\n", EncodingChoice::automatic, words({"Amber"}), ListEncoding::utf8,
+         true},
+        {"the mark alone", mark, EncodingChoice::automatic, words({}), ListEncoding::utf8, true},
+        {"UTF-8 chosen", mark + "delta\r\n", EncodingChoice::utf8, words({"delta"}), ListEncoding::utf8, true},
+        {"code page 437 letters after the mark", mark + "\"caf\x82,x\"\r\n", EncodingChoice::automatic,
+         words({mark + "\"caf\x82", "x\""}), ListEncoding::cp437, false},
+        {"code page 437 chosen", mark + "\"a,b\"\r\n", EncodingChoice::cp437, words({mark + "\"a", "b\""}),
+         ListEncoding::cp437, false},
+        {"ISO 8859-1 chosen", mark + "a\r\n", EncodingChoice::latin1, words({"\xC3\xAF\xC2\xBB\xC2\xBF" "a"}),
+         ListEncoding::latin1, false},
+        {"a mark after the first byte", " " + mark + "a\r\n", EncodingChoice::automatic, words({mark + "a"}),
+         ListEncoding::utf8, false},
+        {"a mark cut short", "\xEF\xBB" "a\r\n", EncodingChoice::automatic, words({"\xEF\xBB" "a"}), ListEncoding::cp437,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ": " + escaped(c.content));
+        writeList(c.content);
+        const Loaded fromFile =
+            loadSource(listAt(scratch_.path().string(), {}, c.choice));
+        EXPECT_EQ(fromFile.outcome, c.expected);
+        EXPECT_EQ(nameOf(fromFile.encoding), nameOf(c.encoding));
+        EXPECT_EQ(fromFile.ascii, c.ascii);
+        const Loaded fromStream = loadStream(c.content, c.choice);
+        EXPECT_EQ(fromStream.outcome, c.expected) << "through a pipe";
+        EXPECT_EQ(nameOf(fromStream.encoding), nameOf(c.encoding)) << "through a pipe";
+    }
+}
+
+// The user names what the bytes are: each byte of ISO 8859-1 or code page 1252 is its character,
+// held as UTF-8 as the system's own converter gives it; the bytes code page 1252 leaves undefined
+// are the C1 controls of their values, as Windows reads them.
+TEST_F(WordListFile, Latin1AndCp1252ListsAreHeldAsUtf8) {
+    std::string content;
+    for (int byte = 0x80; byte <= 0xFF; ++byte) content += "x" + std::string(1, static_cast<char>(byte)) + "\r\n";
+    writeList(content);
+    for (const auto& [choice, name] : {std::pair{EncodingChoice::latin1, "ISO-8859-1"}, std::pair{EncodingChoice::cp1252, "CP1252"}}) {
+        SCOPED_TRACE(name);
+        const Loaded loaded =
+            loadSource(listAt(scratch_.path().string(), {}, choice));
+        ASSERT_EQ(loaded.outcome.words.size(), 128u) << loaded.outcome;
+        EXPECT_EQ(nameOf(loaded.encoding), name);
+        EXPECT_FALSE(loaded.ascii);
+        iconv_t converter = iconv_open("UTF-8", name);
+        ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1));
+        for (int byte = 0x80; byte <= 0xFF; ++byte) {
+            char in[1] = {static_cast<char>(byte)};
+            char out[8] = {};
+            char* inAt = in;
+            char* outAt = out;
+            std::size_t inLeft = 1, outLeft = sizeof out;
+            std::string expected = "x";
+            if (iconv(converter, &inAt, &inLeft, &outAt, &outLeft) == static_cast<std::size_t>(-1)) {
+                ASSERT_EQ(choice, EncodingChoice::cp1252) << "byte " << byte;
+                EXPECT_TRUE(byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D) << byte;
+                expected += {'\xC2', static_cast<char>(byte)};
+            } else {
+                expected.append(out, sizeof out - outLeft);
+            }
+            EXPECT_EQ(loaded.outcome.words[static_cast<std::size_t>(byte - 0x80)], expected) << "byte " << byte;
+        }
+        iconv_close(converter);
+    }
+    // Markers stay what they were, and an ASCII list is ASCII still.
+    writeList("caf\xE9*\r\nna\xEFve.\r\nAnn@\r\n");
+    const Loaded marked =
+        loadSource(listAt(scratch_.path().string(), {}, EncodingChoice::latin1));
+    EXPECT_EQ(marked.outcome, words({"caf\xC3\xA9*", "na\xC3\xAFve.", "Ann@"}));
+    writeList("Ann\r\nBob\r\n");
+    const Loaded ascii =
+        loadSource(listAt(scratch_.path().string(), {}, EncodingChoice::cp1252));
+    EXPECT_TRUE(ascii.ascii);
+    EXPECT_EQ(nameOf(ascii.encoding), "CP1252");
+}
+
+TEST_F(WordListFile, Utf8ChosenForAListThatIsNotIsRefusedWithTheWordAndByte) {
+    writeList("Ann\r\nZo\x89\r\n");
+    const Loaded loaded = loadSource(listAt(scratch_.path().string(), {}, EncodingChoice::utf8));
+    EXPECT_EQ(loaded.outcome, failure(0)) << "refused";
+    EXPECT_EQ(loaded.detail, "KELDO.DAT: word 2 is not valid UTF-8 at its byte 3 (0x89); name its encoding with "
+                             "--encoding=cp437, latin1 or cp1252");
+    EXPECT_EQ(loadStream("Ann\r\nZo\x89\r\n", EncodingChoice::utf8).detail,
+              "standard input: word 2 is not valid UTF-8 at its byte 3 (0x89); name its encoding with "
+              "--encoding=cp437, latin1 or cp1252");
+}
+
+// A list named with --list holds as many words as the generator's draw reaches exactly: 2^24 - 1.
+TEST_F(WordListFile, ANamedListHoldsUpToTheDrawsLimit) {
+    writeList(numberedList(maxWordCount + 1));
+    const Loaded plain = loadSource(listAt(scratch_.path().string(), {}));
+    EXPECT_EQ(plain.outcome, failure(error::subscriptOutOfRange));
+    EXPECT_EQ(plain.detail, "KELDO.DAT: 16384 words, more than the 16383 a list may hold; keldo --list KELDO.DAT reads "
+                            "lists of any size");
+    const Loaded named = loadSource(listAt(".", (scratch_ / "KELDO.DAT").string()));
+    ASSERT_EQ(named.count, maxWordCount + 1) << named.detail;
+    EXPECT_EQ(named.outcome.words.back(), "w16384");
+
+    // Empty items, each ended by its comma: the largest count, and one more.
+    writeList(std::string(static_cast<std::size_t>(maxListWordCount), ','));
+    EXPECT_EQ(loadSource(listAt(".", (scratch_ / "KELDO.DAT").string())).count, maxListWordCount);
+    writeList(std::string(static_cast<std::size_t>(maxListWordCount) + 1, ','));
+    const Loaded beyond = loadSource(listAt(".", (scratch_ / "KELDO.DAT").string()));
+    EXPECT_EQ(beyond.outcome, failure(error::subscriptOutOfRange));
+    EXPECT_EQ(beyond.detail, (scratch_ / "KELDO.DAT").string() +
+                                 ": 16777216 words, more than the 16777215 a list may hold; split it, or take a part of it");
+}
+
+// The list named `file` as --list names it, its bytes already in memory (as the JavaScript
+// module hands a list over), followed by the zero bytes the reader may read.
+Loaded loadInMemory(std::string_view content, EncodingChoice encoding = EncodingChoice::automatic, bool lf = false) {
+    Loaded loaded;
+    try {
+        std::string bytes(content);
+        bytes.append(ItemReader::paddingSize, '\0');
+        const WordList list = loadListBytes({bytes.data(), content.size()}, listAt(".", "KELDO.DAT", encoding, lf));
+        for (std::int32_t i = 1; i <= list.count(); ++i) loaded.outcome.words.emplace_back(list.word(i));
+        loaded.encoding = list.encoding();
+        loaded.ascii = list.ascii();
+        loaded.count = list.count();
+        loaded.leads = list.classCounts().lead;
+        loaded.tails = list.classCounts().tail;
+    } catch (const RunError& error) {
+        loaded.outcome = failure(error.number);
+        loaded.detail = error.detail;
+    } catch (const Refusal& refusal) {
+        loaded.outcome = failure(0);
+        loaded.detail = refusal.message;
+    }
+    return loaded;
+}
+
+TEST_F(WordListFile, AListInMemoryIsReadAsTheSameListThroughAStream) {
+    for (const ListCase& c : fileContents) {
+        SCOPED_TRACE("content: " + escaped(c.content));
+        EXPECT_EQ(loadInMemory(c.content).outcome, c.expected);
+    }
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string contents[] = {mark + "delta\r\nZo\xC3\xAB\r\n", mark + "\"caf\x82,x\"\r\n", "caf\xE9*\r\nna\xEFve.\r\n",
+                                    "\x80\x81\x9F\xFF\r\n", "Amber\nWolf.\nIron\n"};
+    for (const std::string& content : contents) {
+        for (const EncodingChoice choice : {EncodingChoice::automatic, EncodingChoice::cp437, EncodingChoice::utf8,
+                                            EncodingChoice::latin1, EncodingChoice::cp1252}) {
+            for (const bool lf : {false, true}) {
+                SCOPED_TRACE(escaped(content) + " as " + std::to_string(static_cast<int>(choice)) + (lf ? " with --lf" : ""));
+                const Loaded inMemory = loadInMemory(content, choice, lf);
+                const Loaded fromStream = loadStream(content, choice, lf);
+                EXPECT_EQ(inMemory.outcome, fromStream.outcome);
+                EXPECT_EQ(nameOf(inMemory.encoding), nameOf(fromStream.encoding));
+                EXPECT_EQ(inMemory.ascii, fromStream.ascii);
+            }
+        }
+    }
+    // Named as --list names it: a list of any size, and its lines name it.
+    EXPECT_EQ(loadInMemory(numberedList(maxWordCount + 1)).count, maxWordCount + 1);
+    EXPECT_EQ(loadInMemory("Ann\r\n   ").detail,
+              "KELDO.DAT: the file ends in blanks where a word should begin; delete the blanks after its last word");
+    EXPECT_EQ(loadInMemory("Ann\r\nZo\x89\r\n", EncodingChoice::utf8).detail,
+              "KELDO.DAT: word 2 is not valid UTF-8 at its byte 3 (0x89); name its encoding with "
+              "--encoding=cp437, latin1 or cp1252");
+}
+
+// Words held in memory, each taken as it stands, are read as the same words would be as the
+// items of a list: their encoding, their classes, the limits and the lines that name the list.
+TEST_F(WordListFile, WordsInMemoryAreReadAsTheItemsOfAListAre) {
+    const std::vector<std::vector<std::string>> wordSets = {
+        {"Amber", "Captain*", "Silent.", "Rusty@", ""},
+        {"Zo\xC3\xAB", "Bj\xC3\xB6rn*", "\xF0\x9F\xA6\x8A", "e\xCC\x81" "clair."},
+        {"caf\xE9*", "na\xEFve.", "\x80\x81\x8D\x9F", "\xFF"},
+        {"Smith, John", "  padded  ", "two\r\nlines", "\tTab"},
+        {"\xEF\xBB\xBF" "Marked", "Plain"},
+    };
+    for (const std::vector<std::string>& words : wordSets) {
+        // The same words as a list file: each quoted, so that it is one item as it stands.
+        std::string content;
+        for (const std::string& word : words) content += "\"" + word + "\"\r\n";
+        const std::vector<std::string_view> views(words.begin(), words.end());
+        for (const EncodingChoice choice : {EncodingChoice::automatic, EncodingChoice::cp437, EncodingChoice::utf8,
+                                            EncodingChoice::latin1, EncodingChoice::cp1252}) {
+            SCOPED_TRACE(escaped(content) + " as " + std::to_string(static_cast<int>(choice)));
+            const Loaded expected = loadInMemory(content, choice);
+            Loaded given;
+            try {
+                const WordList list = wordListOf(views, listAt(".", "KELDO.DAT", choice));
+                for (std::int32_t i = 1; i <= list.count(); ++i) given.outcome.words.emplace_back(list.word(i));
+                EXPECT_EQ(nameOf(list.encoding()), nameOf(expected.encoding));
+                EXPECT_EQ(list.ascii(), expected.ascii);
+                EXPECT_EQ(list.classCounts().lead, expected.leads);
+                EXPECT_EQ(list.classCounts().tail, expected.tails);
+            } catch (const Refusal& refusal) {
+                given.outcome = failure(0);
+                given.detail = refusal.message;
+            }
+            EXPECT_EQ(given.outcome, expected.outcome);
+            EXPECT_EQ(given.detail, expected.detail);
+        }
+    }
+    const std::string longWord(static_cast<std::size_t>(maxItemLength) + 1, 'x');
+    const std::vector<std::string_view> tooLong{"Amber", longWord};
+    try {
+        wordListOf(tooLong, listAt(".", "KELDO.DAT"));
+        ADD_FAILURE() << "a word of 32 767 bytes was taken";
+    } catch (const RunError& error) {
+        EXPECT_EQ(error.number, error::illegalFunctionCall);
+        EXPECT_EQ(error.detail, "KELDO.DAT: a word of more than 32 766 bytes");
+    }
+    const std::vector<std::string> many = [] {
+        std::vector<std::string> words;
+        for (int i = 0; i <= maxWordCount; ++i) words.push_back("w" + std::to_string(i));
+        return words;
+    }();
+    const std::vector<std::string_view> manyViews(many.begin(), many.end());
+    EXPECT_EQ(wordListOf(manyViews, listAt(".", "KELDO.DAT")).count(), maxWordCount + 1);
 }
 
 // The program's sample list, looked for from the folder the program is in.

@@ -11,7 +11,9 @@ int pendingSignalsDescriptor(const sigset_t& signals) {
 
 int pollWithSignalMask(pollfd* descriptors, nfds_t count, const timespec* timeout, const sigset_t& during) {
     static_cast<void>(during);
-    const int timeoutMs = timeout == nullptr ? -1 : static_cast<int>(timeout->tv_sec * 1000 + timeout->tv_nsec / 1000000);
+    // Rounded up: a wait cut to 0 would spin until its deadline.
+    const int timeoutMs =
+        timeout == nullptr ? -1 : static_cast<int>(timeout->tv_sec * 1000 + (timeout->tv_nsec + 999999) / 1000000);
     return ::poll(descriptors, count, timeoutMs);
 }
 

@@ -1,0 +1,108 @@
+// The page's figures, measured in headless Chromium (never a test):
+//
+//   make web && node bench/web/page_bench.js [LOADS] [KEYS]
+//
+// - the first screen: from the navigation's start to the title and the first page drawn (the
+//   page's performance mark "keldo-first-screen"), over LOADS fresh loads (15), each in a
+//   browser context of its own, so that nothing is cached; the median and the spread;
+// - a key to the redrawn page: from the key's keydown to the page's rows changed and laid out,
+//   over KEYS keys (200) of each kind: a new page, and a send; and to the next key wait, which for
+//   a send comes once the file is stored;
+// - the sizes of what the page loads, gzipped (level 9), and of the font.
+import { readFileSync, statSync } from "node:fs";
+import { join } from "node:path";
+import { gzipSync } from "node:zlib";
+
+import * as web from "../../tests/web/support.js";
+
+const loads = Number(process.argv[2] ?? 15);
+const keys = Number(process.argv[3] ?? 200);
+const missing = web.missingForTests();
+if (missing) {
+  console.error(`page_bench: ${missing}`);
+  process.exit(1);
+}
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+function figures(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const at = (share) => sorted[Math.min(sorted.length - 1, Math.floor(share * sorted.length))];
+  return `median ${median(values).toFixed(2)} ms (min ${sorted[0].toFixed(2)}, 90% ${at(0.9).toFixed(2)}, ` +
+    `max ${sorted[sorted.length - 1].toFixed(2)}; ${values.length} samples)`;
+}
+
+const world = await web.startWorld("bench");
+try {
+  const firstScreens = [];
+  for (let load = 0; load < loads; ++load) {
+    const context = await world.browser.createBrowserContext();
+    const tab = await context.newPage();
+    await tab.setViewport({ width: 1280, height: 800 });
+    await tab.goto(world.url("?at=12:34:56"));
+    await web.waitForState(tab, "key-wait");
+    firstScreens.push(await tab.evaluate(() => performance.getEntriesByName("keldo-first-screen")[0].startTime));
+    await context.close();
+  }
+
+  const tab = await world.browser.newPage();
+  await tab.setViewport({ width: 1280, height: 800 });
+  // Times every key from its keydown to the first change of the rows, with the layout it needs,
+  // and to the next key wait.
+  await tab.evaluateOnNewDocument(() => {
+    window.keyTimes = [];
+    let pressed;
+    let redrawn;
+    window.addEventListener("keydown", () => {
+      pressed = performance.now();
+      redrawn = undefined;
+    }, true);
+    document.addEventListener("DOMContentLoaded", () => {
+      const screen = document.getElementById("screen");
+      new MutationObserver((changes) => {
+        if (pressed === undefined) return;
+        if (redrawn === undefined && changes.some((change) => change.target !== screen)) {
+          void document.body.offsetHeight;
+          redrawn = performance.now() - pressed;
+        }
+        if (changes.some((change) => change.attributeName === "data-waits")) {
+          window.keyTimes.push({ redrawn, waiting: performance.now() - pressed });
+          pressed = undefined;
+        }
+      }).observe(screen, { attributes: true, childList: true, characterData: true, subtree: true });
+    });
+  });
+  await tab.goto(world.url("?at=12:34:56&out=bench.txt"));
+  await web.waitForState(tab, "key-wait");
+  const timed = async (pattern) => {
+    await tab.evaluate(() => { window.keyTimes = []; });
+    for (let k = 0; k < keys; ++k) await web.press(tab, [pattern[k % pattern.length]]);
+    return tab.evaluate(() => window.keyTimes);
+  };
+  const newPage = await timed(["q"]);
+  const send = await timed(["a", "q"]).then((times) => times.filter((_, k) => k % 2 === 0));
+  const redrawn = (times) => times.map((time) => time.redrawn);
+  const waiting = (times) => times.map((time) => time.waiting);
+
+  const page = web.pageDir;
+  const gzipped = (file) => gzipSync(readFileSync(join(page, file)), { level: 9 }).length;
+  const scripts = ["keldo.wasm", "keldo.js", "boot.js", "page.js"];
+  const scriptBytes = scripts.reduce((sum, file) => sum + gzipped(file), 0);
+
+  console.log(`first screen after navigation (${loads} fresh loads): ${figures(firstScreens)}`);
+  console.log(`key to redrawn page, new page: ${figures(redrawn(newPage))}`);
+  console.log(`key to redrawn page, send: ${figures(redrawn(send))}`);
+  console.log(`key to the next key wait, new page: ${figures(waiting(newPage))}`);
+  console.log(`key to the next key wait, send (the file stored): ${figures(waiting(send))}`);
+  for (const file of [...scripts, "page.css", "index.html"]) {
+    console.log(`${file}: ${statSync(join(page, file)).size} bytes, ${gzipped(file)} gzipped`);
+  }
+  console.log(`program and page scripts gzipped: ${scriptBytes} bytes (${(scriptBytes / 1024).toFixed(1)} KB)`);
+  console.log(`font subset: ${statSync(join(page, "fonts/DejaVuSansMono-cp437.woff2")).size} bytes (woff2)`);
+} finally {
+  await world.close();
+}

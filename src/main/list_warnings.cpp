@@ -1,0 +1,114 @@
+#include "main/list_warnings.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "base/quoted.h"
+#include "generator/alias.h"
+#include "generator/list_figures.h"
+#include "wordlist/word_list.h"
+
+namespace keldo {
+
+namespace {
+
+// The examples a line shows of what it counts.
+constexpr std::size_t examplesShown = 3;
+
+// The word as an alias shows it: its marker removed.
+std::string_view shownWord(std::string_view word) {
+    const WordClass kind = classOf(word);
+    if (kind == WordClass::lead || kind == WordClass::tail) word.remove_suffix(1);
+    return word;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// "3 words hold", "1 word holds": the count, and the verb in its form for one or several.
+std::string counted(std::size_t count, std::string_view several, std::string_view one) {
+    return std::to_string(count) + (count == 1 ? " word " : " words ") + std::string(count == 1 ? one : several);
+}
+
+// " ('a', 'b', 'c' and 4 more)": the first examples of `found`, quoted.
+std::string examples(const std::vector<std::string_view>& found) {
+    std::string text = " (";
+    for (std::size_t i = 0; i < found.size() && i < examplesShown; ++i) {
+        if (i > 0) text += ", ";
+        text += quoted(found[i]);
+    }
+    if (found.size() > examplesShown) text += " and " + std::to_string(found.size() - examplesShown) + " more";
+    return text + ")";
+}
+
+// The words that stand in the list more than once, each once, in the order of their first place.
+std::vector<std::string_view> repeatedWords(const WordList& list) {
+    std::vector<std::pair<std::string_view, int>> sorted;
+    sorted.reserve(static_cast<std::size_t>(list.count()));
+    // Excluded words never show, and empty ones have a line of their own.
+    for (int i = 1; i <= list.count(); ++i) {
+        const std::string_view word = list.word(i);
+        if (!word.empty() && classOf(word) != WordClass::excluded) sorted.emplace_back(word, i);
+    }
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::pair<int, std::string_view>> repeated;
+    for (std::size_t i = 1; i < sorted.size(); ++i) {
+        if (sorted[i].first == sorted[i - 1].first && (i < 2 || sorted[i - 2].first != sorted[i].first)) {
+            repeated.emplace_back(sorted[i - 1].second, sorted[i].first);
+        }
+    }
+    std::sort(repeated.begin(), repeated.end());
+    std::vector<std::string_view> found;
+    for (const auto& [place, word] : repeated) found.push_back(word);
+    return found;
+}
+
+}  // namespace
+
+std::string listWarnings(const WordList& list, const ListFacts& facts, std::string_view listName) {
+    std::vector<std::string_view> empty;
+    std::vector<std::string_view> blanks;
+    std::vector<std::string_view> lineFeeds;
+    for (int i = 1; i <= list.count(); ++i) {
+        const std::string_view word = list.word(i);
+        // An excluded word never shows.
+        if (classOf(word) == WordClass::excluded) continue;
+        const std::string_view shown = shownWord(word);
+        if (shown.empty()) {
+            empty.push_back(word);
+        } else if (isBlank(shown.front()) || isBlank(shown.back())) {
+            blanks.push_back(shown);
+        }
+        if (word.find('\n') != std::string_view::npos) lineFeeds.push_back(shown);
+    }
+
+    std::string lines;
+    const auto say = [&](const std::string& text) { lines += "keldo: " + std::string(listName) + ": " + text + "\n"; };
+    if (list.joinedLines() && !facts.lfEndsItems) {
+        say("its lines end in LF alone, which join into one word: --lf reads each such line as a word");
+    }
+    if (!lineFeeds.empty()) {
+        say(counted(lineFeeds.size(), "hold", "holds") + " a line feed, which breaks the row it is shown on" +
+            examples(lineFeeds) + ": take it out of the quotes");
+    }
+    if (!empty.empty()) {
+        say(counted(empty.size(), "are", "is") +
+            " empty (a blank line, or nothing between two commas), which leaves an alias with one word: delete " +
+            (empty.size() == 1 ? "it" : "them"));
+    }
+    if (!blanks.empty()) {
+        say(counted(blanks.size(), "begin or end", "begins or ends") + " in blanks" + examples(blanks) +
+            ", which the aliases show: delete the blanks, or the quotes that keep them");
+    }
+    if (const std::vector<std::string_view> repeated = repeatedWords(list); !repeated.empty()) {
+        say(counted(repeated.size(), "stand", "stands") + " in the list more than once" + examples(repeated) +
+            (repeated.size() == 1 ? ", and comes" : ", and come") + " up more often than the others: keep each once");
+    }
+    if (const std::string lacks = noPairReason(facts.classes, list.count()); !lacks.empty()) {
+        say("no alias can be formed: the list has " + lacks);
+    } else if (facts.reachablePairs == 0) {
+        say("no alias can be formed: the generator never draws two of the usable words together; add words to the list");
+    }
+    return lines;
+}
+
+}  // namespace keldo

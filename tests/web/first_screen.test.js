@@ -1,0 +1,88 @@
+// The page's first screen, cell by cell, against the terminal program's: the worked ten-word list
+// at 12:34:56 gives the golden first page of the screen tests, in its characters and colours; the
+// page is static files that ask nothing of any other host.
+import assert from "node:assert/strict";
+import { after, afterEach, before, test } from "node:test";
+
+import * as web from "./support.js";
+
+const missing = web.missingForTests();
+if (missing) {
+  console.log(`SKIPPED: ${missing}`);
+  process.exit(77);
+}
+
+let world;
+before(async () => {
+  world = await web.startWorld("first-screen");
+});
+afterEach(async () => {
+  await world.closeTabs();
+});
+after(async () => {
+  await world?.close();
+});
+
+test("the first page of the worked list equals the native golden screen, characters and colours", { timeout: 60000 }, async () => {
+  const tab = await web.openPage(world, "?at=12:34:56", { list: { name: "KELDO.DAT", text: web.tenWordList } });
+  const golden = web.readGolden("first-page.screen");
+  const screen = await web.readScreen(tab);
+  assert.equal(screen.length, 25);
+  for (let row = 0; row < 25; ++row) {
+    assert.equal([...screen[row].text].length, 80, `row ${row + 1} holds 80 characters`);
+    assert.equal(web.goldenCharacters(screen[row].text), golden.rows[row], `row ${row + 1}`);
+    assert.deepEqual(screen[row].colours, golden.colours[row], `colours of row ${row + 1}`);
+  }
+});
+
+test("the sample list's title names it and the output file, and the page asks only its own host", { timeout: 60000 }, async () => {
+  const tab = await world.browser.newPage();
+  const hosts = new Set();
+  tab.on("request", (request) => hosts.add(new URL(request.url()).host));
+  await tab.goto(world.url("?at=12:34:56"));
+  await web.waitForState(tab, "key-wait");
+  const screen = await web.readScreen(tab);
+  assert.match(screen[2].text, /There are 326 words in the KELDO\.DAT file\./);
+  assert.match(screen[3].text, /Output is being written to NAMES\.TXT/);
+  assert.deepEqual([...hosts], [new URL(world.url()).host]);
+  const policy = await tab.$eval("meta[http-equiv=Content-Security-Policy]", (meta) => meta.content);
+  assert.match(policy, /default-src 'none'/);
+  assert.doesNotMatch(policy, /'unsafe-inline'|'unsafe-eval'|https?:/);
+  // The screen's text is the page's text: selectable, and read by screen readers.
+  const selected = await tab.evaluate(() => {
+    const row = document.getElementById("screen").children[5];
+    const range = document.createRange();
+    range.selectNodeContents(row);
+    getSelection().removeAllRanges();
+    getSelection().addRange(range);
+    return getSelection().toString();
+  });
+  assert.equal(selected, screen[5].text);
+});
+
+test("the bundled font has the screen's glyphs, and the screen keeps its 80 x 25 shape in any window", { timeout: 60000 }, async () => {
+  const tab = await web.openPage(world, "?at=12:34:56");
+  const fonts = await tab.evaluate(async () => {
+    await document.fonts.ready;
+    return [...document.fonts].filter((font) => font.status === "loaded").map((font) => font.family);
+  });
+  assert.ok(fonts.some((family) => family.includes("KELDO DejaVu Sans Mono")), `loaded: ${fonts}`);
+  for (const [width, height] of [[1280, 800], [390, 844], [844, 390], [2560, 1440]]) {
+    await tab.setViewport({ width, height });
+    const box = await tab.evaluate(async () => {
+      // The page fits the screen when the window's size has changed, before the next frame.
+      await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+      const screen = document.getElementById("screen").getBoundingClientRect();
+      const frame = document.getElementById("frame").getBoundingClientRect();
+      const rows = [...document.getElementById("screen").children].map((row) => row.getBoundingClientRect());
+      return { screen: { width: screen.width, height: screen.height }, frame: { width: frame.width, height: frame.height },
+        rowHeights: rows.map((row) => row.height), rowWidths: rows.map((row) => row.scrollWidth) };
+    });
+    const label = `${width} x ${height}: ${JSON.stringify({ screen: box.screen, frame: box.frame, row: box.rowHeights[0] })}`;
+    assert.ok(box.screen.width <= box.frame.width + 0.5 && box.screen.height <= box.frame.height + 0.5, label);
+    // It fills the window in one of its two directions.
+    assert.ok(box.frame.width - box.screen.width < 12 || box.frame.height - box.screen.height < 26, label);
+    assert.equal(new Set(box.rowHeights).size, 1, `${label}: rows of one height`);
+    assert.ok(Math.abs(box.screen.height - 25 * box.rowHeights[0]) < 0.5, label);
+  }
+});

@@ -1,0 +1,298 @@
+// What the page's tests share: a scratch folder, the page served from it on 127.0.0.1 by a small
+// static server of the test's own, headless Chromium with a profile in the scratch folder, and
+// readers of the page's screen, state and stored files. Everything started here is ended by
+// `close()`, which every test calls in its `after`, whatever happened.
+import { spawnSync } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { createServer } from "node:http";
+import { tmpdir } from "node:os";
+import { extname, join, normalize, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+
+export const sourceDir = resolve(fileURLToPath(new URL("../..", import.meta.url)));
+export const pageDir = process.env.KELDO_PAGE_DIR ?? join(sourceDir, "build/web/page");
+export const chromiumPath = process.env.KELDO_CHROMIUM ?? "/usr/bin/chromium";
+export const nativeProgram = process.env.KELDO_PROGRAM ?? join(sourceDir, "build/default/keldo");
+
+// Why the page's tests cannot run here, or null.
+export function missingForTests() {
+  if (!existsSync(chromiumPath)) return `no Chromium at ${chromiumPath} (apt-get install chromium)`;
+  if (!existsSync(join(sourceDir, "tests/web/node_modules/puppeteer-core"))) {
+    return "no puppeteer-core in tests/web/node_modules (npm ci --prefix tests/web)";
+  }
+  if (!existsSync(join(pageDir, "keldo.wasm"))) return `no page in ${pageDir} (make web)`;
+  return null;
+}
+
+const contentTypes = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript",
+  ".css": "text/css",
+  ".wasm": "application/wasm",
+  ".woff2": "font/woff2",
+  ".svg": "image/svg+xml",
+};
+
+// Serves `dir` on 127.0.0.1 at a port of the system's choosing; records every path asked for.
+export async function serve(dir) {
+  const requests = [];
+  const server = createServer((request, response) => {
+    const path = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
+    requests.push(path);
+    const file = normalize(join(dir, path.endsWith("/") ? `${path}index.html` : path));
+    if (!file.startsWith(dir) || !existsSync(file) || !statSync(file).isFile()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { "Content-Type": contentTypes[extname(file)] ?? "application/octet-stream" });
+    response.end(readFileSync(file));
+  });
+  await new Promise((done) => server.listen(0, "127.0.0.1", done));
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  return {
+    url,
+    requests,
+    close: () => new Promise((done) => {
+      server.closeAllConnections();
+      server.close(done);
+    }),
+  };
+}
+
+export function makeScratch(name) {
+  return mkdtempSync(join(tmpdir(), `keldo-web-${name}-`));
+}
+
+// Chromium, headless, with its profile and downloads in `scratch`.
+export async function launchBrowser(scratch) {
+  const { default: puppeteer } = await import("puppeteer-core");
+  const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+    "--disable-component-update", "--disable-sync", "--disable-features=Translate,MediaRouter"];
+  if (process.getuid?.() === 0) args.push("--no-sandbox");
+  return puppeteer.launch({
+    executablePath: chromiumPath,
+    headless: true,
+    userDataDir: join(scratch, "profile"),
+    args,
+    protocolTimeout: 30000,
+  });
+}
+
+// A test's world: a scratch folder, the page's server and a browser; `close` ends them all.
+export async function startWorld(name) {
+  const scratch = makeScratch(name);
+  let server = null;
+  let browser = null;
+  try {
+    server = await serve(pageDir);
+    browser = await launchBrowser(scratch);
+  } catch (failure) {
+    await browser?.close();
+    await server?.close();
+    rmSync(scratch, { recursive: true, force: true });
+    throw failure;
+  }
+  return {
+    scratch,
+    server,
+    browser,
+    url: (query = "") => `${server.url}${query}`,
+    // Closes every tab, as each test does when it ends, so that none holds a file for the next.
+    async closeTabs() {
+      for (const tab of await browser.pages()) await tab.close();
+    },
+    async close() {
+      try {
+        await browser.close();
+      } finally {
+        await server.close();
+        rmSync(scratch, { recursive: true, force: true });
+      }
+    },
+  };
+}
+
+// ---- The page ---------------------------------------------------------------------------------
+
+// Opens the page at `query`; with `list` ({name, text or bytes}) the word list is chosen through
+// the file picker as a user would, and the run started on the sample list is ended for it.
+export async function openPage(world, query = "", { list = null, page = null } = {}) {
+  const tab = page ?? (await world.browser.newPage());
+  tab.setDefaultTimeout(10000);
+  await tab.goto(world.url(query));
+  if (list) await chooseList(world, tab, list);
+  await waitForState(tab, "key-wait");
+  return tab;
+}
+
+export async function chooseList(world, tab, list) {
+  const file = join(world.scratch, list.name);
+  writeFileSync(file, list.bytes ?? Buffer.from(list.text, "latin1"));
+  const [chooser] = await Promise.all([tab.waitForFileChooser(), tab.click("label[for=list-file]")]);
+  await chooser.accept([file]);
+  await tab.waitForFunction((name) => document.getElementById("status").textContent.includes(`Word list: ${name}`),
+    {}, list.name);
+}
+
+export function waitForState(tab, state, timeout = 10000) {
+  return tab.waitForFunction((wanted) => document.getElementById("screen").dataset.state === wanted,
+    { timeout }, state);
+}
+
+async function waits(tab) {
+  return tab.evaluate(() => Number(document.getElementById("screen").dataset.waits ?? 0));
+}
+
+// Waits until the run has taken a key after `before` waits and waits for the next.
+async function keyTaken(tab, before) {
+  await tab.waitForFunction((count) => Number(document.getElementById("screen").dataset.waits) > count &&
+    document.getElementById("screen").dataset.state === "key-wait", {}, before);
+}
+
+// Presses each of `keys` ("a", "Enter", "Control+c": puppeteer's key names, modifiers first), one
+// at a time, each once the run has taken the one before.
+export async function press(tab, keys) {
+  // Keys go to the tab in front, as they do for a user.
+  await tab.bringToFront();
+  for (const key of keys) {
+    const before = await waits(tab);
+    const [name, ...modifiers] = key.split("+").reverse();
+    for (const modifier of modifiers) await tab.keyboard.down(modifier);
+    await tab.keyboard.press(name);
+    for (const modifier of modifiers.reverse()) await tab.keyboard.up(modifier);
+    if (name !== "Escape") await keyTaken(tab, before);
+  }
+}
+
+// Does `act` (a tap, a click), then waits until the run has taken the key it gives.
+export async function giveKey(tab, act) {
+  const before = await waits(tab);
+  await act();
+  await keyTaken(tab, before);
+}
+
+// The screen as rows of text, and each cell's colour byte as the page shows it (its computed
+// colours read back to the sixteen colours, blink from the page's blink class).
+export async function readScreen(tab) {
+  return tab.evaluate(() => {
+    const palette = ["rgb(0, 0, 0)", "rgb(0, 0, 170)", "rgb(0, 170, 0)", "rgb(0, 170, 170)", "rgb(170, 0, 0)",
+      "rgb(170, 0, 170)", "rgb(170, 85, 0)", "rgb(170, 170, 170)", "rgb(85, 85, 85)", "rgb(85, 85, 255)",
+      "rgb(85, 255, 85)", "rgb(85, 255, 255)", "rgb(255, 85, 85)", "rgb(255, 85, 255)", "rgb(255, 255, 85)",
+      "rgb(255, 255, 255)"];
+    const rows = [...document.getElementById("screen").children];
+    return rows.map((row) => {
+      const colours = [];
+      for (const span of row.children) {
+        const style = getComputedStyle(span);
+        const foreground = palette.indexOf(style.color);
+        const background = palette.indexOf(style.backgroundColor);
+        const blink = span.classList.contains("k") ? 0x80 : 0;
+        const cells = span.classList.contains("c2") ? 2 : span.classList.contains("c1") ? 1 : [...span.textContent].length;
+        for (let k = 0; k < cells; ++k) colours.push(foreground < 0 || background < 0 ? -1 : blink | background << 4 | foreground);
+      }
+      return { text: row.textContent, colours };
+    });
+  });
+}
+
+export async function state(tab) {
+  return tab.evaluate(() => document.getElementById("screen").dataset.state);
+}
+
+export async function statusText(tab) {
+  return tab.evaluate(() => document.getElementById("status").textContent);
+}
+
+// The file `name` as the page stored it, as bytes; null when none is stored.
+export async function storedFile(tab, name) {
+  const bytes = await tab.evaluate((wanted) => new Promise((done, fail) => {
+    const request = indexedDB.open("keldo", 1);
+    request.onupgradeneeded = () => request.result.createObjectStore("files", { keyPath: "name" });
+    request.onerror = () => fail(request.error);
+    request.onsuccess = () => {
+      const get = request.result.transaction("files").objectStore("files").get(wanted);
+      get.onsuccess = () => {
+        done(get.result ? [...get.result.bytes] : null);
+        request.result.close();
+      };
+      get.onerror = () => fail(get.error);
+    };
+  }), name);
+  return bytes === null ? null : Buffer.from(bytes);
+}
+
+// ---- The native program -----------------------------------------------------------------------
+
+// Runs the terminal program in `dir` with `args`, its keys `keys` as redirected input; gives its
+// exit status, output and error output. Ends it after 10 s.
+export function runNative(dir, args, keys = "") {
+  const result = spawnSync(nativeProgram, args, { cwd: dir, input: Buffer.from(keys, "latin1"), timeout: 10000 });
+  if (result.error) throw result.error;
+  return { status: result.status, stdout: result.stdout, stderr: result.stderr.toString() };
+}
+
+// ---- Expected screens -------------------------------------------------------------------------
+
+// A golden screen of tests/screens/golden: its characters (ASCII, the block glyphs, '?' for the
+// rest) and its colour bytes, row by row.
+export function readGolden(name) {
+  const lines = readFileSync(join(sourceDir, "tests/screens/golden", name), "utf8").split("\n");
+  const legend = Object.fromEntries(lines[50].replace(/^colours /, "").split(" ").map((entry) => {
+    const [letter, byte] = entry.split("=");
+    return [letter, parseInt(byte, 16)];
+  }));
+  const body = (line) => [...line.slice(3, -1)];
+  return {
+    rows: lines.slice(0, 25).map((line) => body(line).join("")),
+    colours: lines.slice(25, 50).map((line) => body(line).map((letter) => legend[letter])),
+  };
+}
+
+// A row of the page as a golden screen writes its characters.
+export function goldenCharacters(text) {
+  return [...text].map((c) => (c >= " " && c <= "~") || "█▄▀".includes(c) ? c : "?").join("");
+}
+
+// The worked ten-word list of tests/support/worked_list.h, as its file.
+export const tenWordList = "Amber\r\nCaptain*\r\nSilent.\r\nNight\r\nDoctor*\r\nWolf.\r\nRusty@\r\nIron\r\nVelvet\r\nStorm.\r\n";
+
+// The aliases of the native program's -n for `list` (a file in `dir`) at `at`, in page order.
+export function nativeAliases(dir, listName, at, count, extra = []) {
+  const result = runNative(dir, ["-n", String(count), "--at", at, "--list", listName, ...extra]);
+  if (result.status !== 0) throw new Error(`keldo -n failed: ${result.stderr}`);
+  return result.stdout.toString("utf8").split("\n").slice(0, count);
+}
+
+export function nativeAvailable() {
+  return existsSync(nativeProgram) ? null : `no native program at ${nativeProgram} (make build)`;
+}
+
+// Lets the browser put downloads into `dir`; gives a function that waits for the file `name` to
+// be there whole and gives its bytes.
+export async function allowDownloads(world, dir) {
+  const session = await world.browser.target().createCDPSession();
+  await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: dir, eventsEnabled: true });
+  return async (name, timeout = 10000) => {
+    const file = join(dir, name);
+    const end = Date.now() + timeout;
+    while (Date.now() < end) {
+      if (existsSync(file)) return readFileSync(file);
+      await new Promise((done) => setTimeout(done, 25));
+    }
+    throw new Error(`no download ${name} in ${dir} within ${timeout} ms`);
+  };
+}
+
+// Writes `files` ({name: text or bytes}) into a new folder of the world's scratch folder.
+export function folderWith(world, name, files) {
+  const dir = join(world.scratch, name);
+  mkdirSync(dir, { recursive: true });
+  for (const [file, content] of Object.entries(files)) {
+    writeFileSync(join(dir, file), typeof content === "string" ? Buffer.from(content, "latin1") : content);
+  }
+  return dir;
+}
+
+export function readNativeFile(dir, name) {
+  return readFileSync(join(dir, name));
+}
