@@ -2,26 +2,11 @@
 // at 12:34:56 gives the golden first page of the screen tests, in its characters and colours; the
 // page is static files that ask nothing of any other host.
 import assert from "node:assert/strict";
-import { after, afterEach, before, test } from "node:test";
+import { test } from "node:test";
 
 import * as web from "./support.js";
 
-const missing = web.missingForTests();
-if (missing) {
-  console.log(`SKIPPED: ${missing}`);
-  process.exit(77);
-}
-
-let world;
-before(async () => {
-  world = await web.startWorld("first-screen");
-});
-afterEach(async () => {
-  await world.closeTabs();
-});
-after(async () => {
-  await world?.close();
-});
+const world = web.worldOfTests("first-screen");
 
 test("the first page of the worked list equals the native golden screen, characters and colours", { timeout: 60000 }, async () => {
   const tab = await web.openPage(world, "?at=12:34:56", { list: { name: "KELDO.DAT", text: web.tenWordList } });

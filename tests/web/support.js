@@ -5,6 +5,7 @@
 import { spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
+import { after, afterEach, before } from "node:test";
 import { tmpdir } from "node:os";
 import { extname, join, normalize, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -77,6 +78,28 @@ export async function launchBrowser(scratch) {
     args,
     protocolTimeout: 30000,
   });
+}
+
+// The world of a file of tests, made before its first test and ended after its last, its tabs
+// closed after each test; the file exits with 77 (skipped), saying why, when the tests cannot run.
+// The world is reached through the object given back, from the tests' own bodies on.
+export function worldOfTests(name) {
+  const missing = missingForTests();
+  if (missing) {
+    console.log(`SKIPPED: ${missing}`);
+    process.exit(77);
+  }
+  let world = null;
+  before(async () => {
+    world = await startWorld(name);
+  });
+  afterEach(async () => {
+    await world?.closeTabs();
+  });
+  after(async () => {
+    await world?.close();
+  });
+  return new Proxy({}, { get: (_, property) => world[property] });
 }
 
 // A test's world: a scratch folder, the page's server and a browser; `close` ends them all.
