@@ -4,6 +4,7 @@
 // runs it.
 #include <emscripten.h>
 
+#include <clocale>
 #include <cstdint>
 #include <new>
 #include <optional>
@@ -76,6 +77,9 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int keldo_start(const char* input, const std::uint32_t* lengths, int argumentCount, int wordCount,
                                      std::uint32_t listBytes) {
     return caught([&] {
+        // The script's texts are Unicode, so the messages quote their characters as the program
+        // does in a UTF-8 locale.
+        std::setlocale(LC_CTYPE, "C.UTF-8");
         std::vector<std::string_view> arguments;
         for (int i = 0; i < argumentCount; ++i) {
             arguments.emplace_back(input, lengths[i]);

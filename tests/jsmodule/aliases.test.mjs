@@ -4,7 +4,7 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { asPrinted, linesOf, moduleUrl, printedText, runNative, scratchFolder, sourceDir } from "./support.mjs";
+import { asPrinted, assertPrinted, linesOf, moduleUrl, printedText, runNative, scratchFolder, sourceDir } from "./support.mjs";
 
 const { aliases } = await import(moduleUrl);
 
@@ -14,8 +14,12 @@ const utf8Words = ["Zoë", "Björn*", "Ångström.", "Łukasz", "日本*", "東�
 // Every byte from 80h to FFh in a word of code page 437, a few to a word.
 const cp437Words = Array.from({ length: 32 }, (_, i) => Buffer.from([0x80 + 4 * i, 0x81 + 4 * i, 0x82 + 4 * i, 0x83 + 4 * i]));
 const cp437List = Buffer.concat([...cp437Words.map((word) => Buffer.concat([word, Buffer.from("\r\n")])), Buffer.from("Plain\r\nLead*\r\n")]);
-// The words of the largest list, all different: most of a long run's aliases are new ones.
-const manyWords = Array.from({ length: 16383 }, (_, i) => `w${i.toString(36)}${i % 7 === 0 ? "*" : i % 11 === 0 ? "." : ""}`);
+// Lists of `count` different words, some of them lead or tail words.
+const numberedWords = (count) => Array.from({ length: count }, (_, i) => `w${i.toString(36)}${i % 7 === 0 ? "*" : i % 11 === 0 ? "." : ""}`);
+// The most words KELDO.DAT holds: most of a long run's aliases are new ones.
+const manyWords = numberedWords(16383);
+// Every byte from 80h to FFh after a letter, one a line.
+const highBytes = Buffer.concat(Array.from({ length: 128 }, (_, i) => Buffer.from([0x78, 0x80 + i, 0x0d, 0x0a])));
 
 // Each case: the list (bytes or text) as keldo reads it, the module's options, and the encoding
 // keldo -n's output is read in.
@@ -42,6 +46,22 @@ const listCases = [
   { name: "count as text", list: sample, options: { count: "25", at: "12:34:56" }, read: "cp437" },
   { name: "count as a bigint", list: sample, options: { count: 25n, at: "12:34:56" }, read: "cp437" },
   { name: "16 383 different words, 300 000 aliases", list: linesOf(manyWords), options: { count: 300000, at: "17:18:19" }, read: "cp437" },
+  { name: "the sample list, 600 000 aliases", list: sample, options: { count: 600000, at: "06:07:08" }, read: "cp437" },
+  { name: "700 words, 300 000 aliases", list: linesOf(numberedWords(700)), options: { count: 300000, at: "07:08:09" }, read: "cp437" },
+  { name: "900 words, 300 000 aliases", list: linesOf(numberedWords(900)), options: { count: 300000, at: "07:08:09" }, read: "cp437" },
+  { name: "more words than KELDO.DAT holds, as --list takes them", list: linesOf(numberedWords(40000)), options: { count: 50000, at: "21:22:23" }, read: "cp437" },
+  { name: "the most words a list holds", list: Buffer.alloc(2 ** 24 - 1, ","), options: { count: 16, at: "12:00" }, read: "cp437" },
+  { name: "ISO 8859-1, every byte beyond ASCII", list: highBytes, options: { count: 2000, at: "14:15:16", encoding: "latin1" }, read: "utf-8" },
+  { name: "code page 1252, every byte beyond ASCII", list: highBytes, options: { count: 2000, at: "14:15:16", encoding: "cp1252" }, read: "utf-8" },
+  { name: "code page 1252 named windows-1252", list: highBytes, options: { count: 100, at: "14:15:16", encoding: "Windows-1252" }, read: "utf-8" },
+  { name: "a UTF-8 list read as ISO 8859-1", list: linesOf(utf8Words), options: { count: 500, at: "13:14:15", encoding: "latin1" }, read: "utf-8" },
+  { name: "a delimiter", list: sample, options: { count: 500, at: "12:34:56", delimiter: "-" }, read: "cp437" },
+  { name: "an empty delimiter", list: sample, options: { count: 500, at: "12:34:56", delimiter: "" }, read: "cp437" },
+  { name: "a delimiter of UTF-8 on a UTF-8 list", list: linesOf(utf8Words), options: { count: 500, at: "13:14:15", delimiter: " · 🦊 " }, read: "utf-8" },
+  { name: "a delimiter on many words", list: linesOf(manyWords), options: { count: 20000, at: "12:34:56", delimiter: "_and_" }, read: "cp437" },
+  { name: "unique aliases", list: sample, options: { count: 20000, at: "12:34:56", unique: true }, read: "cp437" },
+  { name: "unique aliases with a delimiter", list: linesOf(tenWords), options: { count: 20, at: "12:34:56", unique: true, delimiter: "+" }, read: "cp437" },
+  { name: "unique aliases of many words", list: linesOf(manyWords), options: { count: 100000, at: "12:34:56", unique: true }, read: "cp437" },
 ];
 
 // Each case: the module's words, and the list file that holds them for keldo.
@@ -56,6 +76,10 @@ const wordCases = [
     read: "cp437",
   },
   { name: "empty words and bare markers", words: ["", "*", ".", "", "x"], list: linesOf(["", "*", ".", "", "x"]), options: { count: 100, at: "11:11:11" }, read: "cp437" },
+  { name: "UTF-8 words read as ISO 8859-1", words: utf8Words, list: linesOf(utf8Words), options: { count: 300, at: "13:14:15", encoding: "latin1" }, read: "utf-8" },
+  { name: "UTF-8 words read as code page 437", words: utf8Words, list: linesOf(utf8Words), options: { count: 300, at: "13:14:15", encoding: "cp437" }, read: "cp437" },
+  { name: "more words than KELDO.DAT holds", words: numberedWords(20000), list: linesOf(numberedWords(20000)), options: { count: 30000, at: "15:16:17" }, read: "cp437" },
+  { name: "words with a delimiter, each once", words: tenWords, list: linesOf(tenWords), options: { count: 30, at: "12:34:56", delimiter: " & ", unique: true }, read: "cp437" },
 ];
 
 describe("aliases() against keldo -n", () => {
@@ -72,7 +96,7 @@ describe("aliases() against keldo -n", () => {
       const given = aliases({ list: c.list, ...c.options });
       assert.equal(given.length, Number(c.options.count ?? 16));
       // Compared as printed: an alias may hold a line end of a quoted item.
-      assert.equal(asPrinted(given), printedText(native.stdout, c.read));
+      assertPrinted(given, printedText(native.stdout, c.read));
     });
   }
 
@@ -80,7 +104,7 @@ describe("aliases() against keldo -n", () => {
     test(`words: ${c.name}`, { timeout: 60_000 }, () => {
       const native = runNative(scratch.path, c.list, c.options);
       assert.equal(native.status, 0, native.stderr);
-      assert.equal(asPrinted(aliases({ words: c.words, ...c.options })), printedText(native.stdout, c.read));
+      assertPrinted(aliases({ words: c.words, ...c.options }), printedText(native.stdout, c.read));
     });
   }
 

@@ -10,9 +10,11 @@ import { linesOf, moduleUrl, runNative, scratchFolder, sourceDir } from "./suppo
 const { aliases } = await import(moduleUrl);
 
 const sample = readFileSync(join(sourceDir, "data/KELDO.DAT"));
-const tooMany = Array.from({ length: 16384 }, (_, i) => `w${i}`);
+// One word more than a list may hold: empty items, each ended by its comma.
+const tooMany = Buffer.alloc(2 ** 24, ",");
 const longWord = "x".repeat(32767);
 const halfLong = "y".repeat(16400);
+const tenWords = ["Amber", "Captain*", "Silent.", "Night", "Doctor*", "Wolf.", "Rusty@", "Iron", "Velvet", "Storm."];
 
 // Each case: the list, given to the module as a list (bytes) or as words, and the options.
 const failures = [
@@ -39,12 +41,17 @@ const failures = [
   },
   { name: "blanks where a word should begin", list: Buffer.from("Amber\r\nNight\r\n   "), options: {} },
   { name: "a word of 32 767 bytes", list: linesOf(["Amber", longWord, "Night"]), options: {} },
-  { name: "16 384 words", list: linesOf(tooMany), options: {} },
+  { name: "16 777 216 words", list: tooMany, options: {} },
   { name: "two words too long to stand together", list: linesOf([halfLong, `${halfLong}z`]), options: { count: 1, at: "12:00" } },
   { name: "words: one word", words: ["Solo"], list: linesOf(["Solo"]), options: {} },
-  { name: "words: 16 384 of them", words: tooMany, list: linesOf(tooMany), options: {} },
+  { name: "words: 16 777 216 of them", words: new Array(2 ** 24).fill(""), list: tooMany, options: {} },
   { name: "words: one of 32 767 bytes", words: ["Amber", longWord, "Night"], list: linesOf(["Amber", longWord, "Night"]), options: {} },
   { name: "words: only lead words", words: ["Lord*", "Lady*"], list: linesOf(["Lord*", "Lady*"]), options: {} },
+  { name: "fewer different aliases than asked for", list: linesOf(["Amber", "Night", "Iron"]), options: { count: 100, unique: true, at: "12:00" } },
+  { name: "fewer different aliases, some alike", list: linesOf(["Amber", "Amber", "Night"]), options: { count: 10, unique: true, at: "12:00" } },
+  { name: "words: fewer different aliases than asked for", words: tenWords, list: linesOf(tenWords), options: { count: 1000, unique: true, at: "12:00" } },
+  { name: "a time with characters beyond ASCII", list: sample, options: { at: "día" } },
+  { name: "an encoding with a control character", list: sample, options: { encoding: "utf\u001b8" } },
 ];
 
 describe("aliases() throws what keldo -n says", () => {
@@ -80,6 +87,8 @@ describe("aliases() refuses what is no call it can make", () => {
     { name: "a word that is no string", call: () => aliases({ words: ["a", 2] }), message: "words[1] is not a string" },
     { name: "a list that is no text or bytes", call: () => aliases({ list: 42 }), message: "list must be a string, an ArrayBuffer or a typed array (such as a Buffer)" },
     { name: "lf that is no boolean", call: () => aliases({ list: "a\nb\n", lf: "yes" }), message: "lf must be true or false" },
+    { name: "unique that is no boolean", call: () => aliases({ list: "a\r\nb\r\n", unique: 1 }), message: "unique must be true or false" },
+    { name: "a delimiter that is no string", call: () => aliases({ list: "a\r\nb\r\n", delimiter: 0 }), message: "delimiter must be a string" },
     {
       name: "more aliases than an array holds",
       call: () => aliases({ list: "a\r\nb\r\n", count: 2 ** 32 }),

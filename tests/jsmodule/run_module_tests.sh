@@ -14,6 +14,6 @@ cannot_run() {
 command -v node >/dev/null 2>&1 || cannot_run "no node (Debian package nodejs)"
 major=$(node -p 'process.versions.node.split(".")[0]')
 [ "$major" -ge 20 ] || cannot_run "node $major is too old: the module needs Node 20 or later"
-[ -f "$KELDO_JS_MODULE/core.wasm" ] || cannot_run "no JavaScript module in $KELDO_JS_MODULE (make web builds it)"
+[ -f "$KELDO_JS_MODULE/core.wasm" ] || cannot_run "no JavaScript module in $KELDO_JS_MODULE (make jsmodule or make web builds it)"
 
 exec node --test --test-timeout=120000 .

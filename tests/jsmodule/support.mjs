@@ -1,6 +1,7 @@
 // What the module's tests share: the module and the program under test, a scratch folder that
 // is removed again, the program run on a list in it (with a deadline), and code page 437 read as
 // its characters, written here from the code page's own table.
+import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -21,15 +22,19 @@ export function scratchFolder() {
   return { path, remove: () => rmSync(path, { recursive: true, force: true }) };
 }
 
-// keldo -n COUNT with the options of `options` (the module's own) on `list` (bytes), as
-// KELDO.DAT in `folder`: its exit code, standard output (bytes) and standard error (text).
+// keldo -n COUNT --list KELDO.DAT with the options of `options` (the module's own) on `list`
+// (bytes), as KELDO.DAT in `folder`: its exit code, standard output (bytes) and standard error
+// (text). Its messages quote as in a UTF-8 locale, where a JavaScript string's characters are.
 export function runNative(folder, list, options) {
   writeFileSync(join(folder, "KELDO.DAT"), list);
-  const args = ["-n", String(options.count ?? 16)];
+  const args = ["-n", String(options.count ?? 16), "--list", "KELDO.DAT"];
   if (options.at !== undefined) args.push(`--at=${options.at}`);
   if (options.lf) args.push("--lf");
   if (options.encoding !== undefined) args.push(`--encoding=${options.encoding}`);
+  if (options.delimiter !== undefined) args.push(`--delimiter=${options.delimiter}`);
+  if (options.unique) args.push("--unique");
   const run = spawnSync(nativeProgram, args, {
+    env: { ...process.env, LC_ALL: "C.UTF-8" },
     cwd: folder,
     timeout: programDeadlineMs,
     killSignal: "SIGKILL",
@@ -46,10 +51,10 @@ const cp437High =
   "ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐" +
   "└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0";
 
+const cp437Characters = Array.from({ length: 256 }, (_, byte) => (byte < 0x80 ? String.fromCharCode(byte) : cp437High[byte - 0x80]));
+
 export function decodeCp437(bytes) {
-  let text = "";
-  for (const byte of bytes) text += byte < 0x80 ? String.fromCharCode(byte) : cp437High[byte - 0x80];
-  return text;
+  return Array.from(bytes, (byte) => cp437Characters[byte]).join("");
 }
 
 // What keldo -n printed, read as `encoding` ("utf-8" or "cp437").
@@ -60,6 +65,17 @@ export function printedText(stdout, encoding) {
 // The aliases as keldo -n prints them: each followed by a line end.
 export function asPrinted(aliases) {
   return aliases.map((alias) => `${alias}\n`).join("");
+}
+
+// Fails unless `given` (aliases) are the lines of `printed`, naming the first line that differs
+// rather than printing both texts whole.
+export function assertPrinted(given, printed) {
+  const text = asPrinted(given);
+  if (text === printed) return;
+  const lines = text.split("\n");
+  const expected = printed.split("\n");
+  const at = lines.findIndex((line, i) => line !== expected[i]);
+  assert.fail(`line ${at + 1} of ${expected.length - 1}: ${JSON.stringify(lines[at])}, keldo -n printed ${JSON.stringify(expected[at])}`);
 }
 
 // A list file of `words` one a line in UTF-8, each line ended by `lineEnd`.
