@@ -102,9 +102,13 @@ function failure() {
   return new Error(decoder.decode(message.subarray(0, message.indexOf(0))));
 }
 
-// Starts the call that `options` ask for, in the program; throws what ends it before its first
-// alias.
-function start(options) {
+// Starts the call that `options` ask for, in the program, for the aliases or for their text
+// (`asText`); throws what ends it before its first alias.
+function start(name, options, asText) {
+  if (typeof options !== "object" || options === null) throw new TypeError(`${name}() takes an object of options`);
+  for (const option of Object.keys(options)) {
+    if (!optionNames.has(option)) throw new TypeError(`unknown option '${option}'`);
+  }
   const { words, list } = options;
   if ((words === undefined) === (list === undefined)) throw new TypeError("give either words or list");
   const argumentsGiven = commandLine(options);
@@ -114,7 +118,7 @@ function start(options) {
   let started;
   try {
     const wordCount = words !== undefined ? words.length : -1;
-    started = core._keldo_start(input, table, argumentsGiven.length, wordCount, given.bytes.length);
+    started = core._keldo_start(input, table, argumentsGiven.length, wordCount, given.bytes.length, asText ? 1 : 0);
   } finally {
     core._free(input);
     core._free(table);
@@ -139,6 +143,18 @@ function take() {
     if (batch < 0) throw failure();
     if (batch === 0) return result;
     given = table === undefined ? takeTexts(result, given, batch) : takeBatch(result, given, table, batch);
+  }
+}
+
+// The text of the call started, batch by batch.
+function takeText() {
+  const pieces = [];
+  for (;;) {
+    const batch = core._keldo_next_batch();
+    if (batch < 0) throw failure();
+    if (batch === 0) return pieces.join("");
+    const textAt = core._keldo_batch_text();
+    pieces.push(decoder.decode(core.HEAPU8.subarray(textAt, textAt + core._keldo_batch_text_bytes())));
   }
 }
 
@@ -209,13 +225,29 @@ function takeBatch(result, given, table, count) {
  * @throws {TypeError} for options that are no call: no list, an option it does not know
  */
 export function aliases(options) {
-  if (typeof options !== "object" || options === null) throw new TypeError("aliases() takes an object of options");
-  for (const name of Object.keys(options)) {
-    if (!optionNames.has(name)) throw new TypeError(`unknown option '${name}'`);
-  }
-  start(options);
+  start("aliases", options, false);
   try {
     return take();
+  } finally {
+    core._keldo_finish();
+  }
+}
+
+/**
+ * What `keldo -n COUNT --list KELDO.DAT` writes for the same list and second: the aliases of
+ * aliases() in one string, each followed by a line end. Quicker than aliases() where the aliases
+ * are to be written out, as a file or a stream takes them.
+ *
+ * @param {object} options the options of aliases()
+ * @returns {string} the aliases, each followed by "\n"
+ * @throws {Error} the line keldo writes on standard error, as aliases() throws it
+ * @throws {TypeError} for options that are no call, as aliases() throws it
+ * @throws {RangeError} for a text longer than a JavaScript string holds
+ */
+export function aliasText(options) {
+  start("aliasText", options, true);
+  try {
+    return takeText();
   } finally {
     core._keldo_finish();
   }

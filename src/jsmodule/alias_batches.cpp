@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 #include <variant>
 
@@ -55,6 +54,13 @@ std::uint32_t utf16Units(std::string_view utf8) {
     return units;
 }
 
+// Copies `bytes` to `out`; gives where they end. Byte by byte: words are short, and a call of
+// WebAssembly's memcpy costs more than copying one.
+char* copyBytes(char* out, std::string_view bytes) {
+    for (const char c : bytes) *out++ = c;
+    return out;
+}
+
 // Writes `word`, of a list whose words are `form`, at `out` as UTF-8 (room for mostUtf8Bytes
 // bytes a byte of it); gives where it ends, and adds the UTF-16 code units it takes to `units`.
 // UTF-8 is held as valid UTF-8 (the loader refuses any other); the bytes of code page 437 are its
@@ -63,13 +69,11 @@ std::uint32_t utf16Units(std::string_view utf8) {
 char* putWord(char* out, std::string_view word, WordBytes form, std::uint32_t& units) {
     switch (form) {
     case WordBytes::ascii:
-        std::memcpy(out, word.data(), word.size());
         units += static_cast<std::uint32_t>(word.size());
-        return out + word.size();
+        return copyBytes(out, word);
     case WordBytes::utf8:
-        std::memcpy(out, word.data(), word.size());
         units += utf16Units(word);
-        return out + word.size();
+        return copyBytes(out, word);
     case WordBytes::cp437:
         for (const char c : word) {
             const auto code = static_cast<std::uint8_t>(c);
@@ -108,19 +112,21 @@ WordList listOfWords(std::span<const std::string_view> words, const Options& opt
     return wordListOf(words, listSource(options));
 }
 
-AliasRun::AliasRun(const Options& options, WordList words)
+AliasRun::AliasRun(const Options& options, WordList words, Given given)
     : words_(std::move(words)),
       aliases_(words_, options, listShownAs(options)),
+      given_(given),
       delimiterUnits_(utf16Units(aliases_.delimiter())),
       left_(options.count),
-      table_(slotsFor(options.count, allowedPairs(words_.classCounts())), 0) {}
+      table_(given == Given::aliases ? slotsFor(options.count, allowedPairs(words_.classCounts())) : 0, 0) {}
 
 void AliasRun::nextBatch(AliasBatch& batch, std::size_t textBytes, std::size_t aliases) {
     batch.aliases = 0;
     batch.slots.clear();
     batch.ends.clear();
-    // Room for the new texts up to `textBytes`, and for the longest alias after them.
-    const std::size_t room = textBytes + mostUtf8Bytes * maxItemLength + aliases_.delimiter().size();
+    // Room for the new texts up to `textBytes`, and for the longest alias and its line end after
+    // them.
+    const std::size_t room = textBytes + mostUtf8Bytes * maxItemLength + aliases_.delimiter().size() + 1;
     if (batch.text.size() < room) batch.text.resize(room);
     char* const text = batch.text.data();
     char* out = text;
@@ -148,11 +154,13 @@ void AliasRun::nextBatch(AliasBatch& batch, std::size_t textBytes, std::size_t a
             batch.slots.push_back(slot | AliasBatch::newText);
         }
         out = putWord(out, alias->lead, form, units);
-        const std::string& delimiter = aliases_.delimiter();
-        std::memcpy(out, delimiter.data(), delimiter.size());
-        out += delimiter.size();
+        out = copyBytes(out, aliases_.delimiter());
         units += delimiterUnits_;
         out = putWord(out, alias->tail, form, units);
+        if (given_ == Given::text) {
+            *out++ = '\n';
+            continue;
+        }
         batch.ends.push_back(units);
     }
     batch.textBytes = static_cast<std::size_t>(out - text);

@@ -41,13 +41,14 @@ struct AliasBatch {
     // one, empty.
     static constexpr std::uint32_t newText = 1u << 31;
     std::vector<std::uint32_t> slots;
-    // The new texts, each in UTF-8 whatever the list's encoding, one after another: the first
+    // The new texts, each in UTF-8 whatever the list's encoding, one after another (for a run
+    // that gives its text, each followed by a line end): the first
     // `textBytes` bytes of `text`, which is kept at the size the largest batch needs, so that a
     // batch writes into it without making it anew.
     std::string text;
     std::size_t textBytes = 0;
     // Where each new text ends, counted in UTF-16 code units (the units of a JavaScript string)
-    // from the start of `text`.
+    // from the start of `text`. Empty for a run that gives its text.
     std::vector<std::uint32_t> ends;
 };
 
@@ -55,9 +56,13 @@ struct AliasBatch {
 // gives them, and the word numbers of the aliases in the script's table (see AliasBatch).
 class AliasRun {
 public:
+    // What the script makes of the run's batches: an array of the aliases; or the text keldo -n
+    // writes, each alias followed by a line end, which needs neither a table nor the ends.
+    enum class Given : std::uint8_t { aliases, text };
+
     // Starts as `keldo -n` starts once its list is loaded. Raises the run errors that it reports
     // before its first alias.
-    AliasRun(const Options& options, WordList words);
+    AliasRun(const Options& options, WordList words, Given given);
     AliasRun(const AliasRun&) = delete;
     AliasRun& operator=(const AliasRun&) = delete;
 
@@ -73,6 +78,7 @@ public:
 private:
     WordList words_;
     CountedAliases aliases_;
+    Given given_;
     // The UTF-16 code units of the delimiter, which is UTF-8 (the script's text).
     std::uint32_t delimiterUnits_;
     std::uint64_t left_;

@@ -72,10 +72,11 @@ extern "C" {
 
 // Starts a call. `input` holds the arguments, then the list: the `listBytes` bytes of a list file
 // and keldo_list_padding() zero bytes (`wordCount` < 0), or its words one after another;
-// `lengths` the length of each argument, then of each word. The script frees both when the call
+// `lengths` the length of each argument, then of each word. `asText`: the call gives the text
+// keldo -n writes rather than the aliases (AliasRun::Given). The script frees both when the call
 // returns. Gives 1, or 0 when the call failed.
 EMSCRIPTEN_KEEPALIVE int keldo_start(const char* input, const std::uint32_t* lengths, int argumentCount, int wordCount,
-                                     std::uint32_t listBytes) {
+                                     std::uint32_t listBytes, int asText) {
     return caught([&] {
         // The script's texts are Unicode, so the messages quote their characters as the program
         // does in a UTF-8 locale.
@@ -86,8 +87,9 @@ EMSCRIPTEN_KEEPALIVE int keldo_start(const char* input, const std::uint32_t* len
             input += lengths[i];
         }
         const Options options = aliasRunOptions(arguments);
+        const AliasRun::Given given = asText != 0 ? AliasRun::Given::text : AliasRun::Given::aliases;
         if (wordCount < 0) {
-            current.emplace(options, listOfBytes({input, listBytes}, options));
+            current.emplace(options, listOfBytes({input, listBytes}, options), given);
             return;
         }
         std::vector<std::string_view> words;
@@ -97,7 +99,7 @@ EMSCRIPTEN_KEEPALIVE int keldo_start(const char* input, const std::uint32_t* len
             words.emplace_back(input, length);
             input += length;
         }
-        current.emplace(options, listOfWords(words, options));
+        current.emplace(options, listOfWords(words, options), given);
     }) ? 1 : 0;
 }
 

@@ -73,6 +73,19 @@ std::vector<std::u16string> readBatches(AliasRun& run, std::size_t textBytes, st
     }
 }
 
+// The text of a run that gives its text: its batches one after another.
+std::u16string readText(AliasRun& run, std::size_t textBytes, std::size_t aliases) {
+    std::u16string text;
+    AliasBatch batch;
+    for (;;) {
+        run.nextBatch(batch, textBytes, aliases);
+        if (batch.aliases == 0) return text;
+        EXPECT_TRUE(batch.slots.empty());
+        EXPECT_TRUE(batch.ends.empty());
+        text += utf16(std::string_view(batch.text).substr(0, batch.textBytes));
+    }
+}
+
 Options optionsFor(std::uint64_t count, std::vector<std::string> more = {}) {
     std::vector<std::string> arguments{"--count=" + std::to_string(count), "--at=12:34:56"};
     arguments.insert(arguments.end(), more.begin(), more.end());
@@ -137,12 +150,18 @@ TEST(AliasBatches, ReadAsTheScriptReadsThemTheyGiveTheAliasesInOrder) {
                 for (const auto& limit : limits) {
                     SCOPED_TRACE(testing::Message() << list.name << ", " << variant.name << ", count " << count << ", batches of "
                                                     << limit.textBytes << " bytes or " << limit.aliases << " aliases");
-                    AliasRun run(options, listOf(list.words, options));
+                    AliasRun run(options, listOf(list.words, options), AliasRun::Given::aliases);
                     EXPECT_EQ(run.tableSlots() > 0, list.table);
                     EXPECT_EQ(readBatches(run, limit.textBytes, limit.aliases), expected);
                     AliasBatch after;
                     run.nextBatch(after, 1, 1);
                     EXPECT_EQ(after.aliases, 0u) << "a batch after the last alias";
+
+                    AliasRun asText(options, listOf(list.words, options), AliasRun::Given::text);
+                    EXPECT_EQ(asText.tableSlots(), 0u);
+                    std::u16string lines;
+                    for (const std::u16string& alias : expected) lines += alias + u"\n";
+                    EXPECT_EQ(readText(asText, limit.textBytes, limit.aliases), lines) << "as text";
                 }
             }
         }
@@ -166,7 +185,7 @@ TEST(AliasBatches, TextsAreTheCharactersOfTheListsEncoding) {
         const Options options = optionsFor(200, {std::string("--encoding=") + c.encoding});
         std::string bytes = c.list;
         bytes.append(ItemReader::paddingSize, '\0');
-        AliasRun run(options, listOfBytes({bytes.data(), c.list.size()}, options));
+        AliasRun run(options, listOfBytes({bytes.data(), c.list.size()}, options), AliasRun::Given::aliases);
         const std::vector<std::u16string> given = readBatches(run, 1 << 20, 1 << 18);
         ASSERT_EQ(given.size(), 200u);
         std::set<std::u16string> different(given.begin(), given.end());
@@ -178,7 +197,7 @@ TEST(AliasBatches, TextsAreTheCharactersOfTheListsEncoding) {
 // What ends a call on the way raises the error keldo -n reports there.
 TEST(AliasBatches, ErrorsOnTheWayAreThoseOfTheCountMode) {
     const Options options = optionsFor(100, {"--unique"});
-    AliasRun run(options, listOf({"Amber", "Night"}, options));
+    AliasRun run(options, listOf({"Amber", "Night"}, options), AliasRun::Given::aliases);
     AliasBatch batch;
     try {
         run.nextBatch(batch, 1 << 20, 1 << 18);
@@ -190,7 +209,7 @@ TEST(AliasBatches, ErrorsOnTheWayAreThoseOfTheCountMode) {
     }
     const std::string half(16400, 'y');
     const Options one = optionsFor(1);
-    AliasRun tooLong(one, listOf({half, half + "z"}, one));
+    AliasRun tooLong(one, listOf({half, half + "z"}, one), AliasRun::Given::text);
     try {
         tooLong.nextBatch(batch, 1 << 20, 1 << 18);
         ADD_FAILURE() << "an alias of more than 32 767 bytes";

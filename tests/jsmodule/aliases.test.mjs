@@ -4,9 +4,9 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { asPrinted, assertPrinted, linesOf, moduleUrl, printedText, runNative, scratchFolder, sourceDir } from "./support.mjs";
+import { asPrinted, assertPrinted, assertText, linesOf, moduleUrl, printedText, runNative, scratchFolder, sourceDir } from "./support.mjs";
 
-const { aliases } = await import(moduleUrl);
+const { aliases, aliasText } = await import(moduleUrl);
 
 const sample = readFileSync(join(sourceDir, "data/KELDO.DAT"));
 const tenWords = ["Amber", "Captain*", "Silent.", "Night", "Doctor*", "Wolf.", "Rusty@", "Iron", "Velvet", "Storm."];
@@ -93,10 +93,12 @@ describe("aliases() against keldo -n", () => {
     test(`list: ${c.name}`, { timeout: 60_000 }, () => {
       const native = runNative(scratch.path, c.list, c.options);
       assert.equal(native.status, 0, native.stderr);
+      const printed = printedText(native.stdout, c.read);
       const given = aliases({ list: c.list, ...c.options });
       assert.equal(given.length, Number(c.options.count ?? 16));
       // Compared as printed: an alias may hold a line end of a quoted item.
-      assertPrinted(given, printedText(native.stdout, c.read));
+      assertPrinted(given, printed);
+      assertText(aliasText({ list: c.list, ...c.options }), printed);
     });
   }
 
@@ -104,7 +106,9 @@ describe("aliases() against keldo -n", () => {
     test(`words: ${c.name}`, { timeout: 60_000 }, () => {
       const native = runNative(scratch.path, c.list, c.options);
       assert.equal(native.status, 0, native.stderr);
-      assertPrinted(aliases({ words: c.words, ...c.options }), printedText(native.stdout, c.read));
+      const printed = printedText(native.stdout, c.read);
+      assertPrinted(aliases({ words: c.words, ...c.options }), printed);
+      assertText(aliasText({ words: c.words, ...c.options }), printed);
     });
   }
 

@@ -7,7 +7,7 @@ import { after, before, describe, test } from "node:test";
 
 import { linesOf, moduleUrl, runNative, scratchFolder, sourceDir } from "./support.mjs";
 
-const { aliases } = await import(moduleUrl);
+const { aliases, aliasText } = await import(moduleUrl);
 
 const sample = readFileSync(join(sourceDir, "data/KELDO.DAT"));
 // One word more than a list may hold: empty items, each ended by its comma.
@@ -68,11 +68,13 @@ describe("aliases() throws what keldo -n says", () => {
       const line = native.stderr.split("\n")[0];
       assert.match(line, /^keldo: /);
       const given = c.words !== undefined ? { words: c.words } : { list: c.list };
-      assert.throws(() => aliases({ ...given, ...c.options }), (error) => {
-        assert.equal(error.constructor, Error);
-        assert.equal(error.message, line.slice("keldo: ".length));
-        return true;
-      });
+      for (const call of [aliases, aliasText]) {
+        assert.throws(() => call({ ...given, ...c.options }), (error) => {
+          assert.equal(error.constructor, Error);
+          assert.equal(error.message, line.slice("keldo: ".length));
+          return true;
+        }, call.name);
+      }
     });
   }
 });
@@ -80,6 +82,8 @@ describe("aliases() throws what keldo -n says", () => {
 describe("aliases() refuses what is no call it can make", () => {
   const misuses = [
     { name: "no options", call: () => aliases(), message: "aliases() takes an object of options" },
+    { name: "no options for the text", call: () => aliasText(null), message: "aliasText() takes an object of options" },
+    { name: "an option the text does not know", call: () => aliasText({ list: "a\r\nb\r\n", lines: true }), message: "unknown option 'lines'" },
     { name: "neither words nor list", call: () => aliases({ count: 3 }), message: "give either words or list" },
     { name: "both words and list", call: () => aliases({ words: ["a", "b"], list: "a\r\nb\r\n" }), message: "give either words or list" },
     { name: "an option it does not know", call: () => aliases({ list: "a\r\nb\r\n", cout: 3 }), message: "unknown option 'cout'" },

@@ -70,7 +70,11 @@ export function asPrinted(aliases) {
 // Fails unless `given` (aliases) are the lines of `printed`, naming the first line that differs
 // rather than printing both texts whole.
 export function assertPrinted(given, printed) {
-  const text = asPrinted(given);
+  assertText(asPrinted(given), printed);
+}
+
+// Fails unless `text` is `printed`, naming the first line that differs.
+export function assertText(text, printed) {
   if (text === printed) return;
   const lines = text.split("\n");
   const expected = printed.split("\n");
