@@ -22,11 +22,12 @@ const page = `<!doctype html>
 <script type="module" src="test.js"></script>`;
 
 // What the page does: the aliases of the list, or the error, as JSON in an element of its own.
-const script = `import { aliases } from "./keldo/keldo.js";
+const script = `import { aliases, aliasText } from "./keldo/keldo.js";
 const out = document.createElement("pre");
 out.id = "result";
+const call = ${JSON.stringify({ ...call, list: linesOf(words).toString("utf8") })};
 try {
-  out.textContent = JSON.stringify({ aliases: aliases(${JSON.stringify({ ...call, list: linesOf(words).toString("utf8") })}) });
+  out.textContent = JSON.stringify({ aliases: aliases(call), text: aliasText(call) });
 } catch (error) {
   out.textContent = JSON.stringify({ error: error.message });
 }
@@ -105,5 +106,6 @@ test("in Chromium, the aliases of keldo -n, from the page's own server alone", {
   assert.equal(result.error, undefined);
   const native = runNative(scratch.path, linesOf(words), call);
   assert.equal(asPrinted(result.aliases), printedText(native.stdout, "utf-8"));
+  assert.equal(result.text, printedText(native.stdout, "utf-8"));
   assert.deepEqual(requests.filter((path) => path !== "/favicon.ico").sort(), Object.keys(files).sort());
 });
