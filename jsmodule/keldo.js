@@ -1,6 +1,7 @@
 // KELDO's aliases for JavaScript programs, in Node and in the browser: the program's own word list
 // reader and generator, compiled to WebAssembly (core.wasm, loaded from beside this file), give
-// the aliases that `keldo -n` prints for the same list, count and second.
+// the aliases that `keldo -n` prints for the same list, count and second, as strings (aliases())
+// or as the text it writes (aliasText()).
 import createCore from "./core.js";
 
 const wasmFile = new URL("core.wasm", import.meta.url);
