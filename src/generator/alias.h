@@ -24,15 +24,21 @@ struct Alias {
 Alias composeAlias(const WordList& words, RandomSource& random);
 
 // The same composition, its words as views into `words` (valid as long as the list), for callers
-// that only copy them on; and their numbers in the list, for callers that tell aliases apart by
-// them (two aliases of the same numbers are the same text).
+// that only copy them on.
 struct AliasWords {
     std::string_view lead;
     std::string_view tail;
-    std::int32_t leadNumber = 0;
-    std::int32_t tailNumber = 0;
 };
 AliasWords composeAliasWords(const WordList& words, RandomSource& random);
+
+// The same, with the numbers of its words in the list, for callers that tell aliases apart by
+// them: two aliases of the same numbers are the same text.
+struct NumberedAliasWords {
+    AliasWords words;
+    std::int32_t lead;
+    std::int32_t tail;
+};
+NumberedAliasWords composeNumberedAliasWords(const WordList& words, RandomSource& random);
 
 // What a list of `wordCount` words in these classes has that keeps its usable words from ever
 // forming a pair ("only words ending in '*', ..."); empty when some pair passes the marker rules.

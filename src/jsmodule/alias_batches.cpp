@@ -135,13 +135,13 @@ void AliasRun::nextBatch(AliasBatch& batch, std::size_t textBytes, std::size_t a
     std::uint32_t units = 0;
     std::size_t given = 0;
     while (left_ > 0 && static_cast<std::size_t>(out - text) < textBytes && given < aliases) {
-        const std::optional<AliasWords> alias = aliases_.next();
+        const std::optional<NumberedAliasWords> alias = aliases_.nextNumbered();
         if (!alias) aliases_.raiseAllGiven();
         --left_;
         ++given;
         if (!table_.empty()) {
-            const std::uint64_t key = std::uint64_t{static_cast<std::uint32_t>(alias->leadNumber)} << 32 |
-                                      static_cast<std::uint32_t>(alias->tailNumber);
+            const std::uint64_t key = std::uint64_t{static_cast<std::uint32_t>(alias->lead)} << 32 |
+                                      static_cast<std::uint32_t>(alias->tail);
             // Fibonacci hashing of the two numbers 32 bits apart: the top bits of the product
             // depend on every bit of both, and the aliases of one lead word, which differ in the
             // tail word alone, fall into slots far apart.
@@ -153,10 +153,10 @@ void AliasRun::nextBatch(AliasBatch& batch, std::size_t textBytes, std::size_t a
             table_[slot] = key;
             batch.slots.push_back(slot | AliasBatch::newText);
         }
-        out = putWord(out, alias->lead, form, units);
+        out = putWord(out, alias->words.lead, form, units);
         out = copyBytes(out, aliases_.delimiter());
         units += delimiterUnits_;
-        out = putWord(out, alias->tail, form, units);
+        out = putWord(out, alias->words.tail, form, units);
         if (given_ == Given::text) {
             *out++ = '\n';
             continue;

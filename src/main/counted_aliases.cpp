@@ -20,15 +20,7 @@ CountedAliases::CountedAliases(const WordList& words, const Options& options, st
     different_->given.reserve(static_cast<std::size_t>(std::min(asked_, most)));
 }
 
-std::optional<AliasWords> CountedAliases::next() {
-    for (;;) {
-        if (different_ && allGiven()) return std::nullopt;
-        const AliasWords alias = composeAliasWords(words_, random_);
-        // The texts the pages could not show are not given either: this raises their error.
-        if (alias.lead.size() + alias.tail.size() > maxItemLength) Alias{std::string(alias.lead), std::string(alias.tail)}.text();
-        if (!different_ || takeDifferent(alias, random_.state())) return alias;
-    }
-}
+void CountedAliases::raiseTooLong(AliasWords alias) { Alias{std::string(alias.lead), std::string(alias.tail)}.text(); }
 
 bool CountedAliases::takeDifferent(AliasWords alias, std::uint32_t state) {
     Different& different = *different_;

@@ -26,12 +26,32 @@ public:
     // every different alias the list gives is out: then raiseAllGiven() says why there are no
     // more. Raises error::illegalFunctionCall for two words too long to stand together, and
     // error::noAliasCanBeFormed when the generator never draws two usable words together.
-    std::optional<AliasWords> next();
+    std::optional<AliasWords> next() { return nextOf(composeAliasWords); }
+    // The same with the numbers of the alias's words, for a caller that tells aliases apart by
+    // them.
+    std::optional<NumberedAliasWords> nextNumbered() { return nextOf(composeNumberedAliasWords); }
     [[noreturn]] void raiseAllGiven() const;
 
     const std::string& delimiter() const { return delimiter_; }
 
 private:
+    static const AliasWords& wordsOf(const AliasWords& alias) { return alias; }
+    static const AliasWords& wordsOf(const NumberedAliasWords& alias) { return alias.words; }
+
+    template <typename Composed>
+    std::optional<Composed> nextOf(Composed (*compose)(const WordList&, RandomSource&)) {
+        for (;;) {
+            if (different_ && allGiven()) return std::nullopt;
+            const Composed alias = compose(words_, random_);
+            const AliasWords& words = wordsOf(alias);
+            if (words.lead.size() + words.tail.size() > maxItemLength) raiseTooLong(words);
+            if (!different_ || takeDifferent(words, random_.state())) return alias;
+        }
+    }
+
+    // The texts the pages could not show are not given either: raises their error, which
+    // Alias::text() has for an alias this long.
+    static void raiseTooLong(AliasWords alias);
     // Takes the alias the generator just gave, which left it in `state`; false when it was given
     // before.
     bool takeDifferent(AliasWords alias, std::uint32_t state);
