@@ -23,7 +23,7 @@ CountedAliases::CountedAliases(const WordList& words, const Options& options, st
 void CountedAliases::raiseTooLong(AliasWords alias) { Alias{std::string(alias.lead), std::string(alias.tail)}.text(); }
 
 bool CountedAliases::takeDifferent(AliasWords alias, std::uint32_t state) {
-    Different& different = *different_;
+    DifferentAliases& different = *different_;
     // Each alias ends where the attempt that passed left the generator, and the attempts run
     // through one cycle of states: once the state after the first alias comes round again, the
     // aliases only repeat.

@@ -15,6 +15,15 @@
 
 namespace keldo {
 
+// What --unique keeps of the aliases CountedAliases gives: each alias's line once, and what tells
+// when the list has given every alias it can.
+struct DifferentAliases {
+    std::unordered_set<std::string> given;
+    std::optional<std::uint64_t> reachable;
+    std::optional<std::uint32_t> cycleStart;
+    bool cycleDone = false;
+};
+
 class CountedAliases {
 public:
     // Starts on `words` (which outlive it) as --count starts once its list is loaded. Raises
@@ -62,15 +71,7 @@ private:
     std::string delimiter_;
     std::uint64_t asked_;
     RandomSource random_;
-    // What --unique keeps: each alias's line once, and what tells when the list has given every
-    // alias it can.
-    struct Different {
-        std::unordered_set<std::string> given;
-        std::optional<std::uint64_t> reachable;
-        std::optional<std::uint32_t> cycleStart;
-        bool cycleDone = false;
-    };
-    std::optional<Different> different_;
+    std::optional<DifferentAliases> different_;
 };
 
 }  // namespace keldo
