@@ -1,7 +1,7 @@
 # Thin wrapper over the CMake presets: `make run` and `make test` are the whole set-up.
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test sanitize fuzz web web-test web-serve install package clean
+.PHONY: all build run test sanitize fuzz web jsmodule web-test web-serve install package clean
 
 all: build
 
@@ -35,11 +35,18 @@ fuzz:
 	bash .ci/fuzz
 
 # The page: the program compiled for the browser with Emscripten, in build/web/page, ready for any
-# static host.
-web:
+# static host; and the JavaScript module.
+web: jsmodule
 	bash .ci/install-packages web
 	cmake --preset web
 	cmake --build --preset web --parallel $(JOBS)
+
+# The JavaScript module, compiled with Emscripten apart from the page, built for speed: in
+# build/jsmodule/package, a package for Node and the browser.
+jsmodule:
+	bash .ci/install-packages web
+	cmake --preset jsmodule
+	cmake --build --preset jsmodule --parallel $(JOBS)
 
 # The page's tests in headless Chromium (puppeteer-core, pinned in tests/web/package-lock.json),
 # against the native program of `make build` where they compare the two.

@@ -113,7 +113,15 @@ std::string quote(std::string_view text, bool bareWhenPlain) {
         allFitDoubleQuotes = allFitDoubleQuotes && character.fitsDoubleQuotes;
     }
     if (plain && bareWhenPlain) return std::string(text);
-    if (singleQuote && allFitDoubleQuotes) return "\"" + std::string(text) + "\"";
+    if (singleQuote && allFitDoubleQuotes) {
+        // Built in place: g++ 12 at -O3 warns falsely (-Wrestrict) on "\"" + std::string.
+        std::string out;
+        out.reserve(text.size() + 2);
+        out += '"';
+        out += text;
+        out += '"';
+        return out;
+    }
 
     std::string out = "'";
     bool escaping = false;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "base/run_error.h"
@@ -21,6 +22,35 @@ namespace {
 // call stops exactly the runs that could never fill a page, and no other.
 constexpr std::uint32_t attemptsPerOrbit = RandomSource::period / 2;
 
+// The attempts of composeAliasWords; the alias that passes is given as `Composed`: its words'
+// views, or those and their numbers.
+template <typename Composed>
+[[gnu::always_inline]] inline Composed compose(const WordList& words, RandomSource& random) {
+    const std::int32_t n = words.count();
+    RandomSource local = random;
+    for (std::uint32_t attempt = 0; attempt < attemptsPerOrbit; ++attempt) {
+        auto [r1, r2] = local.drawWordNumbers(n);
+        if (r1 == r2) continue;
+        WordClass c1 = words.wordClass(r1);
+        WordClass c2 = words.wordClass(r2);
+        if (rejected(c1, c2)) continue;
+
+        random = local;
+        orderPair(r1, r2, c1, c2);
+        AliasWords alias{words.word(r1), words.word(r2)};
+        if (c1 == WordClass::lead) alias.lead.remove_suffix(1);
+        if (c2 == WordClass::tail) alias.tail.remove_suffix(1);
+        if constexpr (std::is_same_v<Composed, NumberedAliasWords>) {
+            return {alias, r1, r2};
+        } else {
+            return alias;
+        }
+    }
+    random = local;
+    fatalError(error::noAliasCanBeFormed,
+               "no alias can be formed: the generator never draws two of the usable words together");
+}
+
 }  // namespace
 
 std::string Alias::text() const {
@@ -37,26 +67,10 @@ std::string Alias::text() const {
     return text;
 }
 
-AliasWords composeAliasWords(const WordList& words, RandomSource& random) {
-    const std::int32_t n = words.count();
-    RandomSource local = random;
-    for (std::uint32_t attempt = 0; attempt < attemptsPerOrbit; ++attempt) {
-        auto [r1, r2] = local.drawWordNumbers(n);
-        if (r1 == r2) continue;
-        WordClass c1 = words.wordClass(r1);
-        WordClass c2 = words.wordClass(r2);
-        if (rejected(c1, c2)) continue;
+AliasWords composeAliasWords(const WordList& words, RandomSource& random) { return compose<AliasWords>(words, random); }
 
-        random = local;
-        orderPair(r1, r2, c1, c2);
-        AliasWords alias{words.word(r1), words.word(r2)};
-        if (c1 == WordClass::lead) alias.lead.remove_suffix(1);
-        if (c2 == WordClass::tail) alias.tail.remove_suffix(1);
-        return alias;
-    }
-    random = local;
-    fatalError(error::noAliasCanBeFormed,
-               "no alias can be formed: the generator never draws two of the usable words together");
+NumberedAliasWords composeNumberedAliasWords(const WordList& words, RandomSource& random) {
+    return compose<NumberedAliasWords>(words, random);
 }
 
 Alias composeAlias(const WordList& words, RandomSource& random) {

@@ -31,6 +31,15 @@ struct AliasWords {
 };
 AliasWords composeAliasWords(const WordList& words, RandomSource& random);
 
+// The same, with the numbers of its words in the list, for callers that tell aliases apart by
+// them: two aliases of the same numbers are the same text.
+struct NumberedAliasWords {
+    AliasWords words;
+    std::int32_t lead;
+    std::int32_t tail;
+};
+NumberedAliasWords composeNumberedAliasWords(const WordList& words, RandomSource& random);
+
 // What a list of `wordCount` words in these classes has that keeps its usable words from ever
 // forming a pair ("only words ending in '*', ..."); empty when some pair passes the marker rules.
 std::string noPairReason(const ClassCounts& counts, std::int64_t wordCount);

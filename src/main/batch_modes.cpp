@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_set>
 
 #include "base/run_error.h"
 #include "base/system_calls.h"
@@ -15,6 +14,7 @@
 #include "console/cp437.h"
 #include "generator/alias.h"
 #include "generator/list_figures.h"
+#include "main/counted_aliases.h"
 #include "main/list_warnings.h"
 #include "main/main_sequence.h"
 #include "main/run_frame.h"
@@ -52,48 +52,6 @@ void makeHarmless(std::string& text, std::size_t from, TextEncoding encoding) {
     }
 }
 
-// What --unique keeps of the aliases: each once, and what tells when the list has given every
-// alias it can.
-class DifferentAliases {
-public:
-    // Room is made for the `asked` aliases, or as many as the words' markers allow and the
-    // generator's states can give, when that is fewer.
-    DifferentAliases(const WordList& words, std::uint64_t asked) : words_(words) {
-        const std::uint64_t most = std::min<std::uint64_t>(allowedPairs(words.classCounts()), RandomSource::period / 2);
-        given_.reserve(static_cast<std::size_t>(std::min(asked, most)));
-    }
-
-    // Whether the list may still give an alias not given yet.
-    bool moreToCome() const { return !reachable_ || given_.size() < *reachable_; }
-
-    // Takes the alias `line` that the generator gave, leaving it in `state`; false when it was
-    // given before.
-    bool take(std::string line, std::uint32_t state) {
-        // Each alias ends where the attempt that passed left the generator, and the attempts run
-        // through one cycle of states: once the state after the first alias comes round again,
-        // the aliases only repeat.
-        if (cycleStart_ == state) cycleDone_ = true;
-        if (!cycleStart_) cycleStart_ = state;
-        if (given_.insert(std::move(line)).second) return true;
-        // The first repeat: from now on it is worth knowing how many pairs the generator can give
-        // at all, a figure that takes a while on a large list.
-        if (!reachable_) reachable_ = reachablePairs(words_);
-        return false;
-    }
-
-    bool cycleDone() const { return cycleDone_; }
-    std::uint64_t count() const { return given_.size(); }
-    // Fewer different aliases than pairs: some are alike, from words that are.
-    bool alike() const { return reachable_ && given_.size() < *reachable_; }
-
-private:
-    const WordList& words_;
-    std::unordered_set<std::string> given_;
-    std::optional<std::uint64_t> reachable_;
-    std::optional<std::uint32_t> cycleStart_;
-    bool cycleDone_ = false;
-};
-
 void writeAliases(const Options& options) {
     OpenFile listFile;
     const WordList words = loadWordList(listFile, listSource(options));
@@ -101,46 +59,27 @@ void writeAliases(const Options& options) {
     // 437 or UTF-8 as its bytes, one in ISO 8859-1 or code page 1252 as UTF-8.
     const TextEncoding encoding = words.textEncoding();
     const bool toTerminal = ::isatty(STDOUT_FILENO) == 1;
-    requirePairableWords(words, listShownAs(options));
-    RandomSource random;
-    seedFromClock(random, options.at.value_or(readTimeOfDay()));
+    CountedAliases aliases(words, options, listShownAs(options));
 
     constexpr std::size_t flushAt = 64 * 1024;
     std::string out;
     out.reserve(flushAt + 2 * 32768);
-    std::optional<DifferentAliases> different;
-    if (options.unique) different.emplace(words, options.count);
-    for (std::uint64_t printed = 0; printed < options.count;) {
-        if (different && (!different->moreToCome() || different->cycleDone())) {
+    for (std::uint64_t printed = 0; printed < options.count; ++printed) {
+        const std::optional<AliasWords> alias = aliases.next();
+        if (!alias) {
             // Every different alias the list gives is out: then why there are no more.
             writeResult(out);
-            fatalError(error::noAliasCanBeFormed,
-                       listShownAs(options) + ": the list gives only " + std::to_string(different->count()) +
-                           " different aliases" + (different->alike() ? " (some of its words are alike)" : "") +
-                           ", fewer than the " + std::to_string(options.count) + " asked for; ask for at most " +
-                           std::to_string(different->count()));
-        }
-        const AliasWords alias = composeAliasWords(words, random);
-        // The texts the pages could not show are not written either: this raises their error.
-        if (alias.lead.size() + alias.tail.size() > 32766) Alias{std::string(alias.lead), std::string(alias.tail)}.text();
-        if (different) {
-            std::string line;
-            line.reserve(alias.lead.size() + options.delimiter.size() + alias.tail.size());
-            line += alias.lead;
-            line += options.delimiter;
-            line += alias.tail;
-            if (!different->take(std::move(line), random.state())) continue;
+            aliases.raiseAllGiven();
         }
         const std::size_t start = out.size();
-        out += alias.lead;
+        out += alias->lead;
         if (toTerminal) makeHarmless(out, start, encoding);
         // The delimiter is the user's own, and goes out as given.
-        out += options.delimiter;
+        out += aliases.delimiter();
         const std::size_t tailStart = out.size();
-        out += alias.tail;
+        out += alias->tail;
         if (toTerminal) makeHarmless(out, tailStart, encoding);
         out += '\n';
-        ++printed;
         if (out.size() >= flushAt) {
             writeResult(out);
             out.clear();

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "console/utf8_text.h"
+
 namespace keldo {
 
 namespace {
@@ -87,24 +89,6 @@ char32_t placeCharacter(const KeyEvent& event, char32_t character) {
     if (event.code.size() == 4 && event.code.starts_with("Key")) return static_cast<char32_t>(event.code[3] - 'A' + 'a');
     if (event.code.size() == 6 && event.code.starts_with("Digit")) return static_cast<char32_t>(event.code[5]);
     return character;
-}
-
-void appendUtf8(std::string& bytes, char32_t character) {
-    if (character < 0x80) {
-        bytes += static_cast<char>(character);
-    } else if (character < 0x800) {
-        bytes += static_cast<char>(0xC0 | (character >> 6));
-        bytes += static_cast<char>(0x80 | (character & 0x3F));
-    } else if (character < 0x10000) {
-        bytes += static_cast<char>(0xE0 | (character >> 12));
-        bytes += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-        bytes += static_cast<char>(0x80 | (character & 0x3F));
-    } else {
-        bytes += static_cast<char>(0xF0 | (character >> 18));
-        bytes += static_cast<char>(0x80 | ((character >> 12) & 0x3F));
-        bytes += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-        bytes += static_cast<char>(0x80 | (character & 0x3F));
-    }
 }
 
 }  // namespace

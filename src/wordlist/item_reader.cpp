@@ -323,10 +323,10 @@ void ItemReader::gather(const char* bytes, std::size_t length) {
     if (length > static_cast<std::size_t>(maxItemLength) - itemLength_) {
         if (joinedLines_) {
             fatalError(error::illegalFunctionCall,
-                       "a word of more than 32 766 bytes: its lines end in LF alone, which join into one word; "
-                       "--lf reads each such line as a word");
+                       std::string(wordTooLong) + ": its lines end in LF alone, which join into one word; "
+                                                  "--lf reads each such line as a word");
         }
-        fatalError(error::illegalFunctionCall, "a word of more than 32 766 bytes");
+        fatalError(error::illegalFunctionCall, std::string(wordTooLong));
     }
     if (keeping_) std::memcpy(item_.get() + itemLength_, bytes, length);
     itemLength_ += length;

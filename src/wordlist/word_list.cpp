@@ -60,6 +60,27 @@ ListEncoding storedFrom(EncodingChoice choice) {
     }
 }
 
+// KELDO.DAT holds what it always could; a list named on the command line any number of words the
+// generator can draw.
+bool namedList(const ListSource& source) { return !source.file.empty() || source.stream >= 0; }
+std::int32_t mostWords(const ListSource& source) { return namedList(source) ? maxListWordCount : maxWordCount; }
+
+// The list of the words stored, read as `encoding`; refuses UTF-8 chosen for words that are not.
+WordList finishList(WordListBuilder built, ListEncoding encoding, const std::string& shown) {
+    const bool valid = built.tally().valid();
+    WordList words = std::move(built).finish(encoding);
+    if (encoding == ListEncoding::utf8 && !valid) refuseAsUtf8(words, shown);
+    return words;
+}
+
+// The reader and the table say what happened; the list is named here, where it is known.
+void nameTheList(RunError& failure, const ListSource& source, const std::string& shown) {
+    if (!failure.detail.empty() && !failure.detail.starts_with(shown + ": ")) failure.detail = shown + ": " + failure.detail;
+    if (failure.number == error::subscriptOutOfRange) {
+        failure.detail += namedList(source) ? "; split it, or take a part of it" : "; keldo --list KELDO.DAT reads lists of any size";
+    }
+}
+
 }  // namespace
 
 WordList WordList::fromWords(const std::vector<std::string>& words) {
@@ -228,10 +249,13 @@ std::string shownAs(const ListSource& source) {
     return source.file == "-" ? "standard input" : quotedName(source.file);
 }
 
-WordList loadWordList(OpenFile& listFile, const ListSource& source) {
+namespace {
+
+// Loads the list of `source` from `inMemory` when given, else from its file or stream, which
+// `listFile` is then left holding.
+WordList loadList(OpenFile& listFile, const ListSource& source, std::optional<std::string_view> inMemory) {
     const std::string shown = shownAs(source);
-    const bool named = !source.file.empty() || source.stream >= 0;
-    const std::int32_t most = named ? maxListWordCount : maxWordCount;
+    const std::int32_t most = mostWords(source);
     const ListEncoding from = storedFrom(source.encoding);
     const auto open = [&source] {
         if (source.stream >= 0) {
@@ -243,15 +267,19 @@ WordList loadWordList(OpenFile& listFile, const ListSource& source) {
         return source.file.empty() ? openWordListFile(source.directory) : openWordListPath(source.file);
     };
     try {
-        OpenFile file = open();
+        OpenFile file;
+        std::optional<StreamBytes> stream;
+        if (!inMemory) {
+            file = open();
+            if (source.stream >= 0 || !isRegularFile(file)) stream = readStream(file.fd(), maxWordBytes);
+            if (stream) inMemory = stream->bytes();
+        }
         // The words, and whether a byte order mark was taken off before them (`dropMark`: one is).
         bool hadMark = false;
         std::optional<WordListBuilder> built;
-        std::optional<StreamBytes> stream;
-        if (source.stream >= 0 || !isRegularFile(file)) stream = readStream(file.fd(), maxWordBytes);
         const auto load = [&](bool dropMark) {
-            if (stream) {
-                std::string_view bytes = stream->bytes();
+            if (inMemory) {
+                std::string_view bytes = *inMemory;
                 hadMark = dropMark && bytes.starts_with(byteOrderMark);
                 if (hadMark) bytes.remove_prefix(byteOrderMark.size());
                 ItemReader reader(bytes, source.rules);
@@ -274,29 +302,49 @@ WordList loadWordList(OpenFile& listFile, const ListSource& source) {
         ListEncoding encoding = encodingOf(source.encoding, built->tally(), hadMark);
         if (hadMark && source.encoding == EncodingChoice::automatic && encoding == ListEncoding::cp437) {
             // Not UTF-8 after all: in code page 437 those three bytes are letters of the first item.
-            if (!stream) file.close();
+            if (!inMemory) file.close();
             load(false);
             encoding = ListEncoding::cp437;
         }
-        const bool valid = built->tally().valid();
-        WordList words = std::move(*built).finish(encoding);
-        if (encoding == ListEncoding::utf8 && !valid) refuseAsUtf8(words, shown);
+        WordList words = finishList(std::move(*built), encoding, shown);
         listFile = std::move(file);
         return words;
     } catch (RunError& failure) {
-        // The reader and the table say what happened; the list is named here, where it is known.
-        if (!failure.detail.empty() && !failure.detail.starts_with(shown + ": ")) {
-            failure.detail = shown + ": " + failure.detail;
-        }
-        if (failure.number == error::subscriptOutOfRange) {
-            failure.detail += named ? "; split it, or take a part of it" : "; keldo --list KELDO.DAT reads lists of any size";
-        }
+        nameTheList(failure, source, shown);
         throw;
     }
 }
 
+}  // namespace
+
+WordList loadWordList(OpenFile& listFile, const ListSource& source) { return loadList(listFile, source, std::nullopt); }
+
+WordList loadListBytes(std::string_view bytes, const ListSource& source) {
+    OpenFile none;
+    return loadList(none, source, bytes);
+}
+
 WordList loadWordList(OpenFile& listFile, const std::string& directory) {
     return loadWordList(listFile, ListSource{.directory = directory, .file = {}, .stream = -1, .rules = {}, .encoding = {}});
+}
+
+WordList wordListOf(std::span<const std::string_view> words, const ListSource& source) {
+    const std::string shown = shownAs(source);
+    try {
+        std::uint64_t bytes = 0;
+        for (const std::string_view word : words) {
+            // The reader's limit on an item, which a word of the file would have met there.
+            if (word.size() > static_cast<std::size_t>(maxItemLength)) fatalError(error::illegalFunctionCall, std::string(wordTooLong));
+            bytes += word.size();
+        }
+        WordListBuilder builder(static_cast<std::int64_t>(words.size()), bytes, mostWords(source), storedFrom(source.encoding));
+        builder.add(words);
+        const ListEncoding encoding = encodingOf(source.encoding, builder.tally(), false);
+        return finishList(std::move(builder), encoding, shown);
+    } catch (RunError& failure) {
+        nameTheList(failure, source, shown);
+        throw;
+    }
 }
 
 }  // namespace keldo

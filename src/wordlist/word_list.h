@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,8 @@ namespace keldo {
 constexpr std::int32_t maxWordCount = 16383;
 constexpr std::int32_t maxListWordCount = (1 << 24) - 1;
 constexpr int maxItemLength = 32766;
+// What is wrong with a word longer than that, in the line that reports it.
+inline constexpr std::string_view wordTooLong = "a word of more than 32 766 bytes";
 
 class WordList {
 public:
@@ -92,5 +95,15 @@ std::string shownAs(const ListSource& source);
 WordList loadWordList(OpenFile& listFile, const ListSource& source);
 // Loads KELDO.DAT from `directory`.
 WordList loadWordList(OpenFile& listFile, const std::string& directory = ".");
+
+// Loads a list whose bytes are in memory already, followed by ItemReader::paddingSize zero bytes,
+// as loadWordList loads the list of `source` (which names it and says how to read it) from a
+// stream.
+WordList loadListBytes(std::string_view bytes, const ListSource& source);
+
+// The list of `words`, each taken whole as one word, for callers that hold the words rather than
+// a file: read as loadWordList reads the items of `source`'s list (its encoding, the limits on
+// the count and on each word), with the same run errors and refusal, naming the list alike.
+WordList wordListOf(std::span<const std::string_view> words, const ListSource& source);
 
 }  // namespace keldo

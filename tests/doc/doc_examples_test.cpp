@@ -17,13 +17,18 @@
 // No command runs before someone has said what it may do: a block without the comment fails the
 // suite, and nothing of it is run. "examples in an empty folder" starts the block in a folder of
 // its own with nothing in it; every other block finds the ten-word list there as KELDO.DAT and as
-// words.txt. That folder is HOME too. Each command reads Esc on its standard input, as if the user
+// words.txt. That folder is HOME too. "examples with the JavaScript module" finds the module
+// there too, as node_modules/keldo, as `npm install` of its package puts it; those blocks run in
+// a test of their own, skipped when the module is not built (make jsmodule), unless
+// KELDO_REQUIRE_JS_MODULE is set. A Markdown block of any kind after "<!-- file NAME -->" is not
+// run: its text is written as NAME into the folder of the next ```sh block. Each command reads Esc on its standard input, as if the user
 // left the screen at once; its standard output and error are read back, and it is ended, with all
 // it started, after 30 seconds. The sample list where a package or make install puts it stands for
 // the tree's data/KELDO.DAT.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <regex>
@@ -55,11 +60,18 @@ struct Example {
     Expected expected;
 };
 
+struct File {
+    std::string name;
+    std::string text;
+};
+
 struct Block {
     std::string where;
     bool emptyFolder = false;
+    bool javascriptModule = false;
     bool marked = false;  // the comment before it says what its commands give
     std::vector<Example> examples;
+    std::vector<File> files;  // written into its folder before its commands run
 };
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -171,14 +183,25 @@ std::vector<Block> markdownBlocks(const std::string& text, const std::string& fi
     const std::vector<std::string> lines = linesOf(text);
     std::optional<std::vector<std::string>> marker;
     bool emptyFolder = false;
+    bool javascriptModule = false;
     std::string markerWhere;
+    // The name of the next block's file, and the files for the next ```sh block.
+    std::optional<std::string> fileName;
+    std::vector<File> files;
+    std::string fileWhere;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string line = trimmed(lines[i]);
         if (line.starts_with("<!-- examples")) {
             marker.emplace();
             markerWhere = file + ":" + std::to_string(i + 1);
             emptyFolder = line.find("in an empty folder") != std::string::npos;
+            javascriptModule = line.find("with the JavaScript module") != std::string::npos;
             while (++i < lines.size() && trimmed(lines[i]) != "-->") marker->push_back(trimmed(lines[i]));
+            continue;
+        }
+        if (line.starts_with("<!-- file ") && line.ends_with(" -->")) {
+            fileName = trimmed(line.substr(10, line.size() - 14));
+            fileWhere = file + ":" + std::to_string(i + 1);
             continue;
         }
         if (!line.starts_with("```")) {
@@ -186,24 +209,38 @@ std::vector<Block> markdownBlocks(const std::string& text, const std::string& fi
                 ADD_FAILURE() << markerWhere << ": the examples comment does not stand before a ```sh block";
                 marker.reset();
             }
+            if (!line.empty() && fileName) {
+                ADD_FAILURE() << fileWhere << ": the file comment does not stand before a block";
+                fileName.reset();
+            }
             continue;
         }
         const bool shell = line == "```sh";
         const std::size_t indent = lines[i].find('`');
-        Block block{file + ":" + std::to_string(i + 1), emptyFolder, false, {}};
+        Block block{file + ":" + std::to_string(i + 1), emptyFolder, javascriptModule, false, {}, {}};
         std::vector<std::pair<int, std::string>> body;
         while (++i < lines.size() && trimmed(lines[i]) != "```") {
             body.emplace_back(static_cast<int>(i + 1), lines[i].substr(std::min(indent, lines[i].size())));
         }
-        if (shell) {
+        if (fileName) {
+            if (marker) ADD_FAILURE() << markerWhere << ": the examples comment stands before a file's block";
+            std::string text;
+            for (const auto& [number, bodyLine] : body) text += bodyLine + "\n";
+            files.push_back({*fileName, text});
+            fileName.reset();
+        } else if (shell) {
             addCommands(block, body, file, marker);
+            block.files = std::move(files);
+            files.clear();
             blocks.push_back(block);
         } else if (marker) {
             ADD_FAILURE() << markerWhere << ": the examples comment stands before a block that is not ```sh";
         }
         marker.reset();
         emptyFolder = false;
+        javascriptModule = false;
     }
+    if (!files.empty()) ADD_FAILURE() << fileWhere << ": no ```sh block after the file's block";
     return blocks;
 }
 
@@ -252,7 +289,7 @@ std::vector<Block> manPageBlocks(const std::string& text, const std::string& fil
             continue;
         }
         if (line != ".EX") continue;
-        Block block{file + ":" + std::to_string(i + 1), emptyFolder, false, {}};
+        Block block{file + ":" + std::to_string(i + 1), emptyFolder, false, false, {}, {}};
         std::vector<std::pair<int, std::string>> body;
         while (++i < lines.size() && lines[i] != ".EE") body.emplace_back(static_cast<int>(i + 1), unescapeRoff(lines[i]));
         addCommands(block, body, file, marker);
@@ -294,6 +331,11 @@ int runBlocks(const std::vector<Block>& blocks) {
             dir.write("KELDO.DAT", tenWordList);
             dir.write("words.txt", tenWordList);
         }
+        for (const File& file : block.files) dir.write(file.name, file.text);
+        if (block.javascriptModule) {
+            fs::create_directory(dir / "node_modules");
+            fs::create_directory_symlink(KELDO_JS_MODULE_DIR, dir / "node_modules" / "keldo");
+        }
         for (const Example& example : block.examples) {
             SCOPED_TRACE(example.where + ": " + example.command);
             const Expected& expected = example.expected;
@@ -331,11 +373,28 @@ int runBlocks(const std::vector<Block>& blocks) {
     return ran;
 }
 
-TEST(DocExamples, EveryCommandOfTheReadmeRunsAsItSays) {
+// The README's blocks that need the JavaScript module (`with`) or not.
+std::vector<Block> readmeBlocks(bool withModule) {
     const std::string readme = test::readFile(fs::path(KELDO_SOURCE_DIR) / "README.md");
-    ASSERT_FALSE(readme.empty());
-    const std::vector<Block> blocks = markdownBlocks(readme, "README.md");
-    EXPECT_GT(runBlocks(blocks), 0) << "no command found in README.md";
+    EXPECT_FALSE(readme.empty());
+    std::vector<Block> blocks = markdownBlocks(readme, "README.md");
+    std::erase_if(blocks, [withModule](const Block& block) { return block.javascriptModule != withModule; });
+    return blocks;
+}
+
+TEST(DocExamples, EveryCommandOfTheReadmeRunsAsItSays) {
+    EXPECT_GT(runBlocks(readmeBlocks(false)), 0) << "no command found in README.md";
+}
+
+TEST(DocExamples, EveryCommandOfTheReadmeWithTheJavaScriptModuleRunsAsItSays) {
+    const std::vector<Block> blocks = readmeBlocks(true);
+    ASSERT_FALSE(blocks.empty()) << "no example of the JavaScript module in README.md";
+    if (!fs::exists(fs::path(KELDO_JS_MODULE_DIR) / "core.wasm")) {
+        const char* required = std::getenv("KELDO_REQUIRE_JS_MODULE");
+        if (required != nullptr && *required != '\0') FAIL() << "no JavaScript module in " << KELDO_JS_MODULE_DIR;
+        GTEST_SKIP() << "no JavaScript module in " << KELDO_JS_MODULE_DIR << " (make jsmodule builds it)";
+    }
+    EXPECT_GT(runBlocks(blocks), 0);
 }
 
 TEST(DocExamples, EveryCommandOfTheManPageExamplesRunsAsItSays) {
@@ -395,6 +454,30 @@ TEST(DocExamples, BlocksAndTheirCommentsAreReadAsTheDocsMeanThem) {
     EXPECT_EQ(pageBlocks[0].examples[0].expected.exitCode, 1);
     EXPECT_TRUE(pageBlocks[0].marked);
     EXPECT_FALSE(pageBlocks[1].marked);
+}
+
+// A block after a file comment is written into the folder of the next shell block, and runs
+// nothing itself; the module's blocks say so.
+TEST(DocExamples, AFilesBlockGoesIntoTheFolderOfTheNextShellBlock) {
+    const std::string markdown =
+        "<!-- file ex.mjs -->\n```js\nconsole.log(1);\n  indented\n```\nText.\n"
+        "<!-- examples with the JavaScript module\nexit 0\n-->\n```sh\n$ node ex.mjs\n1\n```\n"
+        "<!-- examples\nexit 0\n-->\n```sh\nkeldo e\n```\n";
+    const std::vector<Block> blocks = markdownBlocks(markdown, "X.md");
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_TRUE(blocks[0].javascriptModule);
+    ASSERT_EQ(blocks[0].files.size(), 1u);
+    EXPECT_EQ(blocks[0].files[0].name, "ex.mjs");
+    EXPECT_EQ(blocks[0].files[0].text, "console.log(1);\n  indented\n");
+    ASSERT_EQ(blocks[0].examples.size(), 1u);
+    EXPECT_EQ(blocks[0].examples[0].command, "node ex.mjs");
+    EXPECT_FALSE(blocks[1].javascriptModule);
+    EXPECT_TRUE(blocks[1].files.empty());
+
+    EXPECT_NONFATAL_FAILURE(markdownBlocks("<!-- file a.js -->\nText.\n```sh\nkeldo\n```\n", "Y.md"),
+                            "Y.md:1: the file comment does not stand before a block");
+    EXPECT_NONFATAL_FAILURE(markdownBlocks("<!-- file a.js -->\n```js\nx\n```\n", "Z.md"),
+                            "Z.md:1: no ```sh block after the file's block");
 }
 
 }  // namespace

@@ -4,26 +4,11 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { after, afterEach, before, test } from "node:test";
+import { test } from "node:test";
 
 import * as web from "./support.js";
 
-const missing = web.missingForTests();
-if (missing) {
-  console.log(`SKIPPED: ${missing}`);
-  process.exit(77);
-}
-
-let world;
-before(async () => {
-  world = await web.startWorld("files");
-});
-afterEach(async () => {
-  await world.closeTabs();
-});
-after(async () => {
-  await world?.close();
-});
+const world = web.worldOfTests("files");
 
 const sample = readFileSync(join(web.sourceDir, "data/KELDO.DAT"));
 

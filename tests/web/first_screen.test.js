@@ -2,26 +2,11 @@
 // at 12:34:56 gives the golden first page of the screen tests, in its characters and colours; the
 // page is static files that ask nothing of any other host.
 import assert from "node:assert/strict";
-import { after, afterEach, before, test } from "node:test";
+import { test } from "node:test";
 
 import * as web from "./support.js";
 
-const missing = web.missingForTests();
-if (missing) {
-  console.log(`SKIPPED: ${missing}`);
-  process.exit(77);
-}
-
-let world;
-before(async () => {
-  world = await web.startWorld("first-screen");
-});
-afterEach(async () => {
-  await world.closeTabs();
-});
-after(async () => {
-  await world?.close();
-});
+const world = web.worldOfTests("first-screen");
 
 test("the first page of the worked list equals the native golden screen, characters and colours", { timeout: 60000 }, async () => {
   const tab = await web.openPage(world, "?at=12:34:56", { list: { name: "KELDO.DAT", text: web.tenWordList } });
@@ -84,5 +69,36 @@ test("the bundled font has the screen's glyphs, and the screen keeps its 80 x 25
     assert.ok(box.frame.width - box.screen.width < 12 || box.frame.height - box.screen.height < 26, label);
     assert.equal(new Set(box.rowHeights).size, 1, `${label}: rows of one height`);
     assert.ok(Math.abs(box.screen.height - 25 * box.rowHeights[0]) < 0.5, label);
+  }
+});
+
+test("the page's blue and the bars meet from row to row without a seam, at every device pixel ratio", { timeout: 60000 }, async () => {
+  const tab = await web.openPage(world, "?at=12:34:56", { list: { name: "KELDO.DAT", text: web.tenWordList } });
+  // Rows 5 to 22, columns 41 to 80: the bar above the page, the page's blue blanks (its aliases
+  // are short), the bar below, with nothing drawn in them but backgrounds.
+  for (const [width, height, deviceScaleFactor] of [[1100, 760, 1], [1100, 760, 2], [412, 915, 2.625], [390, 844, 3]]) {
+    await tab.setViewport({ width, height, deviceScaleFactor });
+    const area = await tab.evaluate(async () => {
+      await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+      const rows = [...document.getElementById("screen").children];
+      const top = rows[4].getBoundingClientRect();
+      const bottom = rows[21].getBoundingClientRect();
+      return { x: top.left + top.width / 2, y: top.top, width: top.width / 2, height: bottom.bottom - top.top };
+    });
+    const image = web.decodePng(await tab.screenshot({ type: "png", clip: area, captureBeyondViewport: false }));
+    const label = `${width} x ${height} at ${deviceScaleFactor}`;
+    const rowPixels = image.height / 18;
+    // Every pixel line down the middle of the area is a bar's red or the page's blue, and the
+    // first and last rows are red; a pixel line of the screen's black between two rows is a seam.
+    const x = Math.floor(image.width / 2);
+    for (let y = 1; y < image.height - 1; ++y) {
+      const [r, g, b] = image.at(x, y);
+      // Where a bar meets the blue between device pixels the two blend, red and blue adding up to
+      // one full colour; any of the screen's black in the pixel makes the sum fall short.
+      assert.ok(g === 0 && Math.abs(r + b - 170) <= 2, `${label}: pixel line ${y} of ${image.height}: ${[r, g, b]}`);
+      if (y > rowPixels + 1 && y < image.height - rowPixels - 2) assert.ok(r <= 2, `${label}: pixel line ${y} is blue`);
+    }
+    assert.ok(image.at(x, 1)[0] >= 168, `${label}: the bar above`);
+    assert.ok(image.at(x, image.height - 2)[0] >= 168, `${label}: the bar below`);
   }
 });

@@ -4,26 +4,11 @@
 // terminal program writes for the same commands.
 import assert from "node:assert/strict";
 import { join } from "node:path";
-import { after, afterEach, before, test } from "node:test";
+import { test } from "node:test";
 
 import * as web from "./support.js";
 
-const missing = web.missingForTests();
-if (missing) {
-  console.log(`SKIPPED: ${missing}`);
-  process.exit(77);
-}
-
-let world;
-before(async () => {
-  world = await web.startWorld("keys");
-});
-afterEach(async () => {
-  await world.closeTabs();
-});
-after(async () => {
-  await world?.close();
-});
+const world = web.worldOfTests("keys");
 
 const markColour = 0x4f;
 const aliasColour = 0x1f;

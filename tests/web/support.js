@@ -5,9 +5,11 @@
 import { spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
+import { after, afterEach, before } from "node:test";
 import { tmpdir } from "node:os";
 import { extname, join, normalize, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { inflateSync } from "node:zlib";
 
 export const sourceDir = resolve(fileURLToPath(new URL("../..", import.meta.url)));
 export const pageDir = process.env.KELDO_PAGE_DIR ?? join(sourceDir, "build/web/page");
@@ -76,6 +78,28 @@ export async function launchBrowser(scratch) {
     args,
     protocolTimeout: 30000,
   });
+}
+
+// The world of a file of tests, made before its first test and ended after its last, its tabs
+// closed after each test; the file exits with 77 (skipped), saying why, when the tests cannot run.
+// The world is reached through the object given back, from the tests' own bodies on.
+export function worldOfTests(name) {
+  const missing = missingForTests();
+  if (missing) {
+    console.log(`SKIPPED: ${missing}`);
+    process.exit(77);
+  }
+  let world = null;
+  before(async () => {
+    world = await startWorld(name);
+  });
+  afterEach(async () => {
+    await world?.closeTabs();
+  });
+  after(async () => {
+    await world?.close();
+  });
+  return new Proxy({}, { get: (_, property) => world[property] });
 }
 
 // A test's world: a scratch folder, the page's server and a browser; `close` ends them all.
@@ -295,4 +319,51 @@ export function folderWith(world, name, files) {
 
 export function readNativeFile(dir, name) {
   return readFileSync(join(dir, name));
+}
+
+// ---- Pixels -----------------------------------------------------------------------------------
+
+// The pixels of a PNG screenshot as { width, height, at(x, y) -> [r, g, b] }: 8-bit RGB or RGBA,
+// not interlaced, which is what Chromium writes.
+export function decodePng(png) {
+  let width = 0;
+  let height = 0;
+  let channels = 0;
+  const data = [];
+  for (let at = 8; at < png.length;) {
+    const length = png.readUInt32BE(at);
+    const type = png.toString("latin1", at + 4, at + 8);
+    const body = png.subarray(at + 8, at + 8 + length);
+    if (type === "IHDR") {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[12] !== 0 || (body[9] !== 2 && body[9] !== 6)) throw new Error("a PNG of another kind");
+      channels = body[9] === 6 ? 4 : 3;
+    }
+    if (type === "IDAT") data.push(body);
+    at += 12 + length;
+  }
+  const packed = inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const pixels = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = packed[y * (stride + 1)];
+    const line = packed.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const left = x >= channels ? pixels[y * stride + x - channels] : 0;
+      const up = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+      const upLeft = y > 0 && x >= channels ? pixels[(y - 1) * stride + x - channels] : 0;
+      let value = line[x];
+      if (filter === 1) value += left;
+      else if (filter === 2) value += up;
+      else if (filter === 3) value += (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - upLeft;
+        const [pa, pb, pc] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - upLeft)];
+        value += pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+      }
+      pixels[y * stride + x] = value & 0xff;
+    }
+  }
+  return { width, height, at: (x, y) => [...pixels.subarray((y * width + x) * channels, (y * width + x) * channels + 3)] };
 }

@@ -16,6 +16,7 @@
 
 #include "support/stream_feed.h"
 #include "support/scratch_dir.h"
+#include "wordlist/item_reader.h"
 #include "wordlist/list_file.h"
 #include "wordlist/outcome.h"
 #include "wordlist/word_list.h"
@@ -272,6 +273,8 @@ struct Loaded {
     ListEncoding encoding = ListEncoding::cp437;
     bool ascii = false;
     std::int32_t count = 0;
+    std::int32_t leads = 0;
+    std::int32_t tails = 0;
 };
 
 Loaded loadSource(const ListSource& source) {
@@ -479,6 +482,113 @@ TEST_F(WordListFile, ANamedListHoldsUpToTheDrawsLimit) {
     EXPECT_EQ(beyond.outcome, failure(error::subscriptOutOfRange));
     EXPECT_EQ(beyond.detail, (scratch_ / "KELDO.DAT").string() +
                                  ": 16777216 words, more than the 16777215 a list may hold; split it, or take a part of it");
+}
+
+// The list named `file` as --list names it, its bytes already in memory (as the JavaScript
+// module hands a list over), followed by the zero bytes the reader may read.
+Loaded loadInMemory(std::string_view content, EncodingChoice encoding = EncodingChoice::automatic, bool lf = false) {
+    Loaded loaded;
+    try {
+        std::string bytes(content);
+        bytes.append(ItemReader::paddingSize, '\0');
+        const WordList list = loadListBytes({bytes.data(), content.size()}, listAt(".", "KELDO.DAT", encoding, lf));
+        for (std::int32_t i = 1; i <= list.count(); ++i) loaded.outcome.words.emplace_back(list.word(i));
+        loaded.encoding = list.encoding();
+        loaded.ascii = list.ascii();
+        loaded.count = list.count();
+        loaded.leads = list.classCounts().lead;
+        loaded.tails = list.classCounts().tail;
+    } catch (const RunError& error) {
+        loaded.outcome = failure(error.number);
+        loaded.detail = error.detail;
+    } catch (const Refusal& refusal) {
+        loaded.outcome = failure(0);
+        loaded.detail = refusal.message;
+    }
+    return loaded;
+}
+
+TEST_F(WordListFile, AListInMemoryIsReadAsTheSameListThroughAStream) {
+    for (const ListCase& c : fileContents) {
+        SCOPED_TRACE("content: " + escaped(c.content));
+        EXPECT_EQ(loadInMemory(c.content).outcome, c.expected);
+    }
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string contents[] = {mark + "delta\r\nZo\xC3\xAB\r\n", mark + "\"caf\x82,x\"\r\n", "caf\xE9*\r\nna\xEFve.\r\n",
+                                    "\x80\x81\x9F\xFF\r\n", "Amber\nWolf.\nIron\n"};
+    for (const std::string& content : contents) {
+        for (const EncodingChoice choice : {EncodingChoice::automatic, EncodingChoice::cp437, EncodingChoice::utf8,
+                                            EncodingChoice::latin1, EncodingChoice::cp1252}) {
+            for (const bool lf : {false, true}) {
+                SCOPED_TRACE(escaped(content) + " as " + std::to_string(static_cast<int>(choice)) + (lf ? " with --lf" : ""));
+                const Loaded inMemory = loadInMemory(content, choice, lf);
+                const Loaded fromStream = loadStream(content, choice, lf);
+                EXPECT_EQ(inMemory.outcome, fromStream.outcome);
+                EXPECT_EQ(nameOf(inMemory.encoding), nameOf(fromStream.encoding));
+                EXPECT_EQ(inMemory.ascii, fromStream.ascii);
+            }
+        }
+    }
+    // Named as --list names it: a list of any size, and its lines name it.
+    EXPECT_EQ(loadInMemory(numberedList(maxWordCount + 1)).count, maxWordCount + 1);
+    EXPECT_EQ(loadInMemory("Ann\r\n   ").detail,
+              "KELDO.DAT: the file ends in blanks where a word should begin; delete the blanks after its last word");
+    EXPECT_EQ(loadInMemory("Ann\r\nZo\x89\r\n", EncodingChoice::utf8).detail,
+              "KELDO.DAT: word 2 is not valid UTF-8 at its byte 3 (0x89); name its encoding with "
+              "--encoding=cp437, latin1 or cp1252");
+}
+
+// Words held in memory, each taken as it stands, are read as the same words would be as the
+// items of a list: their encoding, their classes, the limits and the lines that name the list.
+TEST_F(WordListFile, WordsInMemoryAreReadAsTheItemsOfAListAre) {
+    const std::vector<std::vector<std::string>> wordSets = {
+        {"Amber", "Captain*", "Silent.", "Rusty@", ""},
+        {"Zo\xC3\xAB", "Bj\xC3\xB6rn*", "\xF0\x9F\xA6\x8A", "e\xCC\x81" "clair."},
+        {"caf\xE9*", "na\xEFve.", "\x80\x81\x8D\x9F", "\xFF"},
+        {"Smith, John", "  padded  ", "two\r\nlines", "\tTab"},
+        {"\xEF\xBB\xBF" "Marked", "Plain"},
+    };
+    for (const std::vector<std::string>& words : wordSets) {
+        // The same words as a list file: each quoted, so that it is one item as it stands.
+        std::string content;
+        for (const std::string& word : words) content += "\"" + word + "\"\r\n";
+        const std::vector<std::string_view> views(words.begin(), words.end());
+        for (const EncodingChoice choice : {EncodingChoice::automatic, EncodingChoice::cp437, EncodingChoice::utf8,
+                                            EncodingChoice::latin1, EncodingChoice::cp1252}) {
+            SCOPED_TRACE(escaped(content) + " as " + std::to_string(static_cast<int>(choice)));
+            const Loaded expected = loadInMemory(content, choice);
+            Loaded given;
+            try {
+                const WordList list = wordListOf(views, listAt(".", "KELDO.DAT", choice));
+                for (std::int32_t i = 1; i <= list.count(); ++i) given.outcome.words.emplace_back(list.word(i));
+                EXPECT_EQ(nameOf(list.encoding()), nameOf(expected.encoding));
+                EXPECT_EQ(list.ascii(), expected.ascii);
+                EXPECT_EQ(list.classCounts().lead, expected.leads);
+                EXPECT_EQ(list.classCounts().tail, expected.tails);
+            } catch (const Refusal& refusal) {
+                given.outcome = failure(0);
+                given.detail = refusal.message;
+            }
+            EXPECT_EQ(given.outcome, expected.outcome);
+            EXPECT_EQ(given.detail, expected.detail);
+        }
+    }
+    const std::string longWord(static_cast<std::size_t>(maxItemLength) + 1, 'x');
+    const std::vector<std::string_view> tooLong{"Amber", longWord};
+    try {
+        wordListOf(tooLong, listAt(".", "KELDO.DAT"));
+        ADD_FAILURE() << "a word of 32 767 bytes was taken";
+    } catch (const RunError& error) {
+        EXPECT_EQ(error.number, error::illegalFunctionCall);
+        EXPECT_EQ(error.detail, "KELDO.DAT: a word of more than 32 766 bytes");
+    }
+    const std::vector<std::string> many = [] {
+        std::vector<std::string> words;
+        for (int i = 0; i <= maxWordCount; ++i) words.push_back("w" + std::to_string(i));
+        return words;
+    }();
+    const std::vector<std::string_view> manyViews(many.begin(), many.end());
+    EXPECT_EQ(wordListOf(manyViews, listAt(".", "KELDO.DAT")).count(), maxWordCount + 1);
 }
 
 // The program's sample list, looked for from the folder the program is in.

@@ -1,0 +1,255 @@
+// KELDO's aliases for JavaScript programs, in Node and in the browser: the program's own word list
+// reader and generator, compiled to WebAssembly (core.wasm, loaded from beside this file), give
+// the aliases that `keldo -n` prints for the same list, count and second, as strings (aliases())
+// or as the text it writes (aliasText()).
+import createCore from "./core.js";
+
+const wasmFile = new URL("core.wasm", import.meta.url);
+
+// Node reads the file; a browser fetches it from where this module came from.
+async function loadCore() {
+  if (typeof process === "object" && process.versions?.node !== undefined) {
+    const { readFile } = await import("node:fs/promises");
+    return createCore({ wasmBinary: await readFile(wasmFile) });
+  }
+  return createCore();
+}
+
+const core = await loadCore();
+
+const encoder = new TextEncoder();
+// A byte order mark at the start of an alias is part of its first word.
+const decoder = new TextDecoder("utf-8", { ignoreBOM: true });
+
+// A slot of a batch whose alias brings its text (AliasBatch::newText).
+const newText = 2 ** 31;
+// The most elements a JavaScript array has.
+const longestArray = 2 ** 32 - 1;
+
+const optionNames = new Set(["words", "list", "count", "at", "lf", "encoding", "delimiter", "unique"]);
+
+// The bytes a list is given as: a string as its UTF-8 bytes, as an editor saves it today; bytes
+// as they are.
+function listBytes(list) {
+  if (typeof list === "string") return encoder.encode(list);
+  if (list instanceof ArrayBuffer) return new Uint8Array(list);
+  if (ArrayBuffer.isView(list)) return new Uint8Array(list.buffer, list.byteOffset, list.byteLength);
+  throw new TypeError("list must be a string, an ArrayBuffer or a typed array (such as a Buffer)");
+}
+
+// The words' UTF-8 bytes one after another, and the length of each.
+function wordBytes(words) {
+  if (!Array.isArray(words)) throw new TypeError("words must be an array of strings");
+  const lengths = new Uint32Array(words.length);
+  let bytes = new Uint8Array(1024);
+  let used = 0;
+  for (let i = 0; i < words.length; ++i) {
+    const word = words[i];
+    if (typeof word !== "string") throw new TypeError(`words[${i}] is not a string`);
+    // A UTF-16 code unit takes at most three bytes of UTF-8.
+    if (used + 3 * word.length > bytes.length) {
+      const larger = new Uint8Array(Math.max(2 * bytes.length, used + 3 * word.length));
+      larger.set(bytes.subarray(0, used));
+      bytes = larger;
+    }
+    used += lengths[i] = encoder.encodeInto(word, bytes.subarray(used)).written;
+  }
+  return { bytes: bytes.subarray(0, used), lengths };
+}
+
+// The command line of `keldo -n` that the options stand for. Every value goes to the program's
+// own option parser, which takes it or turns it down with the line it has for the command line.
+function commandLine({ count = 16, at, lf = false, encoding, delimiter, unique = false }) {
+  const argumentsGiven = [`--count=${count}`];
+  if (at !== undefined) argumentsGiven.push(`--at=${at}`);
+  for (const [name, value] of [["lf", lf], ["unique", unique]]) {
+    if (typeof value !== "boolean") throw new TypeError(`${name} must be true or false`);
+    if (value) argumentsGiven.push(`--${name}`);
+  }
+  if (encoding !== undefined) argumentsGiven.push(`--encoding=${encoding}`);
+  if (delimiter !== undefined) {
+    if (typeof delimiter !== "string") throw new TypeError("delimiter must be a string");
+    argumentsGiven.push(`--delimiter=${delimiter}`);
+  }
+  return argumentsGiven.map((argument) => encoder.encode(argument));
+}
+
+// Copies `argumentsGiven`, then `bytes` and `padding` zero bytes, one after another into the
+// program's memory, with a table of the arguments' lengths and then `lengths`.
+function copyIn(argumentsGiven, bytes, lengths, padding) {
+  const argumentBytes = argumentsGiven.reduce((sum, argument) => sum + argument.length, 0);
+  const input = core._malloc(argumentBytes + bytes.length + padding + 1);
+  const table = core._malloc(4 * (argumentsGiven.length + lengths.length) + 4);
+  if (input === 0 || table === 0) {
+    core._free(input);
+    core._free(table);
+    throw new Error("Out of memory");
+  }
+  let at = input;
+  argumentsGiven.forEach((argument, i) => {
+    core.HEAPU8.set(argument, at);
+    at += argument.length;
+    core.HEAPU32[(table >> 2) + i] = argument.length;
+  });
+  core.HEAPU8.set(bytes, at);
+  core.HEAPU8.fill(0, at + bytes.length, at + bytes.length + padding);
+  core.HEAPU32.set(lengths, (table >> 2) + argumentsGiven.length);
+  return { input, table };
+}
+
+// The error that ended the last call: the program's line for it.
+function failure() {
+  const message = core.HEAPU8.subarray(core._keldo_failure());
+  return new Error(decoder.decode(message.subarray(0, message.indexOf(0))));
+}
+
+// Starts the call that `options` ask for, in the program, for the aliases or for their text
+// (`asText`); throws what ends it before its first alias.
+function start(name, options, asText) {
+  if (typeof options !== "object" || options === null) throw new TypeError(`${name}() takes an object of options`);
+  for (const option of Object.keys(options)) {
+    if (!optionNames.has(option)) throw new TypeError(`unknown option '${option}'`);
+  }
+  const { words, list } = options;
+  if ((words === undefined) === (list === undefined)) throw new TypeError("give either words or list");
+  const argumentsGiven = commandLine(options);
+  const given = words !== undefined ? wordBytes(words) : { bytes: listBytes(list), lengths: new Uint32Array(0) };
+  const padding = words !== undefined ? 0 : core._keldo_list_padding();
+  const { input, table } = copyIn(argumentsGiven, given.bytes, given.lengths, padding);
+  let started;
+  try {
+    const wordCount = words !== undefined ? words.length : -1;
+    started = core._keldo_start(input, table, argumentsGiven.length, wordCount, given.bytes.length, asText ? 1 : 0);
+  } finally {
+    core._free(input);
+    core._free(table);
+  }
+  if (!started) throw failure();
+}
+
+// The aliases of the call started, batch by batch.
+function take() {
+  const count = core._keldo_aliases_left();
+  if (count > longestArray) {
+    throw new RangeError(`${count} aliases are more than a JavaScript array holds (${longestArray})`);
+  }
+  // The texts of the aliases given so far, by slot: see AliasBatch in src/jsmodule/alias_batches.h.
+  const slots = core._keldo_table_slots();
+  const table = slots > 0 ? new Array(slots) : undefined;
+  // Made at its length, up to the longest array that keeps its elements in one block.
+  const result = new Array(Math.min(count, 2 ** 25));
+  let given = 0;
+  for (;;) {
+    const batch = core._keldo_next_batch();
+    if (batch < 0) throw failure();
+    if (batch === 0) return result;
+    given = table === undefined ? takeTexts(result, given, batch) : takeBatch(result, given, table, batch);
+  }
+}
+
+// The text of the call started, batch by batch.
+function takeText() {
+  const pieces = [];
+  for (;;) {
+    const batch = core._keldo_next_batch();
+    if (batch < 0) throw failure();
+    if (batch === 0) return pieces.join("");
+    const textAt = core._keldo_batch_text();
+    pieces.push(decoder.decode(core.HEAPU8.subarray(textAt, textAt + core._keldo_batch_text_bytes())));
+  }
+}
+
+// The new texts of the batch just made, as one string, and where each ends in it.
+function batchTexts(count) {
+  const textAt = core._keldo_batch_text();
+  const text = decoder.decode(core.HEAPU8.subarray(textAt, textAt + core._keldo_batch_text_bytes()));
+  const endsAt = core._keldo_batch_ends() >> 2;
+  return { text, ends: core.HEAPU32.subarray(endsAt, endsAt + count) };
+}
+
+// Puts the batch just made, `count` aliases each with its text, into `result` from `given` on;
+// gives where it ends.
+function takeTexts(result, given, count) {
+  const { text, ends } = batchTexts(count);
+  let start = 0;
+  for (let i = 0; i < count; ++i) {
+    const end = ends[i];
+    result[given++] = text.slice(start, end);
+    start = end;
+  }
+  return given;
+}
+
+// Puts the batch just made, `count` aliases, into `result` from `given` on, with the texts of
+// `table`; gives where it ends.
+function takeBatch(result, given, table, count) {
+  const slotsAt = core._keldo_batch_slots() >> 2;
+  const slots = core.HEAPU32.subarray(slotsAt, slotsAt + count);
+  const { text, ends } = batchTexts(count);
+  let start = 0;
+  let next = 0;
+  for (let i = 0; i < count; ++i) {
+    const slot = slots[i];
+    if (slot < newText) {
+      result[given++] = table[slot];
+    } else {
+      const end = ends[next++];
+      const alias = text.slice(start, end);
+      start = end;
+      table[slot - newText] = alias;
+      result[given++] = alias;
+    }
+  }
+  return given;
+}
+
+/**
+ * The aliases that `keldo -n COUNT --list KELDO.DAT` prints for the same list and second, in
+ * order.
+ *
+ * @param {object} options
+ * @param {string | ArrayBuffer | ArrayBufferView} [options.list] a list file's bytes, or its text
+ *   (taken as its UTF-8 bytes), read as keldo reads a list: items ended by commas and line ends,
+ *   optionally quoted
+ * @param {string[]} [options.words] instead of a list, the words, each string one word as it
+ *   stands (taken as its UTF-8 bytes)
+ * @param {number | bigint | string} [options.count=16] how many aliases (keldo -n)
+ * @param {string} [options.at] the time of day to seed from, HH:MM[:SS[.hh]] (keldo --at); the
+ *   clock's local time when left out
+ * @param {boolean} [options.lf=false] a line end of LF alone ends a word (keldo --lf)
+ * @param {string} [options.encoding] auto, cp437, utf-8, latin1 or cp1252 (keldo --encoding)
+ * @param {string} [options.delimiter=" "] what stands between the two words (keldo -d)
+ * @param {boolean} [options.unique=false] no alias twice (keldo -u)
+ * @returns {string[]} the aliases, each read in the list's encoding
+ * @throws {Error} the line keldo writes on standard error for the same list and options, without
+ *   "keldo: " before it
+ * @throws {TypeError} for options that are no call: no list, an option it does not know
+ */
+export function aliases(options) {
+  start("aliases", options, false);
+  try {
+    return take();
+  } finally {
+    core._keldo_finish();
+  }
+}
+
+/**
+ * What `keldo -n COUNT --list KELDO.DAT` writes for the same list and second: the aliases of
+ * aliases() in one string, each followed by a line end. Quicker than aliases() where the aliases
+ * are to be written out, as a file or a stream takes them.
+ *
+ * @param {object} options the options of aliases()
+ * @returns {string} the aliases, each followed by "\n"
+ * @throws {Error} the line keldo writes on standard error, as aliases() throws it
+ * @throws {TypeError} for options that are no call, as aliases() throws it
+ * @throws {RangeError} for a text longer than a JavaScript string holds
+ */
+export function aliasText(options) {
+  start("aliasText", options, true);
+  try {
+    return takeText();
+  } finally {
+    core._keldo_finish();
+  }
+}

@@ -1,0 +1,90 @@
+// One call of the JavaScript module's aliases(): what `keldo -n --list KELDO.DAT` does with the
+// same options and list, its aliases kept in memory for the module's script to read in batches
+// instead of written to standard output.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "main/counted_aliases.h"
+#include "main/options.h"
+#include "wordlist/word_list.h"
+
+namespace keldo {
+
+// The options of a call: `arguments` parsed as the program parses its command line. The module's
+// script forms them from its own options (--count=N, --at=WHEN, --lf, --encoding=E,
+// --delimiter=TEXT, --unique), so that every value is taken, or turned down with the same line,
+// as on the command line. The list is named KELDO.DAT, as --list KELDO.DAT names it: a list of
+// any size. Raises the UsageError of a command line the parser refuses.
+Options aliasRunOptions(std::span<const std::string_view> arguments);
+
+// The list of a call given as the bytes of a list file, followed by ItemReader::paddingSize zero
+// bytes; or as its words, each one word as it stands. Raise the loader's run errors and refusal.
+WordList listOfBytes(std::string_view bytes, const Options& options);
+WordList listOfWords(std::span<const std::string_view> words, const Options& options);
+
+// Some aliases of a run as the script reads them. Aliases repeat (a list of a few hundred words
+// has a few tens of thousands of them), and a JavaScript string costs far more than an alias
+// does, so on such a list the script keeps the text of each alias given in a table, one alias a
+// slot, the slot picked by its word numbers; the batch gives a text only when its slot holds
+// another alias. The run keeps the word numbers of the table, the script the texts, filled
+// alike. A run without a table gives every alias's text.
+struct AliasBatch {
+    // How many aliases the batch holds.
+    std::size_t aliases = 0;
+    // With a table, for each alias of the batch, in order, its slot in the table; newText is
+    // added when its text is the next one in `text`, to be kept in the slot from now on. Without
+    // one, empty.
+    static constexpr std::uint32_t newText = 1u << 31;
+    std::vector<std::uint32_t> slots;
+    // The new texts, each in UTF-8 whatever the list's encoding, one after another (for a run
+    // that gives its text, each followed by a line end): the first
+    // `textBytes` bytes of `text`, which is kept at the size the largest batch needs, so that a
+    // batch writes into it without making it anew.
+    std::string text;
+    std::size_t textBytes = 0;
+    // Where each new text ends, counted in UTF-16 code units (the units of a JavaScript string)
+    // from the start of `text`. Empty for a run that gives its text.
+    std::vector<std::uint32_t> ends;
+};
+
+// A call under way, from its first alias to its last: the list as loaded, the aliases as --count
+// gives them, and the word numbers of the aliases in the script's table (see AliasBatch).
+class AliasRun {
+public:
+    // What the script makes of the run's batches: an array of the aliases; or the text keldo -n
+    // writes, each alias followed by a line end, which needs neither a table nor the ends.
+    enum class Given : std::uint8_t { aliases, text };
+
+    // Starts as `keldo -n` starts once its list is loaded. Raises the run errors that it reports
+    // before its first alias.
+    AliasRun(const Options& options, WordList words, Given given);
+    AliasRun(const AliasRun&) = delete;
+    AliasRun& operator=(const AliasRun&) = delete;
+
+    // The slots of the script's table: a power of two, or 0 for none.
+    std::size_t tableSlots() const { return table_.size(); }
+    std::uint64_t left() const { return left_; }
+
+    // Replaces `batch` with the run's next aliases: as many as are left, or as make about
+    // `textBytes` bytes of new text, or `aliases` of them. Empty once every alias is given.
+    // Raises the run errors that `keldo -n` meets on the way.
+    void nextBatch(AliasBatch& batch, std::size_t textBytes, std::size_t aliases);
+
+private:
+    WordList words_;
+    CountedAliases aliases_;
+    Given given_;
+    // The UTF-16 code units of the delimiter, which is UTF-8 (the script's text).
+    std::uint32_t delimiterUnits_;
+    std::uint64_t left_;
+    // Slot by slot, the word numbers of the alias whose text the script keeps there (the lead
+    // word's in the high half); 0 for a slot that holds none yet. Empty for a run without one.
+    std::vector<std::uint64_t> table_;
+};
+
+}  // namespace keldo

@@ -1,0 +1,138 @@
+// The calls the module's script (jsmodule/keldo.js) makes into the program, and the one place that
+// turns what ends a call early into the line the script throws: the frame of the module, as
+// main/run_frame.cpp is the program's. One call runs at a time, start to finish, as the script
+// runs it.
+#include <emscripten.h>
+
+#include <clocale>
+#include <cstdint>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/run_error.h"
+#include "jsmodule/alias_batches.h"
+#include "main/main_sequence.h"
+#include "main/options.h"
+#include "main/run_report.h"
+#include "wordlist/item_reader.h"
+
+namespace keldo {
+
+namespace {
+
+// About a megabyte of text, or a megabyte of slots, a batch: few crossings of the seam, little
+// memory held at once.
+constexpr std::size_t batchTextBytes = 1 << 20;
+constexpr std::size_t batchSlots = 1 << 18;
+
+std::optional<AliasRun> current;
+AliasBatch batch;
+std::string failure;
+
+// What `keldo -n` writes on standard error for the same failure, without the "keldo: " before it
+// and the line end after it.
+std::string failureLine(const std::string& line) {
+    constexpr std::string_view programName = "keldo: ";
+    std::string_view text = line;
+    if (text.starts_with(programName)) text.remove_prefix(programName.size());
+    if (text.ends_with('\n')) text.remove_suffix(1);
+    return std::string(text);
+}
+
+// Runs `call`; false, with the failure's line kept for keldo_failure(), when it failed. A failed
+// call ends the run.
+template <typename Call>
+bool caught(Call call) {
+    try {
+        call();
+        return true;
+    } catch (const UsageError& refused) {
+        failure = refused.message;
+    } catch (const Refusal& refusal) {
+        failure = refusal.message;
+    } catch (const RunError& error) {
+        failure = failureLine(errorLine(error));
+    } catch (const std::bad_alloc&) {
+        failure = failureLine(errorLine(RunError{error::outOfMemory, {}}));
+    }
+    current.reset();
+    return false;
+}
+
+}  // namespace
+
+}  // namespace keldo
+
+using namespace keldo;
+
+extern "C" {
+
+// Starts a call. `input` holds the arguments, then the list: the `listBytes` bytes of a list file
+// and keldo_list_padding() zero bytes (`wordCount` < 0), or its words one after another;
+// `lengths` the length of each argument, then of each word. `asText`: the call gives the text
+// keldo -n writes rather than the aliases (AliasRun::Given). The script frees both when the call
+// returns. Gives 1, or 0 when the call failed.
+EMSCRIPTEN_KEEPALIVE int keldo_start(const char* input, const std::uint32_t* lengths, int argumentCount, int wordCount,
+                                     std::uint32_t listBytes, int asText) {
+    return caught([&] {
+        // The script's texts are Unicode, so the messages quote their characters as the program
+        // does in a UTF-8 locale.
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+        std::vector<std::string_view> arguments;
+        for (int i = 0; i < argumentCount; ++i) {
+            arguments.emplace_back(input, lengths[i]);
+            input += lengths[i];
+        }
+        const Options options = aliasRunOptions(arguments);
+        const AliasRun::Given given = asText != 0 ? AliasRun::Given::text : AliasRun::Given::aliases;
+        if (wordCount < 0) {
+            current.emplace(options, listOfBytes({input, listBytes}, options), given);
+            return;
+        }
+        std::vector<std::string_view> words;
+        words.reserve(static_cast<std::size_t>(wordCount));
+        for (int i = 0; i < wordCount; ++i) {
+            const std::uint32_t length = lengths[argumentCount + i];
+            words.emplace_back(input, length);
+            input += length;
+        }
+        current.emplace(options, listOfWords(words, options), given);
+    }) ? 1 : 0;
+}
+
+// The zero bytes the script puts after a list's bytes, which the item reader may read.
+EMSCRIPTEN_KEEPALIVE std::uint32_t keldo_list_padding() { return ItemReader::paddingSize; }
+
+// The slots of the call's table (see AliasBatch), and the aliases it is still to give.
+EMSCRIPTEN_KEEPALIVE std::uint32_t keldo_table_slots() { return current ? static_cast<std::uint32_t>(current->tableSlots()) : 0; }
+EMSCRIPTEN_KEEPALIVE double keldo_aliases_left() { return current ? static_cast<double>(current->left()) : 0; }
+
+// Makes the next batch of the call's aliases; gives how many it holds (0 once all are given), or
+// -1 when the call failed.
+EMSCRIPTEN_KEEPALIVE int keldo_next_batch() {
+    if (!current) return 0;
+    if (!caught([] { current->nextBatch(batch, batchTextBytes, batchSlots); })) return -1;
+    if (batch.aliases == 0) current.reset();
+    return static_cast<int>(batch.aliases);
+}
+
+// The batch just made: the slot of each alias, the new texts in UTF-8, and where each new text
+// ends (UTF-16 code units).
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* keldo_batch_slots() { return batch.slots.data(); }
+EMSCRIPTEN_KEEPALIVE const char* keldo_batch_text() { return batch.text.data(); }
+EMSCRIPTEN_KEEPALIVE std::uint32_t keldo_batch_text_bytes() { return static_cast<std::uint32_t>(batch.textBytes); }
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* keldo_batch_ends() { return batch.ends.data(); }
+
+// The line of the failure that ended the last call, in UTF-8, ended by a NUL.
+EMSCRIPTEN_KEEPALIVE const char* keldo_failure() { return failure.c_str(); }
+
+// Ends the call under way, if any: the script has what it asked for, or gave up.
+EMSCRIPTEN_KEEPALIVE void keldo_finish() {
+    current.reset();
+    batch = AliasBatch{};
+}
+
+}  // extern "C"

@@ -1,0 +1,106 @@
+// What the module throws: the line keldo -n writes on standard error for the same list and
+// options, without "keldo: "; and the module's own refusals of what is not a call at all.
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+
+import { linesOf, moduleUrl, runNative, scratchFolder, sourceDir } from "./support.mjs";
+
+const { aliases, aliasText } = await import(moduleUrl);
+
+const sample = readFileSync(join(sourceDir, "data/KELDO.DAT"));
+// One word more than a list may hold: empty items, each ended by its comma.
+const tooMany = Buffer.alloc(2 ** 24, ",");
+const longWord = "x".repeat(32767);
+const halfLong = "y".repeat(16400);
+const tenWords = ["Amber", "Captain*", "Silent.", "Night", "Doctor*", "Wolf.", "Rusty@", "Iron", "Velvet", "Storm."];
+
+// Each case: the list, given to the module as a list (bytes) or as words, and the options.
+const failures = [
+  { name: "a time out of range", list: sample, options: { at: "25:00" } },
+  { name: "a time without its second's second digit", list: sample, options: { at: "12:34:5" } },
+  { name: "a time that is no time", list: sample, options: { at: "noon" } },
+  { name: "an empty time", list: sample, options: { at: "" } },
+  { name: "a negative count", list: sample, options: { count: -1 } },
+  { name: "a fractional count", list: sample, options: { count: 1.5 } },
+  { name: "a count beyond any", list: sample, options: { count: 1e21 } },
+  { name: "a count that is no number", list: sample, options: { count: "ten" } },
+  { name: "an unknown encoding", list: sample, options: { encoding: "latin9" } },
+  { name: "an empty list", list: Buffer.alloc(0), options: { count: 5 } },
+  { name: "an empty list, count 0", list: Buffer.alloc(0), options: { count: 0 } },
+  { name: "one word", list: linesOf(["Solo"]), options: {} },
+  { name: "only excluded words", list: linesOf(["Gone@", "Away@", "Out@"]), options: {} },
+  { name: "only lead words", list: linesOf(["Lord*", "Lady*"]), options: {} },
+  { name: "only tail words", list: linesOf(["Smith.", "Jones."]), options: {} },
+  { name: "lines ended by LF alone, without lf", list: linesOf(["Amber", "Night", "Iron"], "\n"), options: {} },
+  {
+    name: "invalid UTF-8 named UTF-8",
+    list: Buffer.from([0x41, 0x0d, 0x0a, 0x42, 0x82, 0x0d, 0x0a, 0x43, 0x0d, 0x0a]),
+    options: { encoding: "utf-8" },
+  },
+  { name: "blanks where a word should begin", list: Buffer.from("Amber\r\nNight\r\n   "), options: {} },
+  { name: "a word of 32 767 bytes", list: linesOf(["Amber", longWord, "Night"]), options: {} },
+  { name: "16 777 216 words", list: tooMany, options: {} },
+  { name: "two words too long to stand together", list: linesOf([halfLong, `${halfLong}z`]), options: { count: 1, at: "12:00" } },
+  { name: "words: one word", words: ["Solo"], list: linesOf(["Solo"]), options: {} },
+  { name: "words: 16 777 216 of them", words: new Array(2 ** 24).fill(""), list: tooMany, options: {} },
+  { name: "words: one of 32 767 bytes", words: ["Amber", longWord, "Night"], list: linesOf(["Amber", longWord, "Night"]), options: {} },
+  { name: "words: only lead words", words: ["Lord*", "Lady*"], list: linesOf(["Lord*", "Lady*"]), options: {} },
+  { name: "fewer different aliases than asked for", list: linesOf(["Amber", "Night", "Iron"]), options: { count: 100, unique: true, at: "12:00" } },
+  { name: "fewer different aliases, some alike", list: linesOf(["Amber", "Amber", "Night"]), options: { count: 10, unique: true, at: "12:00" } },
+  { name: "words: fewer different aliases than asked for", words: tenWords, list: linesOf(tenWords), options: { count: 1000, unique: true, at: "12:00" } },
+  { name: "a time with characters beyond ASCII", list: sample, options: { at: "día" } },
+  { name: "an encoding with a control character", list: sample, options: { encoding: "utf\u001b8" } },
+];
+
+describe("aliases() throws what keldo -n says", () => {
+  let scratch;
+  before(() => {
+    scratch = scratchFolder();
+  });
+  after(() => scratch.remove());
+
+  for (const c of failures) {
+    test(c.name, { timeout: 60_000 }, () => {
+      const native = runNative(scratch.path, c.list, c.options);
+      assert.notEqual(native.status, 0, "keldo -n did not fail");
+      const line = native.stderr.split("\n")[0];
+      assert.match(line, /^keldo: /);
+      const given = c.words !== undefined ? { words: c.words } : { list: c.list };
+      for (const call of [aliases, aliasText]) {
+        assert.throws(() => call({ ...given, ...c.options }), (error) => {
+          assert.equal(error.constructor, Error);
+          assert.equal(error.message, line.slice("keldo: ".length));
+          return true;
+        }, call.name);
+      }
+    });
+  }
+});
+
+describe("aliases() refuses what is no call it can make", () => {
+  const misuses = [
+    { name: "no options", call: () => aliases(), message: "aliases() takes an object of options" },
+    { name: "no options for the text", call: () => aliasText(null), message: "aliasText() takes an object of options" },
+    { name: "an option the text does not know", call: () => aliasText({ list: "a\r\nb\r\n", lines: true }), message: "unknown option 'lines'" },
+    { name: "neither words nor list", call: () => aliases({ count: 3 }), message: "give either words or list" },
+    { name: "both words and list", call: () => aliases({ words: ["a", "b"], list: "a\r\nb\r\n" }), message: "give either words or list" },
+    { name: "an option it does not know", call: () => aliases({ list: "a\r\nb\r\n", cout: 3 }), message: "unknown option 'cout'" },
+    { name: "words that are no array", call: () => aliases({ words: "a b" }), message: "words must be an array of strings" },
+    { name: "a word that is no string", call: () => aliases({ words: ["a", 2] }), message: "words[1] is not a string" },
+    { name: "a list that is no text or bytes", call: () => aliases({ list: 42 }), message: "list must be a string, an ArrayBuffer or a typed array (such as a Buffer)" },
+    { name: "lf that is no boolean", call: () => aliases({ list: "a\nb\n", lf: "yes" }), message: "lf must be true or false" },
+    { name: "unique that is no boolean", call: () => aliases({ list: "a\r\nb\r\n", unique: 1 }), message: "unique must be true or false" },
+    { name: "a delimiter that is no string", call: () => aliases({ list: "a\r\nb\r\n", delimiter: 0 }), message: "delimiter must be a string" },
+    {
+      name: "more aliases than an array holds",
+      call: () => aliases({ list: "a\r\nb\r\n", count: 2 ** 32 }),
+      error: "RangeError",
+      message: "4294967296 aliases are more than a JavaScript array holds (4294967295)",
+    },
+  ];
+  for (const c of misuses) {
+    test(c.name, () => assert.throws(c.call, { name: c.error ?? "TypeError", message: c.message }));
+  }
+});
