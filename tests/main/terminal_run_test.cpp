@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 
 #include <filesystem>
 #include <chrono>
@@ -20,6 +21,7 @@
 #include "generator/alias.h"
 #include "screens/selection_page.h"
 #include "screens/title_screen.h"
+#include "support/child_process.h"
 #include "support/program_run.h"
 #include "support/pty_terminal.h"
 #include "support/scratch_dir.h"
@@ -406,6 +408,33 @@ TEST_F(TerminalRun, AKeyTypedBeforeThePromptDoesNotDismissIt) {
     })) << terminal.screenText();
     terminal.pump(600);
     EXPECT_FALSE(terminal.waitExit(300)) << "the key typed before the prompt dismissed it";
+    type(terminal, "y");
+    expectExit(terminal, 1);
+    expectHandedBack(terminal);
+}
+
+// A key typed while the prompt pauses is thrown away too, though it comes after the prompt is
+// shown: the type-ahead is dropped once the pause is over, not as it begins. The key is typed
+// while the run is seen asleep in the pause.
+TEST_F(TerminalRun, AKeyTypedDuringThePromptsPauseDoesNotDismissIt) {
+    std::filesystem::remove(dir_ / "KELDO.DAT");
+    test::PtyTerminal terminal(options({}));
+    const auto pausing = [&] {
+        const long call = test::waitingInCall(terminal.pid());
+        return call == SYS_clock_nanosleep || call == SYS_nanosleep;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!pausing() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(pausing()) << "the prompt never paused";
+    terminal.send("x");
+    // Under a load that kept this test from typing for the whole pause, the key came after it.
+    if (!pausing()) GTEST_SKIP() << "the pause was over before the key was typed";
+    ASSERT_TRUE(terminal.waitUntil([](const test::PtyTerminal& t) {
+        return t.screenText().find("Hit any key to return to system") != std::string::npos;
+    })) << terminal.screenText();
+    EXPECT_FALSE(terminal.waitExit(600)) << "the key typed during the pause dismissed the prompt";
     type(terminal, "y");
     expectExit(terminal, 1);
     expectHandedBack(terminal);

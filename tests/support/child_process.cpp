@@ -62,8 +62,10 @@ bool ChildProcess::asleep() const {
     return state == "S";
 }
 
-long ChildProcess::waitingInCall() const {
-    std::ifstream syscall("/proc/" + std::to_string(pid_) + "/syscall");
+long ChildProcess::waitingInCall() const { return test::waitingInCall(pid_); }
+
+long waitingInCall(pid_t pid) {
+    std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
     long number = -1;
     // "running", or the call's number and arguments.
     if (!(syscall >> number)) return -1;

@@ -28,13 +28,16 @@ public:
     std::optional<int> waitForStop(int timeoutMs);
     // Whether the child is asleep (state S in /proc), waiting for something.
     bool asleep() const;
-    // The number of the system call the child waits in (from /proc/PID/syscall), -1 when it runs
-    // or cannot be told.
+    // The number of the system call the child waits in, as waitingInCall(pid) tells it.
     long waitingInCall() const;
 
 private:
     pid_t pid_;
     std::optional<int> ended_;  // the wait status, once reaped
 };
+
+// The number of the system call process `pid` waits in (from /proc/PID/syscall), -1 when it
+// runs or cannot be told: for a child of this test, or a process it may trace.
+long waitingInCall(pid_t pid);
 
 }  // namespace keldo::test
