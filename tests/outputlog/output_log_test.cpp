@@ -951,23 +951,31 @@ TEST_F(OutputLogTest, InterruptedWritesAreRetried) {
     ASSERT_EQ(::read(noticeEnd.fd(), &taken, 1), 1);
     EXPECT_EQ(taken, 't');
 
+    // Read until the child closes the FIFO, within one deadline, and no more than all there is to
+    // come: a writer that never stops (its bytes written again and again) fails the test instead
+    // of keeping it reading.
+    const std::string expected = logContent(records);
+    const std::size_t toCome = static_cast<std::size_t>(before) + filled + expected.size();
+    const Deadline reading(waitMs);
     std::string received;
     char bytes[4096];
-    for (;;) {
+    while (received.size() <= toCome && reading.leftMs() > 0) {
         pollfd readable{reader.fd(), POLLIN, 0};
-        if (::poll(&readable, 1, waitMs) <= 0) break;
+        const int ready = ::poll(&readable, 1, reading.leftMs());
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
         const ssize_t got = ::read(reader.fd(), bytes, sizeof bytes);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;  // 0: the child closed the FIFO
         received.append(bytes, static_cast<std::size_t>(got));
     }
+    ASSERT_LE(received.size(), toCome) << "the log wrote more than it was given";
     const std::optional<int> status = child.waitForExit(waitMs);
     ASSERT_TRUE(status && WIFEXITED(*status)) << "the child did not end";
     EXPECT_EQ(WEXITSTATUS(*status), 0) << "the interrupted write raised a run error";
     ASSERT_GE(received.size(), static_cast<std::size_t>(before) + filled);
     EXPECT_EQ(received.substr(static_cast<std::size_t>(before), filled), std::string(filled, 'f'));
     received.erase(static_cast<std::size_t>(before), filled);
-    const std::string expected = logContent(records);
     EXPECT_EQ(received.size(), expected.size());
     EXPECT_TRUE(received == expected) << "the bytes that arrived differ";
 }
