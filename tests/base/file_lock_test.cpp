@@ -10,6 +10,7 @@
 
 #include "base/file_lock.h"
 #include "base/open_file.h"
+#include "support/call_deadline.h"
 #include "support/child_process.h"
 #include "support/scratch_dir.h"
 
@@ -25,6 +26,8 @@ OpenFile openForWriting(const test::ScratchDir& scratch) {
 TEST(FileLock, OneOpenOfAFileHoldsItUntilItsDescriptorCloses) {
     for (const LockKind kind : {LockKind::openFileDescription, LockKind::wholeFile}) {
         SCOPED_TRACE(kindName(kind));
+        // A lock that waited for its holder would wait here for ever: the holder is this test.
+        const test::CallDeadline deadline(5);
         const test::ScratchDir scratch;
         OpenFile first = openForWriting(scratch);
         OpenFile second = openForWriting(scratch);
@@ -42,6 +45,7 @@ TEST(FileLock, OneOpenOfAFileHoldsItUntilItsDescriptorCloses) {
         EXPECT_EQ(lockForWriting(second, kind), LockOutcome::heldElsewhere);
         duplicate.close();
         EXPECT_EQ(lockForWriting(second, kind), LockOutcome::taken);
+        EXPECT_FALSE(deadline.passed()) << "a lock waited for its holder";
     }
 }
 
@@ -49,6 +53,7 @@ TEST(FileLock, OneOpenOfAFileHoldsItUntilItsDescriptorCloses) {
 TEST(FileLock, TheHolderIsTheProcessWhoseDescriptorHoldsTheLock) {
     for (const LockKind kind : {LockKind::openFileDescription, LockKind::wholeFile}) {
         SCOPED_TRACE(kindName(kind));
+        const test::CallDeadline deadline(10);
         const test::ScratchDir scratch;
         OpenFile mine = openForWriting(scratch);
         ASSERT_TRUE(mine.isOpen());
@@ -92,6 +97,7 @@ TEST(FileLock, TheHolderIsTheProcessWhoseDescriptorHoldsTheLock) {
         EXPECT_EQ(lockHolder(mine.identity()), 0) << "the lock outlived its holder";
         EXPECT_EQ(lockForWriting(mine, kind), LockOutcome::taken);
         EXPECT_EQ(lockHolder(mine.identity()), ::getpid());
+        EXPECT_FALSE(deadline.passed()) << "a lock waited for its holder";
     }
 }
 

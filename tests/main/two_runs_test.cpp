@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -104,7 +105,8 @@ test::ProgramResult runScripted(const test::ScratchDir& dir, bool append, std::v
     std::vector<std::string> arguments{"--at", "01:02:03"};
     if (append) arguments.push_back("--append");
     arguments.insert(arguments.end(), more.begin(), more.end());
-    return test::runKeldo(dir.path(), arguments, scriptedKeys);
+    // It takes a moment; one that waits for the file is ended long before the suite's limit.
+    return test::runProgram(test::keldoProgram(), dir.path(), arguments, scriptedKeys, {}, std::chrono::seconds(10));
 }
 
 enum class End { esc, terminated, killed };
@@ -141,6 +143,7 @@ TEST(TwoRuns, TheSecondRunIsRefusedUntilTheFirstHasEnded) {
 
         // The name as the user wrote it, in the line as in every other.
         const test::ProgramResult refused = runScripted(dir, c.secondAppends, {"names.txt"});
+        ASSERT_EQ(refused.signal, 0) << "the second run waited for the file";
         EXPECT_EQ(refused.exitCode, 1);
         EXPECT_EQ(refused.output, report("Permission denied", "0003:0000"));
         EXPECT_EQ(refused.errors, inUseLine("names.txt", first.pid()));

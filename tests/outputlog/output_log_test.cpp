@@ -29,6 +29,7 @@
 #include "base/open_file.h"
 #include "base/run_error.h"
 #include "outputlog/output_log.h"
+#include "support/call_deadline.h"
 #include "support/child_process.h"
 #include "support/disk_layout.h"
 #include "support/scratch_dir.h"
@@ -774,6 +775,8 @@ TEST_F(OutputLogTest, CharacterDevicesAreWrittenAtOnceAndNeverCut) {
 // is refused with Permission denied before it cuts or writes anything, and its line names the
 // holder (here this very test program, no keldo run). Closed, the first lets the file go.
 TEST_F(OutputLogTest, AFileAnotherLogHoldsIsRefusedUntouched) {
+    // A second log that waited for the first would wait here for ever: both are this test's.
+    const test::CallDeadline deadline(5);
     scratch_.write("OUT.TXT", "old content");
     OutputLog first;
     openOutputLog(first, "out.txt", wordList_, screen_);
@@ -799,6 +802,7 @@ TEST_F(OutputLogTest, AFileAnotherLogHoldsIsRefusedUntouched) {
     appendAlias(next, "Bo Ray");
     closeOutputLog(next);
     EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({"Ann Lee", "Bo Ray"}));
+    EXPECT_FALSE(deadline.passed()) << "the second log waited for the first";
 }
 
 // A holder that this user may not look into (another user's run) keeps its process to itself:
