@@ -203,6 +203,21 @@ test("two tabs on one file take turns and lose none of each other's records; on 
   assert.deepEqual(await web.storedFile(waiting, "TURNS.TXT"), web.readNativeFile(dir, "TURNS.TXT"), "the second run's");
 });
 
+test("where the browser gives the page no locks, the page says that its file is not guarded, and runs", { timeout: 60000 }, async () => {
+  const dir = web.folderWith(world, "unlocked", { "KELDO.DAT": sample });
+  // As on an address that is neither https:// nor this machine's: no navigator.locks.
+  const tab = await world.browser.newPage();
+  await tab.evaluateOnNewDocument(() => Object.defineProperty(Navigator.prototype, "locks", { get: () => undefined }));
+  await web.openPage(world, "?at=10:20:30&out=alone.txt", { page: tab });
+  assert.match(await web.statusText(tab), /ALONE\.TXT is not guarded against another tab here/);
+  await web.press(tab, ["c"]);
+  web.runNative(dir, ["--at", "10:20:30", "alone.txt"], "c");
+  assert.deepEqual(await web.storedFile(tab, "ALONE.TXT"), web.readNativeFile(dir, "ALONE.TXT"));
+
+  const locked = await web.openPage(world, "?at=10:20:30&out=guarded.txt");
+  assert.doesNotMatch(await web.statusText(locked), /not guarded/);
+});
+
 test("a list dropped on the page is read with the LF box's choice, which the address keeps", { timeout: 60000 }, async () => {
   const list = "Amber*\nNight\nIron.\nVelvet\n";
   const native = web.runNative(web.folderWith(world, "lf", { "linux.txt": list }), ["--list", "linux.txt"]);
