@@ -69,7 +69,7 @@ PREFIX ?= /usr/local
 install:
 	cmake --preset program
 	cmake --build --preset program --parallel $(JOBS)
-	cmake --install build/program --prefix $(PREFIX)
+	cmake --install build/program --prefix "$(PREFIX)"
 
 # The Debian package and the tarball, from a Release build of their own for /usr, into
 # build/package.
