@@ -49,8 +49,10 @@ jsmodule:
 	cmake --build --preset jsmodule --parallel $(JOBS)
 
 # The page's tests in headless Chromium (puppeteer-core, pinned in tests/web/package-lock.json),
-# against the native program of `make build` where they compare the two.
+# against the terminal program where they compare the two: built here, as `make build` builds it.
 web-test: web
+	cmake --preset default
+	cmake --build --preset default --parallel $(JOBS) --target keldo
 	test -d tests/web/node_modules || npm ci --prefix tests/web --no-audit --no-fund
 	ctest --preset web --parallel 4
 
@@ -67,7 +69,7 @@ PREFIX ?= /usr/local
 install:
 	cmake --preset program
 	cmake --build --preset program --parallel $(JOBS)
-	cmake --install build/program --prefix $(PREFIX)
+	cmake --install build/program --prefix "$(PREFIX)"
 
 # The Debian package and the tarball, from a Release build of their own for /usr, into
 # build/package.

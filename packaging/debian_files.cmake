@@ -1,8 +1,9 @@
 # The files of the Debian package that the tree does not hold as they are, made when the build is
 # configured (again whenever their sources change), in ${keldo_debian_files}:
 #
-#   copyright     machine-readable, with the licence text of LICENSE (the package's program
-#                 uses the system's libraries, so nothing else of its files comes from elsewhere)
+#   copyright     machine-readable, with the copyright line and the licence text of LICENSE (the
+#                 package's program uses the system's libraries, so nothing else of its files
+#                 comes from elsewhere)
 #   changelog.gz  the releases of NEWS.md as Debian changelog entries
 #   keldo.1.gz    the man page
 #
@@ -95,6 +96,12 @@ endfunction()
 
 keldo_licence_field(${PROJECT_SOURCE_DIR}/LICENSE "Permission is hereby granted" "Shipped from elsewhere"
   keldo_expat)
+# The years and holders as LICENSE names them, so that the two never disagree.
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE keldo_copyright REGEX "^Copyright \\(c\\) " LIMIT_COUNT 1)
+if(NOT keldo_copyright)
+  message(FATAL_ERROR "LICENSE: no line \"Copyright (c) YEAR HOLDERS\"")
+endif()
+string(REGEX REPLACE "^Copyright \\(c\\) " "" keldo_copyright "${keldo_copyright}")
 configure_file(packaging/copyright.in ${keldo_debian_files}/copyright @ONLY)
 
 keldo_debian_changelog(keldo_changelog)

@@ -480,9 +480,14 @@ let holding = null;
 
 // The lock of the file `stored` for this tab, the one asked for early if it is that one: at once
 // when no other tab holds it, else, having said so, once that tab lets it go. False when the run
-// was ended meanwhile.
+// was ended meanwhile. Where the browser gives the page no locks (an address neither https:// nor
+// this machine's), nothing keeps a second tab off the file, and the user is told so.
 async function holdLock(stored, early) {
-  if (!navigator.locks) return true;
+  if (!navigator.locks) {
+    say(`${stored} is not guarded against another tab here (browsers give pages their locks on https:// ` +
+        "and 127.0.0.1 only): a second tab on it would lose this one's records.");
+    return true;
+  }
   const generation = lockGeneration;
   // The lock of the run before is the browser's to let go: this tab does not wait for itself.
   if (!early) await lockLetGo;

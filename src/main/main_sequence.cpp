@@ -60,11 +60,11 @@ ListSource listSource(const Options& options, int standardInput) {
 bool listReadsStandardInput(const Options& options) {
     if (options.listFile == "-") return true;
     if (options.listFile.empty()) return false;
-    // A name of standard input's own pipe or terminal (/dev/stdin, /dev/fd/0) reads it too; a
-    // regular file is read by its name, whoever else has it open.
+    // A name of standard input's own file, pipe or terminal (/dev/stdin, /dev/fd/0) reads it too:
+    // the keys of a screen run cannot come from where the list does, a redirected file included.
     struct stat named {}, input {};
     return ::stat(options.listFile.c_str(), &named) == 0 && ::fstat(STDIN_FILENO, &input) == 0 &&
-           !S_ISREG(input.st_mode) && named.st_dev == input.st_dev && named.st_ino == input.st_ino;
+           named.st_dev == input.st_dev && named.st_ino == input.st_ino;
 }
 
 std::string listShownAs(const Options& options) { return shownAs(listSource(options)); }

@@ -55,8 +55,8 @@ void mainSequence(Run& run, const Options& options);
 // unless the frame moved it aside).
 ListSource listSource(const Options& options, int standardInput = STDIN_FILENO);
 
-// Whether the list of --list is standard input: "-", or a name of the pipe or terminal that
-// standard input is.
+// Whether the list of --list is standard input: "-", or a name of the file, pipe or terminal
+// that standard input is.
 bool listReadsStandardInput(const Options& options);
 
 // The word list as the user knows it, for the lines on standard error: FILE of --list as given,

@@ -86,15 +86,18 @@ std::string writeOutDetail(std::string_view shownAs, int cause, bool device) {
            "; the aliases not yet written are lost" + (full ? ": free some space before the next run" : "");
 }
 
-// The detail of an open of the file `shownAs` that failed for `cause`, with what the user can do.
-std::string openDetail(std::string_view shownAs, int cause) {
+// The detail of an open of the file `shownAs` that failed for `cause`, with what the user can do;
+// `existed`: the file was there, so that a permission refused is the file's, not its folder's.
+std::string openDetail(std::string_view shownAs, int cause, bool existed) {
     std::string detail = quotedName(shownAs) + ": ";
     switch (cause) {
     case EISDIR:
         return detail + "is a folder; name a file in it, such as " + quotedName(std::string(shownAs) + "/NAMES.TXT");
     case EROFS: return detail + systemReason(cause) + "; name a file on a file system that can be written";
     case EACCES:
-    case EPERM: return detail + systemReason(cause) + "; name a file in a folder you may write to";
+    case EPERM:
+        if (existed) return detail + systemReason(cause) + "; you may not write to this file: choose another name";
+        return detail + systemReason(cause) + "; name a file in a folder you may write to";
     case ENOSPC:
     case EDQUOT: return detail + systemReason(cause) + "; free some space, or name a file on another file system";
     case ENAMETOOLONG: return detail + systemReason(cause) + "; choose a shorter name";
@@ -389,7 +392,7 @@ std::string openOutputLog(OutputLog& log, std::string_view commandTail, const Op
     const int fd = openGivingWay(path.c_str(), flags, 0666);
     if (fd < 0) {
         const int cause = errno;
-        fatalError(openFailure(cause), openDetail(shownAs, cause));
+        fatalError(openFailure(cause), openDetail(shownAs, cause, existed));
     }
     OpenFile file{fd};
     if (::fstat(fd, &status) != 0) fatalError(error::tooManyFiles, quotedName(shownAs) + ": " + systemReason(errno));

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-// Each call is one of the page script's operations (Module.page, web/keldo-page.js). Texts go
+// Each call is one of the page script's operations (Module.page, web/page.js). Texts go
 // across as UTF-8 with their length; the texts that come back are made with the program's malloc
 // and freed here.
 

@@ -1,5 +1,5 @@
 // The page's script, as the program's C++ reaches it: the few calls across that seam, each a plain
-// function. The script (web/keldo-page.js) draws the rows, keeps the keys typed, the files and the
+// function. The script (web/page.js) draws the rows, keeps the keys typed, the files and the
 // locks; these calls ask it to, and those that wait (for a key, a lock, a stored file) let the
 // browser run meanwhile and come back when it answers.
 #pragma once

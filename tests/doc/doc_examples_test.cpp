@@ -4,8 +4,8 @@
 // The commands are taken from the docs themselves, so that a new example is run without a change
 // here: in README.md each ```sh block, in the man page each .EX/.EE block of EXAMPLES. A block
 // whose lines begin with "$ " is a transcript: those lines are the commands, the lines after each
-// its exact standard output (unless the comment below gives patterns for it). In any other block
-// every line that is neither empty nor a comment is a command.
+// its exact standard output (unless the comment below gives a pattern for standard output
+// instead). In any other block every line that is neither empty nor a comment is a command.
 //
 // Just before each block a comment says what each of its commands gives, one line each, in order
 // ("<!-- examples" ... "-->" in Markdown, ".\" examples" and then ".\" ..." lines in roff):
@@ -355,9 +355,11 @@ int runBlocks(const std::vector<Block>& blocks) {
             for (const std::string& file : expected.files) {
                 EXPECT_TRUE(fs::exists(dir / file)) << file << " was not made" << shownOutputs(result);
             }
-            // A transcript shows what a person sees; where that holds more than the suite can know
-            // (the folder's name, standard error), the comment's patterns take its place.
-            if (expected.transcript && !expected.output && !expected.errors) {
+            // A transcript shows what a person sees. Its lines are standard output, unless the
+            // comment gives a pattern for that instead: where they hold more than the suite can
+            // know (the folder's name) or a line of standard error. A pattern for standard error
+            // alone leaves the transcript to be checked.
+            if (expected.transcript && !expected.output) {
                 EXPECT_EQ(result.output, *expected.transcript);
             }
             if (expected.output) {
@@ -411,6 +413,20 @@ TEST(DocExamples, ABlockWithoutItsCommentFailsAndIsNotRun) {
     const std::vector<Block> blocks = markdownBlocks(markdown, "X.md");
     EXPECT_NONFATAL_FAILURE(runBlocks(blocks), "X.md:1: no comment before the block");
     EXPECT_FALSE(fs::exists(scratch / "ran"));
+}
+
+// A transcript's lines are what its command writes, whatever the comment says of standard error;
+// only a pattern for standard output stands in their place.
+TEST(DocExamples, ATranscriptIsCheckedUnlessAPatternForStandardOutputStandsInItsPlace) {
+    const auto transcript = [](const std::string& marker, const std::string& shown) {
+        return markdownBlocks("<!-- examples\n" + marker + "\n-->\n```sh\n$ keldo -n 1 --at 12:34:56\n" + shown + "```\n",
+                              "X.md");
+    };
+    EXPECT_EQ(runBlocks(transcript("exit 0", "Captain Amber\n")), 1);
+    EXPECT_EQ(runBlocks(transcript("exit 0; errors /^$/", "Captain Amber\n")), 1);
+    EXPECT_NONFATAL_FAILURE(runBlocks(transcript("exit 0", "Captain Storm\n")), "Captain Storm");
+    EXPECT_NONFATAL_FAILURE(runBlocks(transcript("exit 0; errors /^$/", "Captain Storm\n")), "Captain Storm");
+    EXPECT_EQ(runBlocks(transcript("exit 0; output /^Captain /", "Captain Storm\n")), 1);
 }
 
 // The reader of the docs' blocks itself: what it takes for commands and expectations.

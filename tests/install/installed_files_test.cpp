@@ -3,6 +3,7 @@
 // are tried with the words bash hands a completion function.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +65,42 @@ TEST(InstalledFiles, AnInstallUnderAnyPrefixHoldsTheProgramItsFilesAndItsManual)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.errors, "keldo: KELDO.DAT: no word list in " + fs::canonical(scratch / "empty").string() +
                               "; copy the sample list " + sample + " here, or run keldo --list " + sample + "\n");
+}
+
+// What make install hands to CMake, through a stand-in for cmake that only notes its arguments:
+// the prefix goes, as one argument whatever its blanks, to the install alone, so the program's
+// build and the runs of make run after it know nothing of it.
+TEST(InstalledFiles, MakeInstallHandsThePrefixToTheInstallAlone) {
+    test::ScratchDir scratch;
+    fs::create_directory(scratch / "tools");
+    const fs::path calls = scratch / "cmake calls";
+    test::writeFile(scratch / "tools/cmake", "#!/bin/sh\n(IFS='\t'; printf '%s\\n' \"$*\") >> \"$KELDO_CMAKE_CALLS\"\n");
+    fs::permissions(scratch / "tools/cmake", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    const std::string prefix = (scratch / "my prefix").string();
+    const test::ProgramResult make = test::runProgram(
+        "make", scratch.path(), {"-s", "-C", KELDO_SOURCE_DIR, "install", "PREFIX=" + prefix}, "",
+        {"PATH=" + (scratch / "tools").string() + ":" + (path ? path : ""), "KELDO_CMAKE_CALLS=" + calls.string(),
+         "MAKEFLAGS=", "MAKELEVEL="});
+    ASSERT_EQ(make.exitCode, 0) << make.output << make.errors;
+
+    std::vector<std::vector<std::string>> commands;
+    const std::string noted = test::readFile(calls);
+    for (std::size_t at = 0, end; (end = noted.find('\n', at)) != std::string::npos; at = end + 1) {
+        std::vector<std::string>& arguments = commands.emplace_back();
+        for (std::size_t from = at, to;; from = to + 1) {
+            to = std::min(noted.find('\t', from), end);
+            arguments.push_back(noted.substr(from, to - from));
+            if (to == end) break;
+        }
+    }
+    ASSERT_FALSE(commands.empty()) << make.output << make.errors;
+    EXPECT_EQ(commands.back(), (std::vector<std::string>{"--install", "build/program", "--prefix", prefix}));
+    for (std::size_t i = 0; i + 1 < commands.size(); ++i) {
+        for (const std::string& argument : commands[i]) {
+            EXPECT_EQ(argument.find(scratch.path().string()), std::string::npos) << "the build is given " << argument;
+        }
+    }
 }
 
 // The completion's replies for `line` typed at the prompt, which bash hands over split into

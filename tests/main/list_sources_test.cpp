@@ -147,14 +147,22 @@ TEST_F(StandardInputList, TakesItsKeysFromTheTerminal) {
     std::vector<std::string> page;
     for (int slot = 0; slot < pageSlots; ++slot) page.push_back(composeAlias(fromFile, random).text());
 
-    for (const std::string name : {"-", "/dev/stdin"}) {
-        SCOPED_TRACE(name);
+    // Standard input a pipe, or the list file itself redirected: either way no key is read from it.
+    for (const auto& [name, redirected] :
+         {std::pair{"-", false}, std::pair{"/dev/stdin", false}, std::pair{"-", true}, std::pair{"/dev/stdin", true}}) {
+        SCOPED_TRACE(std::string(name) + (redirected ? " on the file" : " on a pipe"));
         std::filesystem::remove(dir_ / "NAMES.TXT");
-        test::PtyOptions piped = options({"--at", "12:34:56", "--list", name});
-        piped.inputPipe = true;
-        test::PtyTerminal terminal(piped);
-        terminal.writeInput(mixedList);
-        terminal.closeInput();
+        test::PtyOptions given = options({"--at", "12:34:56", "--list", name});
+        if (redirected) {
+            given.inputFile = dir_ / "words.txt";
+        } else {
+            given.inputPipe = true;
+        }
+        test::PtyTerminal terminal(given);
+        if (!redirected) {
+            terminal.writeInput(mixedList);
+            terminal.closeInput();
+        }
         ASSERT_TRUE(terminal.waitUntil(showsPage)) << terminal.screenText();
         EXPECT_NE(terminal.rowText(3).find("There are 16 words in the stdin file."), std::string::npos)
             << terminal.rowText(3);

@@ -643,24 +643,46 @@ TEST_F(OutputLogTest, AccessRefusedByPermissions) {
     fs::permissions("KELDO.DAT", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     ::chmod("SHUT", 0555);
     ::chmod("HIDDEN", 0);
+    // Root's file, which its owner may write and nobody may not.
+    scratch_.write("THEIRS.TXT", "their content");
     struct Case {
         std::string_view tail;
         int error;
+        std::string detail;
     };
-    const Case cases[] = {
-        {"locked.txt", error::pathFileAccessError},
-        {"shut/new.txt", error::pathFileAccessError},
-        {"hidden/new.txt", error::pathFileAccessError},
-        {"keldo.dat", error::fileAlreadyOpen},  // refused as open, not as read-only
+    std::vector<Case> cases = {
+        {"locked.txt", error::pathFileAccessError,
+         "locked.txt: the file is read-only; make it writable (chmod u+w LOCKED.TXT) or choose another name"},
+        {"shut/new.txt", error::pathFileAccessError,
+         "shut/new.txt: Permission denied; name a file in a folder you may write to"},
+        {"hidden/new.txt", error::pathFileAccessError,
+         "hidden/new.txt: Permission denied; name a file in a folder you may write to"},
+        // refused as open, not as read-only
+        {"keldo.dat", error::fileAlreadyOpen, "keldo.dat: is the word list being read; name another file for the aliases"},
     };
+    // Only as root is the file another user's.
+    if (::geteuid() == 0) {
+        cases.push_back({"theirs.txt", error::pathFileAccessError,
+                         "theirs.txt: Permission denied; you may not write to this file: choose another name"});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "tail \"" << c.tail << "\"");
-        const ChildEnd end = inChild([&](std::string&) -> int {
+        const ChildEnd end = inChild([&](std::string& report) -> int {
             if (!becomeNobody(scratch_.path())) return childSetUpFailed;
-            return openingError(c.tail);
+            OutputLog log;
+            try {
+                openOutputLog(log, c.tail, wordList_, screen_);
+            } catch (const RunError& failure) {
+                report = failure.detail;
+                return log.isOpen() ? childThrew : failure.number;
+            }
+            closeOutputLog(log);
+            return 0;
         });
         EXPECT_EQ(end.code, c.error);
+        EXPECT_EQ(end.report, c.detail);
     }
+    EXPECT_EQ(scratch_.read("THEIRS.TXT"), "their content");
     ::chmod("HIDDEN", 0755);
     EXPECT_EQ(scratch_.read("LOCKED.TXT"), "old content");
     EXPECT_EQ(scratch_.read("KELDO.DAT"), "Ann*,Lee.\r\n");

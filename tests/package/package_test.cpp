@@ -104,20 +104,51 @@ TEST(DebianPackage, HoldsTheProgramItsFilesAndItsDocumentsCompressedAsDebianAsks
     EXPECT_NE(changelog.find("\n  * "), std::string::npos) << changelog;
     EXPECT_NE(changelog.find("\n -- "), std::string::npos) << changelog;
 
-    // Machine-readable, with every line of the licence's text.
+    // Machine-readable, with the years and holders of LICENSE and every line of its text.
     const std::string copyright = test::readFile(root / "usr/share/doc/keldo/copyright");
     EXPECT_EQ(copyright.substr(0, copyright.find('\n')),
               "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/");
-    EXPECT_NE(copyright.find("\nFiles: *\nCopyright: 2026 the KELDO authors\nLicense: Expat\n Permission is hereby granted"),
+    const std::string licence = test::readFile(sourceTree / "LICENSE");
+    const std::size_t holders = licence.find("\nCopyright (c) ") + std::string_view("\nCopyright (c) ").size();
+    ASSERT_GT(holders, std::string_view("\nCopyright (c) ").size()) << "LICENSE names no holder";
+    EXPECT_NE(copyright.find("\nFiles: *\nCopyright: " + licence.substr(holders, licence.find('\n', holders) - holders) +
+                             "\nLicense: Expat\n Permission is hereby granted"),
               std::string::npos)
         << copyright;
-    const std::string licence = test::readFile(sourceTree / "LICENSE");
     const std::size_t end = licence.find("\n\nShipped from elsewhere");
     for (std::size_t at = licence.find("Permission is hereby granted"); at < end;) {
         const std::size_t lineEnd = licence.find('\n', at);
         const std::string line = licence.substr(at, lineEnd - at);
         EXPECT_NE(copyright.find("\n " + (line.empty() ? std::string(".") : line) + "\n"), std::string::npos) << line;
         at = lineEnd + 1;
+    }
+}
+
+// Whatever the tree ships from elsewhere keeps its licence beside it, and LICENSE names each such
+// licence by its path in the tree.
+TEST(Licence, NamesEveryLicenceThatStandsBesideAFileFromElsewhere) {
+    const std::string licence = test::readFile(sourceTree / "LICENSE");
+    const std::size_t elsewhere = licence.find("\nShipped from elsewhere\n");
+    ASSERT_NE(elsewhere, std::string::npos) << "LICENSE ends in no list of what comes from elsewhere";
+    const std::string named = licence.substr(elsewhere);
+    std::vector<std::string> licences;
+    for (auto entry = fs::recursive_directory_iterator(sourceTree); entry != fs::recursive_directory_iterator(); ++entry) {
+        const std::string name = entry->path().filename().string();
+        if (entry->is_directory() && (name.starts_with(".") || name == "node_modules" ||
+                                      entry->path() == sourceTree / "build")) {
+            entry.disable_recursion_pending();
+        } else if (entry->is_regular_file() && (name.starts_with("LICENSE") || name.starts_with("COPYING")) &&
+                   entry->path() != sourceTree / "LICENSE") {
+            licences.push_back(entry->path().lexically_relative(sourceTree).string());
+        }
+    }
+    EXPECT_FALSE(licences.empty()) << "none found: the tarball ships LICENSE.ncurses";
+    for (const std::string& path : licences) {
+        const std::size_t at = named.find(path);
+        const bool whole = at != std::string::npos && (at + path.size() == named.size() ||
+                                                       std::string_view(" ,.;:)\n").find(named[at + path.size()]) !=
+                                                           std::string_view::npos);
+        EXPECT_TRUE(whole) << path << " is not named in LICENSE's last lines";
     }
 }
 

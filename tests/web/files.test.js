@@ -8,12 +8,11 @@ import { test } from "node:test";
 
 import * as web from "./support.js";
 
-const world = web.worldOfTests("files");
+const world = web.worldOfTests("files", { withProgram: true });
 
 const sample = readFileSync(join(web.sourceDir, "data/KELDO.DAT"));
 
-test("a UTF-8 list shows as the terminal program shows it, and its file is the program's byte for byte", { timeout: 60000 }, async (t) => {
-  if (web.nativeAvailable()) return t.skip(web.nativeAvailable());
+test("a UTF-8 list shows as the terminal program shows it, and its file is the program's byte for byte", { timeout: 60000 }, async () => {
   const words = ["café*", "naïve", "日本.", "Zoë", "e\u0301tude", "Ünïcode*", "mañana.", "Ωmega", "smörgåsbord", "🙂."];
   const list = Buffer.from(`${words.join("\r\n")}\r\n`, "utf8");
   const dir = web.folderWith(world, "utf8", { "words.txt": list });
@@ -40,8 +39,7 @@ test("a UTF-8 list shows as the terminal program shows it, and its file is the p
   assert.deepEqual(await web.storedFile(tab, "NAMES.TXT"), web.readNativeFile(dir, "NAMES.TXT"));
 });
 
-test("the Encoding menu reads a list as --encoding does, and the address keeps the choice", { timeout: 60000 }, async (t) => {
-  if (web.nativeAvailable()) return t.skip(web.nativeAvailable());
+test("the Encoding menu reads a list as --encoding does, and the address keeps the choice", { timeout: 60000 }, async () => {
   // ISO 8859-1: é is E9h, which is no UTF-8, and code page 437 would show it as Θ.
   const list = Buffer.from("Caf\xe9*\r\nNo\xebl.\r\nS\xf8ren\r\nJos\xe9\r\n", "latin1");
   const dir = web.folderWith(world, "latin1", { "latin1.txt": list });
@@ -60,8 +58,7 @@ test("the Encoding menu reads a list as --encoding does, and the address keeps t
   assert.deepEqual(await web.storedFile(tab, "LATIN.TXT"), web.readNativeFile(dir, "LATIN.TXT"));
 });
 
-test("a run error is reported over the screen with the terminal's report and exit prompt, and the page offers to run again", { timeout: 60000 }, async (t) => {
-  if (web.nativeAvailable()) return t.skip(web.nativeAvailable());
+test("a run error is reported over the screen with the terminal's report and exit prompt, and the page offers to run again", { timeout: 60000 }, async () => {
   const cases = [
     { query: "?out=kybd:", list: null, args: ["kybd:"] },
     { query: "", list: { name: "solo.txt", text: "Solo\r\n" }, args: ["--list", "solo.txt"] },
@@ -114,8 +111,7 @@ test("storage that runs out in the middle of a run is the disk full of the termi
     "turned off); what was sent since it was last stored is lost"]);
 });
 
-test("a command line the program refuses is refused with its own words", { timeout: 60000 }, async (t) => {
-  if (web.nativeAvailable()) return t.skip(web.nativeAvailable());
+test("a command line the program refuses is refused with its own words", { timeout: 60000 }, async () => {
   const cp437List = "Caf\x82*\r\nTea.\r\nMilk\r\n";
   const dir = web.folderWith(world, "refused", { "KELDO.DAT": sample, "cp437.txt": cp437List });
   const cases = [
@@ -135,8 +131,7 @@ test("a command line the program refuses is refused with its own words", { timeo
   }
 });
 
-test("the output file is kept across a reload, and after a tab closed in the middle of a run", { timeout: 60000 }, async (t) => {
-  if (web.nativeAvailable()) return t.skip(web.nativeAvailable());
+test("the output file is kept across a reload, and after a tab closed in the middle of a run", { timeout: 60000 }, async () => {
   const dir = web.folderWith(world, "reload", { "KELDO.DAT": sample });
   const tab = await web.openPage(world, "?at=21:00:00&out=kept.txt");
   await web.press(tab, ["a", "q", "c"]);
@@ -158,8 +153,7 @@ test("the output file is kept across a reload, and after a tab closed in the mid
   assert.deepEqual(await web.storedFile(reopened, "KEPT.TXT"), web.readNativeFile(dir, "KEPT.TXT"));
 });
 
-test("two tabs on one file take turns and lose none of each other's records; on two files they run at once", { timeout: 60000 }, async (t) => {
-  if (web.nativeAvailable()) return t.skip(web.nativeAvailable());
+test("two tabs on one file take turns and lose none of each other's records; on two files they run at once", { timeout: 60000 }, async () => {
   const dir = web.folderWith(world, "tabs", { "KELDO.DAT": sample });
   const query = "?at=10:20:30&append=1&out=shared.txt";
   const first = await web.openPage(world, query);
@@ -209,8 +203,22 @@ test("two tabs on one file take turns and lose none of each other's records; on 
   assert.deepEqual(await web.storedFile(waiting, "TURNS.TXT"), web.readNativeFile(dir, "TURNS.TXT"), "the second run's");
 });
 
-test("a list dropped on the page is read with the LF box's choice, which the address keeps", { timeout: 60000 }, async (t) => {
-  if (web.nativeAvailable()) return t.skip(web.nativeAvailable());
+test("where the browser gives the page no locks, the page says that its file is not guarded, and runs", { timeout: 60000 }, async () => {
+  const dir = web.folderWith(world, "unlocked", { "KELDO.DAT": sample });
+  // As on an address that is neither https:// nor this machine's: no navigator.locks.
+  const tab = await world.browser.newPage();
+  await tab.evaluateOnNewDocument(() => Object.defineProperty(Navigator.prototype, "locks", { get: () => undefined }));
+  await web.openPage(world, "?at=10:20:30&out=alone.txt", { page: tab });
+  assert.match(await web.statusText(tab), /ALONE\.TXT is not guarded against another tab here/);
+  await web.press(tab, ["c"]);
+  web.runNative(dir, ["--at", "10:20:30", "alone.txt"], "c");
+  assert.deepEqual(await web.storedFile(tab, "ALONE.TXT"), web.readNativeFile(dir, "ALONE.TXT"));
+
+  const locked = await web.openPage(world, "?at=10:20:30&out=guarded.txt");
+  assert.doesNotMatch(await web.statusText(locked), /not guarded/);
+});
+
+test("a list dropped on the page is read with the LF box's choice, which the address keeps", { timeout: 60000 }, async () => {
   const list = "Amber*\nNight\nIron.\nVelvet\n";
   const native = web.runNative(web.folderWith(world, "lf", { "linux.txt": list }), ["--list", "linux.txt"]);
   const tab = await web.openPage(world, "?at=12:34:56");

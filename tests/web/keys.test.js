@@ -8,7 +8,7 @@ import { test } from "node:test";
 
 import * as web from "./support.js";
 
-const world = web.worldOfTests("keys");
+const world = web.worldOfTests("keys", { withProgram: true });
 
 const markColour = 0x4f;
 const aliasColour = 0x1f;
@@ -98,11 +98,24 @@ test("every key does on the page what it does on the terminal, and the download 
 });
 
 test("Ctrl+C copies what is selected instead of giving a key, and a word's bell flashes the screen", { timeout: 60000 }, async () => {
-  const tab = await web.openPage(world, "?at=12:34:56&out=rung.txt", { list: { name: "bells.txt", text: "Ding\x07*\r\nDong.\r\n" } });
+  // How the screen looks each time the page turns its flash on.
+  const tab = await world.browser.newPage();
+  await tab.evaluateOnNewDocument(() => {
+    window.flashes = [];
+    new MutationObserver((changes) => {
+      for (const { target } of changes) {
+        if (target.id === "screen" && target.classList.contains("bell")) window.flashes.push(getComputedStyle(target).filter);
+      }
+    }).observe(document, { subtree: true, attributes: true, attributeFilter: ["class"] });
+  });
+  await web.openPage(world, "?at=12:34:56&out=rung.txt", { list: { name: "bells.txt", text: "Ding\x07*\r\nDong.\r\n" }, page: tab });
   const screen = await web.readScreen(tab);
   assert.equal(screen[5].text.trimEnd(), `A${" ".repeat(12)}Ding Dong`);
-  // Sixteen aliases, each with the bell in its lead word: sixteen bells, each a flash.
+  // Sixteen aliases, each with the bell in its lead word: sixteen bells, each a flash that shows
+  // and ends.
   assert.equal(await tab.$eval("#screen", (element) => element.dataset.bells), "16");
+  const flashes = await tab.evaluate(() => window.flashes);
+  assert.ok(flashes.length > 0 && flashes.every((filter) => filter !== "none"), `the flashes: ${flashes}`);
   await tab.waitForFunction(() => !document.getElementById("screen").classList.contains("bell"), { timeout: 2000 });
 
   const waits = await tab.$eval("#screen", (element) => element.dataset.waits);

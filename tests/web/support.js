@@ -16,13 +16,15 @@ export const pageDir = process.env.KELDO_PAGE_DIR ?? join(sourceDir, "build/web/
 export const chromiumPath = process.env.KELDO_CHROMIUM ?? "/usr/bin/chromium";
 export const nativeProgram = process.env.KELDO_PROGRAM ?? join(sourceDir, "build/default/keldo");
 
-// Why the page's tests cannot run here, or null.
-export function missingForTests() {
+// Why the page's tests cannot run here, or null; `withProgram`: tests that compare the page with
+// the terminal program, which need it built.
+export function missingForTests(withProgram) {
   if (!existsSync(chromiumPath)) return `no Chromium at ${chromiumPath} (apt-get install chromium)`;
   if (!existsSync(join(sourceDir, "tests/web/node_modules/puppeteer-core"))) {
     return "no puppeteer-core in tests/web/node_modules (npm ci --prefix tests/web)";
   }
   if (!existsSync(join(pageDir, "keldo.wasm"))) return `no page in ${pageDir} (make web)`;
+  if (withProgram && !existsSync(nativeProgram)) return `no terminal program at ${nativeProgram} (make build)`;
   return null;
 }
 
@@ -81,10 +83,11 @@ export async function launchBrowser(scratch) {
 }
 
 // The world of a file of tests, made before its first test and ended after its last, its tabs
-// closed after each test; the file exits with 77 (skipped), saying why, when the tests cannot run.
-// The world is reached through the object given back, from the tests' own bodies on.
-export function worldOfTests(name) {
-  const missing = missingForTests();
+// closed after each test; the file exits with 77 (skipped), saying why, when the tests cannot run
+// (`withProgram` as missingForTests takes it). The world is reached through the object given
+// back, from the tests' own bodies on.
+export function worldOfTests(name, { withProgram = false } = {}) {
+  const missing = missingForTests(withProgram);
   if (missing) {
     console.log(`SKIPPED: ${missing}`);
     process.exit(77);
@@ -285,10 +288,6 @@ export function nativeAliases(dir, listName, at, count, extra = []) {
   const result = runNative(dir, ["-n", String(count), "--at", at, "--list", listName, ...extra]);
   if (result.status !== 0) throw new Error(`keldo -n failed: ${result.stderr}`);
   return result.stdout.toString("utf8").split("\n").slice(0, count);
-}
-
-export function nativeAvailable() {
-  return existsSync(nativeProgram) ? null : `no native program at ${nativeProgram} (make build)`;
 }
 
 // Lets the browser put downloads into `dir`; gives a function that waits for the file `name` to

@@ -7,10 +7,9 @@ import { test } from "node:test";
 
 import * as web from "./support.js";
 
-const world = web.worldOfTests("touch");
+const world = web.worldOfTests("touch", { withProgram: true });
 
-test("taps on the rows and the buttons give the keys, on a phone's screen", { timeout: 60000 }, async (t) => {
-  if (web.nativeAvailable()) return t.skip(web.nativeAvailable());
+test("taps on the rows and the buttons give the keys, on a phone's screen", { timeout: 60000 }, async () => {
   const { KnownDevices } = await import("puppeteer-core");
   const tab = await world.browser.newPage();
   await tab.emulate(KnownDevices["iPhone 13"]);
