@@ -200,12 +200,18 @@ namespace {
 // Moves standard input, which holds the word list, to `listInput` and opens the controlling
 // terminal in its place, where the keys come from. Gives the line that says why not when the run
 // has no terminal (or standard input cannot be moved): the run is then refused.
-std::optional<std::string> takeKeysFromTerminal(OpenFile& listInput) {
+std::optional<std::string> takeKeysFromTerminal(const Options& options, OpenFile& listInput) {
     const int terminal = retryOnInterrupt([] { return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC); });
     if (terminal < 0) {
-        return "the word list comes from standard input, so the keys would have to come from the terminal, and "
-               "this run has none (/dev/tty: " + systemReason(errno) + "); name the list as a file, or use -n or "
-               "--stats, which take no keys";
+        const std::string none = "so the keys would have to come from the terminal, and this run has none (/dev/tty: " +
+                                 systemReason(errno) + "); ";
+        // A list named by a name of standard input's own file was named as a file already.
+        if (options.listFile != "-") {
+            return "the word list " + listShownAs(options) + " is standard input too, " + none +
+                   "take standard input from elsewhere, or use -n or --stats, which take no keys";
+        }
+        return "the word list comes from standard input, " + none +
+               "name the list as a file, or use -n or --stats, which take no keys";
     }
     listInput = OpenFile(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3));
     if (!listInput.isOpen() || ::dup2(terminal, STDIN_FILENO) < 0) {
@@ -224,7 +230,7 @@ int runKeldo(const Options& options) {
     // before its modes are looked at.
     OpenFile listInput;
     if (listReadsStandardInput(options)) {
-        if (const std::optional<std::string> refusal = takeKeysFromTerminal(listInput)) {
+        if (const std::optional<std::string> refusal = takeKeysFromTerminal(options, listInput)) {
             writeStandardError("keldo: " + *refusal + "\n");
             return 2;
         }

@@ -101,19 +101,33 @@ TEST(ListSources, EachWayToGiveTheListGivesWhatTheFileGives) {
 }
 
 TEST(ListSources, AStandardInputListNeedsATerminalForTheKeysOfAScreenRun) {
-    test::ScratchDir dir;
-    // The tests run the program without a controlling terminal.
-    const test::ProgramResult refused = test::runKeldo(dir.path(), {"--list", "-"}, tenWordList);
-    EXPECT_EQ(refused.exitCode, 2);
-    EXPECT_EQ(refused.output, "");
-    EXPECT_EQ(refused.errors,
-              "keldo: the word list comes from standard input, so the keys would have to come from the terminal, "
-              "and this run has none (/dev/tty: No such device or address); name the list as a file, or use -n or "
-              "--stats, which take no keys\n");
-    EXPECT_FALSE(std::filesystem::exists(dir / "NAMES.TXT"));
-    const test::ProgramResult count = test::runKeldo(dir.path(), {"--list", "-", "-n", "3"}, tenWordList);
-    EXPECT_EQ(count.exitCode, 0) << count.errors;
-    EXPECT_EQ(std::count(count.output.begin(), count.output.end(), '\n'), 3);
+    // The tests run the program without a controlling terminal. A list named by a name of
+    // standard input was named as a file already: its line says what else to do.
+    const struct {
+        const char* list;
+        const char* errors;
+    } cases[] = {
+        {"-",
+         "keldo: the word list comes from standard input, so the keys would have to come from the terminal, and "
+         "this run has none (/dev/tty: No such device or address); name the list as a file, or use -n or --stats, "
+         "which take no keys\n"},
+        {"/dev/stdin",
+         "keldo: the word list /dev/stdin is standard input too, so the keys would have to come from the terminal, "
+         "and this run has none (/dev/tty: No such device or address); take standard input from elsewhere, or use "
+         "-n or --stats, which take no keys\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        test::ScratchDir dir;
+        const test::ProgramResult refused = test::runKeldo(dir.path(), {"--list", c.list}, tenWordList);
+        EXPECT_EQ(refused.exitCode, 2);
+        EXPECT_EQ(refused.output, "");
+        EXPECT_EQ(refused.errors, c.errors);
+        EXPECT_FALSE(std::filesystem::exists(dir / "NAMES.TXT"));
+        const test::ProgramResult count = test::runKeldo(dir.path(), {"--list", c.list, "-n", "3"}, tenWordList);
+        EXPECT_EQ(count.exitCode, 0) << count.errors;
+        EXPECT_EQ(std::count(count.output.begin(), count.output.end(), '\n'), 3);
+    }
 }
 
 class StandardInputList : public testing::Test {
