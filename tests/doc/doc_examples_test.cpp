@@ -32,6 +32,8 @@
 #include <filesystem>
 #include <optional>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -397,6 +399,38 @@ TEST(DocExamples, EveryCommandOfTheReadmeWithTheJavaScriptModuleRunsAsItSays) {
         GTEST_SKIP() << "no JavaScript module in " << KELDO_JS_MODULE_DIR << " (make jsmodule builds it)";
     }
     EXPECT_GT(runBlocks(blocks), 0);
+}
+
+// The words that follow the first `start` in `text` from `from` on, up to the next `stop`
+// character (a list in a shell script may go on over several lines); empty without a `start`.
+std::set<std::string> wordsAfter(const std::string& text, const std::string& start, char stop, std::size_t from = 0) {
+    std::set<std::string> words;
+    const std::size_t at = text.find(start, from);
+    if (at == std::string::npos) return words;
+    const std::size_t first = at + start.size();
+    std::istringstream list(text.substr(first, text.find(stop, first) - first));
+    for (std::string word; list >> word;) words.insert(word);
+    return words;
+}
+
+// The README's line of packages names every package a build or test needs, as the script that
+// installs them for make test knows them, and nothing beyond what that script may install.
+TEST(DocExamples, TheReadmesPackagesAreThoseMakeTestInstalls) {
+    const std::string readme = test::readFile(fs::path(KELDO_SOURCE_DIR) / "README.md");
+    const std::string script = test::readFile(fs::path(KELDO_SOURCE_DIR) / ".ci" / "install-packages");
+    const std::set<std::string> named = wordsAfter(readme, "\nsudo apt-get install ", '\n');
+    // The native build's lists follow the page's, after the script's "else".
+    const std::size_t native = script.find("\nelse\n");
+    ASSERT_NE(native, std::string::npos) << "no else in .ci/install-packages";
+    const std::set<std::string> needed = wordsAfter(script, "needed=(", ')', native);
+    const std::set<std::string> wanted = wordsAfter(script, "wanted=(", ')', native);
+    ASSERT_FALSE(named.empty()) << "no sudo apt-get install line in README.md";
+    ASSERT_FALSE(needed.empty()) << "no needed=( list in .ci/install-packages";
+    for (const std::string& package : needed) EXPECT_TRUE(named.contains(package)) << package << " is not in the README";
+    for (const std::string& package : named) {
+        EXPECT_TRUE(needed.contains(package) || wanted.contains(package))
+            << package << " is in the README but .ci/install-packages does not install it";
+    }
 }
 
 TEST(DocExamples, EveryCommandOfTheManPageExamplesRunsAsItSays) {
