@@ -58,12 +58,11 @@ std::string namedKeyBytes(const NamedKey& named, const KeyEvent& event) {
 // The one character of `key`, when it holds exactly one (in UTF-8); else 0.
 char32_t singleCharacter(std::string_view key) {
     if (key.empty()) return 0;
+    const Utf8Character decoded = decodeUtf8(key);
+    if (decoded.length != key.size()) return 0;
+    if (decoded.codePoint >= 0) return static_cast<char32_t>(decoded.codePoint);
     const auto lead = static_cast<unsigned char>(key[0]);
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (length == 0 || key.size() != length) return 0;
-    char32_t character = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) character = (character << 6) | (static_cast<unsigned char>(key[i]) & 0x3F);
-    return character;
+    return lead < 0x80 ? lead : 0;
 }
 
 // Ctrl with a character, as a terminal sends it: the letters and @[\]^_ as their control codes,
