@@ -49,6 +49,11 @@ void mainSequence(Run& run, const Options& options) {
     run.leftByEsc = true;
 }
 
+void closeOpenFiles(Run& run) {
+    if (run.log.isOpen()) closeOutputLog(run.log);
+    run.wordListFile.close();
+}
+
 ListSource listSource(const Options& options, int standardInput) {
     return {.directory = ".",
             .file = options.listFile,

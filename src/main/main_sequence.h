@@ -50,6 +50,10 @@ struct Run {
 // the run errors of every step.
 void mainSequence(Run& run, const Options& options);
 
+// Closes every file still open, the output log with its buffer written out. The log is closed
+// even when writing it out fails, so a second call has nothing left to fail on.
+void closeOpenFiles(Run& run);
+
 // Where the word list is and how it is read: FILE of --list, or KELDO.DAT here; --lf,
 // --encoding. A list that reads standard input reads `standardInput` (standard input itself
 // unless the frame moved it aside).

@@ -21,11 +21,6 @@ namespace keldo {
 
 namespace {
 
-constexpr std::string_view exitPromptText = "Hit any key to return to system";
-// The prompt's pause before it takes a key, so that a key typed as the run failed is not taken
-// for the answer.
-constexpr int exitPromptPauseMs = 250;
-
 void writeStandardOutput(std::string_view bytes) {
     writeAllGivingWay(STDOUT_FILENO, bytes);  // a failure leaves nowhere to report to
 }
@@ -49,13 +44,6 @@ void showExitPrompt(TerminalModes& terminal) {
     }
     terminal.setRawKeys(false);
     writeStandardOutput("\r\n");
-}
-
-// Closes every file still open, the output log with its buffer written out. The log is closed
-// even when writing it out fails, so a second call has nothing left to fail on.
-void closeOpenFiles(Run& run) {
-    if (run.log.isOpen()) closeOutputLog(run.log);
-    run.wordListFile.close();
 }
 
 // Reports `failure` and every further error met while closing the files, each report on standard

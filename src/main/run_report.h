@@ -52,4 +52,9 @@ std::string endOfRunLine(std::uint64_t records, std::string_view outputFileName,
 // The --at value that seeds as `time` does.
 std::string atOptionValue(TimeOfDay time);
 
+// The prompt after a run error's report, and its pause before it takes a key, so that a key typed
+// as the run failed is not taken for the answer.
+inline constexpr std::string_view exitPromptText = "Hit any key to return to system";
+inline constexpr int exitPromptPauseMs = 250;
+
 }  // namespace keldo

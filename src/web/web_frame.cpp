@@ -28,10 +28,6 @@ namespace keldo {
 
 namespace {
 
-constexpr std::string_view exitPromptText = "Hit any key to return to system";
-// The prompt's pause, as on a terminal: a key typed as the run failed is not taken for the answer.
-constexpr int exitPromptPauseMs = 250;
-
 // Writes `text` over the screen from the cursor on, as a terminal shows it: CR LF ends a line, and
 // a line end on the bottom row scrolls the whole screen.
 void writeOverScreen(TextConsole& console, std::string_view text) {
@@ -47,13 +43,6 @@ void writeOverScreen(TextConsole& console, std::string_view text) {
         console.printLine("");
         text.remove_prefix(lineEnd + 2);
     }
-}
-
-// Closes every file still open, the output log with its buffer written out. The log is closed
-// even when writing it out fails, so a second call has nothing left to fail on.
-void closeOpenFiles(Run& run) {
-    if (run.log.isOpen()) closeOutputLog(run.log);
-    run.wordListFile.close();
 }
 
 // The file as the run left it is stored when the run wrote to it: some alias was sent, or it left
