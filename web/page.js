@@ -180,15 +180,22 @@ let keyWaiter = null;
 // The page ended the run under way: its key wait gets no more keys.
 let runEnding = false;
 
+// Whether a key goes to a run: the one under way, or the first while the program loads.
+function takesKeys() {
+  return running || screen.dataset.state === "loading";
+}
+
+// Answers the key wait under way with `key` (null: the run's input has ended); false when none is.
+function answerKeyWait(key) {
+  if (!keyWaiter) return false;
+  const waiter = keyWaiter;
+  keyWaiter = null;
+  waiter(key);
+  return true;
+}
+
 function queueKey(key) {
-  if (!running && screen.dataset.state !== "loading") return;
-  if (keyWaiter) {
-    const waiter = keyWaiter;
-    keyWaiter = null;
-    waiter(key);
-  } else {
-    keys.push(key);
-  }
+  if (takesKeys() && !answerKeyWait(key)) keys.push(key);
 }
 
 function nextKey() {
@@ -213,7 +220,7 @@ document.addEventListener("keydown", (event) => {
   if (event.metaKey) return;
   const copying = event.ctrlKey && (event.key === "c" || event.key === "C" || event.key === "Insert");
   if (copying && !document.getSelection().isCollapsed) return;
-  if (!running && screen.dataset.state !== "loading") return;
+  if (!takesKeys()) return;
   event.preventDefault();
   // AltGr gives a character, with the Ctrl and Alt it stands for on some systems.
   const altGraph = event.getModifierState("AltGraph") && [...event.key].length === 1;
@@ -268,11 +275,7 @@ function requestRun() {
     waiter();
   } else if (running) {
     runEnding = true;
-    if (keyWaiter) {
-      const waiter = keyWaiter;
-      keyWaiter = null;
-      waiter(null);
-    }
+    answerKeyWait(null);
     if (lockWait) lockWait.abort();
   }
 }
