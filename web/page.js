@@ -173,6 +173,14 @@ function say(line) {
   statusLine.append(line.replace(/\n$/, ""), "\n");
 }
 
+// The notes said in the run under way, each said once however often it holds.
+const notes = new Set();
+function note(line) {
+  if (notes.has(line)) return;
+  notes.add(line);
+  say(line);
+}
+
 // ---- Keys -------------------------------------------------------------------------------------
 
 const keys = [];
@@ -302,6 +310,7 @@ async function nextRun() {
   if (runEnding) keys.length = 0;
   runEnding = false;
   statusLine.replaceChildren();
+  notes.clear();
   if (request.list) say(`Word list: ${request.list.name}`);
   prepareFolder(request.list);
   running = true;
@@ -541,14 +550,12 @@ async function holdOutputFile() {
   return holding ? holding : !runEnding;
 }
 
-let warnedOutside = false;
 async function storeFile(path) {
   // Never without the lock: a run that could not hold the file has taken no key.
   if (holding && !(await holding)) return true;
   const stored = storageName(path);
   if (stored === null) {
-    if (!warnedOutside) say(`${path} lies outside the page's folder: it is not kept.`);
-    warnedOutside = true;
+    note(`${path} lies outside the page's folder: it is not kept.`);
     return true;
   }
   try {
@@ -556,7 +563,7 @@ async function storeFile(path) {
   } catch {
     return false;
   }
-  if (!database && memoryStore.size === 1) say("This browser keeps no files for the page: download the file before you close it.");
+  if (!database) note("This browser keeps no files for the page: download the file before you close it.");
   showDownload(stored);
   return true;
 }

@@ -240,3 +240,35 @@ test("a list dropped on the page is read with the LF box's choice, which the add
   assert.match(screen[2].text, /There are 4 words in the linux\.txt file\./);
   assert.match(screen[5].text, /^A {12}Amber (Night|Iron|Velvet)/);
 });
+
+test("a note on the run's file is said once in each run, however often the file is written", { timeout: 60000 }, async () => {
+  const cases = [
+    { out: "memory.txt", storage: false, note: /^This browser keeps no files for the page: download the file before you close it\.$/ },
+    { out: "../elsewhere.txt", storage: true, note: /^\S*ELSEWHERE\.TXT lies outside the page's folder: it is not kept\.$/ },
+  ];
+  const dir = web.folderWith(world, "notes", { "KELDO.DAT": sample });
+  const downloaded = await web.allowDownloads(world, join(world.scratch, "notes-downloads"));
+  for (const { out, storage, note } of cases) {
+    const tab = await world.browser.newPage();
+    if (!storage) await tab.evaluateOnNewDocument(() => Object.defineProperty(window, "indexedDB", { get: () => undefined }));
+    await web.openPage(world, `?at=10:20:30&out=${out}`, { page: tab });
+    const notes = async () => (await web.statusText(tab)).split("\n").filter((line) => note.test(line));
+    await web.press(tab, ["a", "q", "b", "c"]);
+    assert.equal((await notes()).length, 1, `${out}: ${await web.statusText(tab)}`);
+    await web.press(tab, ["Escape"]);
+    await web.waitForState(tab, "ended");
+    assert.equal((await notes()).length, 1, `${out}, after Esc: ${await web.statusText(tab)}`);
+    if (!storage) {
+      // Kept in the tab alone, the file is still offered.
+      await tab.click("#download");
+      web.runNative(dir, ["--at", "10:20:30", out], "aqbc\x1b");
+      assert.deepEqual(await downloaded(out.toUpperCase()), web.readNativeFile(dir, out.toUpperCase()));
+    }
+    // The next run says it again, once.
+    await tab.click("#again");
+    await web.waitForState(tab, "key-wait");
+    await web.press(tab, ["a", "q", "b"]);
+    assert.equal((await notes()).length, 1, `${out}, the next run: ${await web.statusText(tab)}`);
+    await tab.close();
+  }
+});
