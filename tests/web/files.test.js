@@ -64,9 +64,8 @@ test("a run error is reported over the screen with the terminal's report and exi
     { query: "", list: { name: "solo.txt", text: "Solo\r\n" }, args: ["--list", "solo.txt"] },
     { query: "?out=sub%2Fnames.txt", list: null, args: ["sub/names.txt"] },
   ];
-  for (const { query, list, args } of cases) {
-    const dir = web.folderWith(world, `error-${cases.indexOf(cases.find((c) => c.query === query && c.list === list))}`,
-      { "KELDO.DAT": sample, ...(list ? { [list.name]: list.text } : {}) });
+  for (const [index, { query, list, args }] of cases.entries()) {
+    const dir = web.folderWith(world, `error-${index}`, { "KELDO.DAT": sample, ...(list ? { [list.name]: list.text } : {}) });
     const native = web.runNative(dir, args);
     const report = native.stdout.toString("latin1").split("\r\n");
     assert.equal(report.length, 3, `the native report for ${args}`);
