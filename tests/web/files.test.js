@@ -21,7 +21,7 @@ test("a UTF-8 list shows as the terminal program shows it, and its file is the p
   const screen = await web.readScreen(tab);
   assert.match(screen[2].text, /There are 10 words in the words\.txt file\./);
   for (let slot = 1; slot <= 16; ++slot) {
-    assert.equal(screen[slot + 4].text.trimEnd(), `${String.fromCharCode(64 + slot)}${" ".repeat(12)}${aliases[slot - 1]}`);
+    assert.equal(screen[slot + 4].text.trimEnd(), web.slotRow(slot, aliases[slot - 1]));
     assert.equal(screen[slot + 4].colours.length, 80, `slot ${slot} takes 80 cells`);
   }
   // A wide character takes two cells, whatever font the browser finds for it.
@@ -50,7 +50,7 @@ test("the Encoding menu reads a list as --encoding does, and the address keeps t
   assert.equal(new URL(tab.url()).searchParams.get("encoding"), "latin1");
   const screen = await web.readScreen(tab);
   for (let slot = 1; slot <= 16; ++slot) {
-    assert.equal(screen[slot + 4].text.trimEnd(), `${String.fromCharCode(64 + slot)}${" ".repeat(12)}${aliases[slot - 1]}`);
+    assert.equal(screen[slot + 4].text.trimEnd(), web.slotRow(slot, aliases[slot - 1]));
   }
   await web.press(tab, ["z", "Escape"]);
   await web.waitForState(tab, "ended");

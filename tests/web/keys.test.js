@@ -74,8 +74,7 @@ test("every key does on the page what it does on the terminal, and the download 
     for (let slot = 1; slot <= 16; ++slot) {
       const row = screen[slot + 4];
       const label = `after ${JSON.stringify(key)}, slot ${slot}`;
-      const letter = String.fromCharCode(64 + slot);
-      assert.equal(row.text.trimEnd(), `${letter}${" ".repeat(12)}${pages[page * 16 + slot - 1]}`, label);
+      assert.equal(row.text.trimEnd(), web.slotRow(slot, pages[page * 16 + slot - 1]), label);
       const mark = marked.has(slot) ? markColour : aliasColour;
       assert.deepEqual(row.colours.slice(0, 2), [mark, mark], label);
       assert.ok(row.colours.slice(2).every((colour) => colour === aliasColour), label);
@@ -110,7 +109,7 @@ test("Ctrl+C copies what is selected instead of giving a key, and a word's bell 
   });
   await web.openPage(world, "?at=12:34:56&out=rung.txt", { list: { name: "bells.txt", text: "Ding\x07*\r\nDong.\r\n" }, page: tab });
   const screen = await web.readScreen(tab);
-  assert.equal(screen[5].text.trimEnd(), `A${" ".repeat(12)}Ding Dong`);
+  assert.equal(screen[5].text.trimEnd(), web.slotRow(1, "Ding Dong"));
   // Sixteen aliases, each with the bell in its lead word: sixteen bells, each a flash that shows
   // and ends.
   assert.equal(await tab.$eval("#screen", (element) => element.dataset.bells), "16");

@@ -275,6 +275,12 @@ export function readGolden(name) {
   };
 }
 
+// Slot `slot`'s row (1-16, A to P) as the selection page shows `alias` in it, without the blanks
+// after it.
+export function slotRow(slot, alias) {
+  return `${String.fromCharCode(64 + slot)}${" ".repeat(12)}${alias}`;
+}
+
 // A row of the page as a golden screen writes its characters.
 export function goldenCharacters(text) {
   return [...text].map((c) => (c >= " " && c <= "~") || "█▄▀".includes(c) ? c : "?").join("");
