@@ -611,7 +611,7 @@ function cannotStart(failure) {
 }
 
 readAddress();
-pendingRun = { query: location.search, list: null };
+requestRun();
 const keldo = {
   page,
   // The program has no standard input here: its keys come from the page (a read would otherwise
