@@ -117,7 +117,7 @@ test("Ctrl+C copies what is selected instead of giving a key, and a word's bell 
   assert.ok(flashes.length > 0 && flashes.every((filter) => filter !== "none"), `the flashes: ${flashes}`);
   await tab.waitForFunction(() => !document.getElementById("screen").classList.contains("bell"), { timeout: 2000 });
 
-  const waits = await tab.$eval("#screen", (element) => element.dataset.waits);
+  const waits = await web.waits(tab);
   await tab.evaluate(() => {
     const range = document.createRange();
     range.selectNodeContents(document.getElementById("screen").children[5]);
@@ -129,8 +129,7 @@ test("Ctrl+C copies what is selected instead of giving a key, and a word's bell 
   await tab.keyboard.up("Control");
   await tab.evaluate(() => getSelection().removeAllRanges());
   await web.press(tab, ["a"]);
-  assert.equal(Number(await tab.$eval("#screen", (element) => element.dataset.waits)), Number(waits) + 1,
-    "only the a reached the run");
+  assert.equal(await web.waits(tab), waits + 1, "only the a reached the run");
   assert.equal((await web.readScreen(tab))[5].colours[0], markColour, "the same page, its slot A sent");
 });
 

@@ -166,7 +166,8 @@ export function waitForState(tab, state, timeout = 10000) {
     { timeout }, state);
 }
 
-async function waits(tab) {
+// The key waits of the page's runs so far.
+export async function waits(tab) {
   return tab.evaluate(() => Number(document.getElementById("screen").dataset.waits ?? 0));
 }
 
