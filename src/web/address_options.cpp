@@ -11,8 +11,8 @@ int hexDigit(char c) {
     return -1;
 }
 
-}  // namespace
-
+// `text` decoded as the query part of an address writes it: "+" a blank, "%41" the byte 41h; a
+// "%" without two hexadecimal digits stands for itself.
 std::string decodeQueryText(std::string_view text) {
     std::string decoded;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -27,6 +27,8 @@ std::string decodeQueryText(std::string_view text) {
     }
     return decoded;
 }
+
+}  // namespace
 
 std::vector<std::string> argumentsFromQuery(std::string_view query) {
     if (query.starts_with('?')) query.remove_prefix(1);

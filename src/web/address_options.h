@@ -16,8 +16,4 @@ namespace keldo {
 // ("%20" and "+" are blanks).
 std::vector<std::string> argumentsFromQuery(std::string_view query);
 
-// `text` decoded as the query part of an address writes it: "+" a blank, "%41" the byte 41h; a
-// "%" without two hexadecimal digits stands for itself.
-std::string decodeQueryText(std::string_view text);
-
 }  // namespace keldo
