@@ -271,3 +271,39 @@ test("a note on the run's file is said once in each run, however often the file 
     await tab.close();
   }
 });
+
+test("a stored file of the word list's name never takes the list's place: the run refuses to write to its list", { timeout: 60000 }, async () => {
+  const mine = "Amber*\r\nNight\r\nIron.\r\nVelvet\r\n";
+  const dir = web.folderWith(world, "list-as-output", { "KELDO.DAT": sample, "MINE.TXT": mine });
+  const cases = [
+    { query: "?append=1&out=KELDO.DAT", list: null, args: ["-a", "KELDO.DAT"] },
+    { query: "?append=1&out=MINE.TXT", list: { name: "MINE.TXT", text: mine }, args: ["-a", "--list", "MINE.TXT", "MINE.TXT"] },
+  ];
+  for (const { query, list, args } of cases) {
+    const native = web.runNative(dir, args);
+    const report = native.stdout.toString("latin1").split("\r\n");
+    assert.equal(report.length, 3, `the native report for ${args}`);
+    // A file of the list's name stored by the page before, which would be no list at all.
+    const setup = await web.openPage(world, "?out=setup.txt");
+    await setup.evaluate((name) => new Promise((done, fail) => {
+      const request = indexedDB.open("keldo", 1);
+      request.onsuccess = () => {
+        const put = request.result.transaction("files", "readwrite").objectStore("files")
+          .put({ name, bytes: new TextEncoder().encode("Junk\r\n"), stored: Date.now() });
+        put.onsuccess = () => done();
+        put.onerror = () => fail(put.error);
+      };
+      request.onerror = () => fail(request.error);
+    }), list?.name ?? "KELDO.DAT");
+    await setup.close();
+
+    const tab = await world.browser.newPage();
+    await tab.goto(world.url(query));
+    if (list) await web.chooseList(world, tab, list);
+    await web.waitForState(tab, "prompt");
+    const screen = await web.readScreen(tab);
+    assert.equal(screen[1].text.trimEnd(), report[1], query);
+    assert.ok((await web.statusText(tab)).includes(native.stderr.split("\n")[0]), `${query}: ${await web.statusText(tab)}`);
+    await tab.close();
+  }
+});
