@@ -540,7 +540,7 @@ async function takeOutputFile(name, appending) {
   const bytes = await readStored(stored);
   if (bytes) showDownload(stored);
   // The word list is never overwritten by the stored file: the run refuses to write it.
-  if (bytes && !(chosenList && chosenList.name === stored) && !(stored === "KELDO.DAT" && !chosenList)) {
+  if (bytes && stored !== (chosenList ? chosenList.name : "KELDO.DAT")) {
     keldo.FS.writeFile(`${folder}/${stored}`, bytes);
   }
   return !runEnding;
