@@ -285,16 +285,8 @@ test("a stored file of the word list's name never takes the list's place: the ru
     assert.equal(report.length, 3, `the native report for ${args}`);
     // A file of the list's name stored by the page before, which would be no list at all.
     const setup = await web.openPage(world, "?out=setup.txt");
-    await setup.evaluate((name) => new Promise((done, fail) => {
-      const request = indexedDB.open("keldo", 1);
-      request.onsuccess = () => {
-        const put = request.result.transaction("files", "readwrite").objectStore("files")
-          .put({ name, bytes: new TextEncoder().encode("Junk\r\n"), stored: Date.now() });
-        put.onsuccess = () => done();
-        put.onerror = () => fail(put.error);
-      };
-      request.onerror = () => fail(request.error);
-    }), list?.name ?? "KELDO.DAT");
+    const junk = Buffer.from("Junk\r\n");
+    assert.deepEqual(await web.storedFile(setup, list?.name ?? "KELDO.DAT", junk), junk);
     await setup.close();
 
     const tab = await world.browser.newPage();

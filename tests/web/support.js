@@ -231,22 +231,25 @@ export async function statusText(tab) {
   return tab.evaluate(() => document.getElementById("status").textContent);
 }
 
-// The file `name` as the page stored it, as bytes; null when none is stored.
-export async function storedFile(tab, name) {
-  const bytes = await tab.evaluate((wanted) => new Promise((done, fail) => {
+// The file `name` as the page stored it, as bytes; null when none is stored. With `bytes` (a
+// Buffer), stores them as that file first, as the page stores one.
+export async function storedFile(tab, name, bytes = null) {
+  const stored = await tab.evaluate((wanted, given) => new Promise((done, fail) => {
     const request = indexedDB.open("keldo", 1);
     request.onupgradeneeded = () => request.result.createObjectStore("files", { keyPath: "name" });
     request.onerror = () => fail(request.error);
     request.onsuccess = () => {
-      const get = request.result.transaction("files").objectStore("files").get(wanted);
+      const files = request.result.transaction("files", given ? "readwrite" : "readonly").objectStore("files");
+      if (given) files.put({ name: wanted, bytes: new Uint8Array(given), stored: Date.now() });
+      const get = files.get(wanted);
       get.onsuccess = () => {
         done(get.result ? [...get.result.bytes] : null);
         request.result.close();
       };
       get.onerror = () => fail(get.error);
     };
-  }), name);
-  return bytes === null ? null : Buffer.from(bytes);
+  }), name, bytes && [...bytes]);
+  return stored === null ? null : Buffer.from(stored);
 }
 
 // ---- The native program -----------------------------------------------------------------------
