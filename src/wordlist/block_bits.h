@@ -36,4 +36,12 @@ BlockBitsOf blockBitsOf(Simd simd);
 // One byte at a time, everywhere.
 void blockBitsByByte(const char* p, std::size_t count, BlockBits* bits);
 
+// The bits set in `bits`, without the instruction that not every x86-64 processor has.
+inline int bitCount(std::uint64_t bits) {
+    bits -= (bits >> 1) & 0x5555555555555555u;
+    bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<int>((bits * 0x0101010101010101u) >> 56);
+}
+
 }  // namespace keldo

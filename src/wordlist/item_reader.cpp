@@ -150,14 +150,6 @@ std::string_view trimmed(std::string_view characters) {
 // Blocks classified in one call: few enough that a scan stopped early has not looked far ahead.
 constexpr std::size_t blocksAtOnce = 16;
 
-// The bits set in `bits`, without the instruction that x86-64 does not always have.
-inline int bitCount(std::uint64_t bits) {
-    bits -= (bits >> 1) & 0x5555555555555555u;
-    bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
-    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-    return static_cast<int>((bits * 0x0101010101010101u) >> 56);
-}
-
 // The ends of the common items among the 64 bytes at `p`, whose bits are `bits`: the commas and
 // CRs (and with
 // `lfEndsItems` the LFs alone) before the first byte that only the item rules read: a double
