@@ -202,7 +202,7 @@ void WordListBuilder::storeRead(std::span<const std::string_view> words) {
         }
         used += word.size();
         starts[++stored] = static_cast<std::uint32_t>(used);
-        ++counts[static_cast<std::size_t>(word.empty() ? WordClass::plain : classByLastByte[static_cast<unsigned char>(word.back())])];
+        ++counts[static_cast<std::size_t>(classOf(word))];
     }
     used_ = used;
     stored_ = stored;
@@ -227,7 +227,7 @@ void WordListBuilder::storeEach(std::span<const std::string_view> words) {
         }
         const std::string_view stored(list_.bytes_.data() + begin, used_ - begin);
         tally_.add(stored);
-        endWord(stored.empty(), stored.empty() ? ' ' : stored.back());
+        endWord(stored);
     }
 }
 

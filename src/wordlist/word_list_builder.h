@@ -55,10 +55,10 @@ private:
     void storeEach(std::span<const std::string_view> words);
     // Room for `bytes` more bytes in the block (and the copy's slack).
     void makeRoom(std::size_t bytes);
-    // Ends word stored_ + 1 at `used_`, its last byte `last`.
-    void endWord(bool empty, char last) {
+    // Ends word stored_ + 1, `word`, at `used_`.
+    void endWord(std::string_view word) {
         list_.starts_[++stored_] = static_cast<std::uint32_t>(used_);
-        ++counts_[static_cast<std::size_t>(empty ? WordClass::plain : classByLastByte[static_cast<unsigned char>(last)])];
+        ++counts_[static_cast<std::size_t>(classOf(word))];
     }
 
     WordList list_;
