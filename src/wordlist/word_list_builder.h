@@ -48,9 +48,8 @@ private:
     // Stores the words of the file as read, the reader copying most of them into the block
     // itself.
     void fillAsRead(ItemReader& reader);
-    // Stores words as readItems gives them: in file order in one stretch of memory, with
-    // copySlack readable bytes from the start of each.
-    void storeRead(std::span<const std::string_view> words);
+    // Stores a word as readItems gives it, with copySlack readable bytes from its start.
+    void storeRead(std::string_view word);
     // Stores words one by one, turned into UTF-8 where `from_` asks for it.
     void storeEach(std::span<const std::string_view> words);
     // Room for `bytes` more bytes in the block (and the copy's slack).
