@@ -8,6 +8,9 @@
 
 namespace keldo {
 
+// The byte that ends a list wherever it stands, as it ended a file on DOS.
+inline constexpr char endMark = 0x1A;
+
 // Bit i stands for byte i of a block of 64.
 struct BlockBits {
     std::uint64_t ends = 0;  // comma, CR

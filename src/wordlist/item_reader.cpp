@@ -27,8 +27,6 @@ namespace keldo {
 
 namespace {
 
-constexpr char endMark = 0x1A;
-
 // The file buffer starts on a page boundary: some processors copy file pages several times
 // slower into a buffer that starts a few bytes past one.
 constexpr std::align_val_t pageAlignment{4096};

@@ -36,8 +36,6 @@ constexpr std::size_t groupSize = 512;
 // The second pass takes blocks of 64 bytes, the bits of one block being one 64-bit mask.
 constexpr std::size_t blockSize = 64;
 
-constexpr char endMark = 0x1A;
-
 // Where the item under way at the end of a first-pass run began: after the last item end of
 // `group`, the last group of the run that holds one. `group` is not the first byte there is.
 template <bool lfEndsItems>
