@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +30,6 @@ namespace {
 // The file buffer starts on a page boundary: some processors copy file pages several times
 // slower into a buffer that starts a few bytes past one.
 constexpr std::align_val_t pageAlignment{4096};
-
 
 // The bytes that stop a run of ordinary characters: in plain mode NUL, LF, CR, comma and the end
 // mark; in quoted mode NUL, the double quote and the end mark.
@@ -149,10 +148,10 @@ std::string_view trimmed(std::string_view characters) {
 constexpr std::size_t blocksAtOnce = 16;
 
 // The ends of the common items among the 64 bytes at `p`, whose bits are `bits`: the commas and
-// CRs (and with
-// `lfEndsItems` the LFs alone) before the first byte that only the item rules read: a double
-// quote, NUL, 1Ah, an LF alone that joins lines, and the last byte before `limit` (the LF of a CR
-// there may come with the next read) and all after it. `crBefore`: the byte before `p` is a CR.
+// CRs (and with `lfEndsItems` the LFs alone) before the first byte that only the item rules read:
+// a double quote, NUL, 1Ah, an LF alone that joins lines, and the last byte before `limit` (the
+// LF of a CR there may come with the next read) and all after it. `crBefore`: the byte before `p`
+// is a CR.
 struct BlockEnds {
     std::uint64_t ends;
     bool stops;  // such a byte is among the 64: the common items end here
