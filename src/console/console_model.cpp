@@ -60,7 +60,6 @@ void fillCells(Cell* first, std::size_t count, const Cell& cell) {
     for (std::size_t i = 0; i < count; ++i) std::memcpy(static_cast<void*>(first + i), &cell, sizeof(Cell));
 }
 
-
 }  // namespace
 
 ConsoleModel::ConsoleModel() { fillCells(cells_.data(), cells_.size(), Cell{blank, colour_}); }
@@ -252,15 +251,15 @@ void ConsoleModel::printCodes(std::string_view codes) {
 
 void ConsoleModel::putGlyphs(std::string_view codes) {
     const int first = (row_ - 1) * screenColumns + (column_ - 1);
-    Cell* target = cells_.data() + first;
+    const int count = static_cast<int>(codes.size());
     Cell cell{blank, colour_};
-    for (const char code : codes) {
-        if (target->width != 1) blankOtherHalf(static_cast<int>(target - cells_.data()), column_ + static_cast<int>(target - cells_.data()) - first);
-        cell.code = static_cast<std::uint8_t>(code);
-        std::memcpy(static_cast<void*>(target++), &cell, sizeof(Cell));
+    for (int i = 0; i < count; ++i) {
+        if (cells_[static_cast<std::size_t>(first + i)].width != 1) blankOtherHalf(first + i, column_ + i);
+        cell.code = static_cast<std::uint8_t>(codes[static_cast<std::size_t>(i)]);
+        std::memcpy(static_cast<void*>(cells_.data() + first + i), &cell, sizeof(Cell));
     }
-    column_ += static_cast<int>(codes.size());
-    lastCharacterCell_ = first + static_cast<int>(codes.size()) - 1;
+    column_ += count;
+    lastCharacterCell_ = first + count - 1;
     printed_.append(codes);
 }
 

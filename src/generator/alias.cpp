@@ -53,12 +53,14 @@ template <typename Composed>
 
 }  // namespace
 
+void raiseAliasTooLong() {
+    fatalError(error::illegalFunctionCall, "two words of the list are too long to stand together: an alias of "
+                                           "more than 32 767 bytes");
+}
+
 std::string Alias::text() const {
-    // The lengths are checked before the text is built: a text holds at most 32 767 bytes.
-    if (lead.size() + tail.size() > 32766) {
-        fatalError(error::illegalFunctionCall, "two words of the list are too long to stand together: an alias of "
-                                               "more than 32 767 bytes");
-    }
+    // The lengths are checked before the text is built.
+    requireAliasFits(lead, tail);
     std::string text;
     text.reserve(lead.size() + 1 + tail.size());
     text += lead;

@@ -2,8 +2,10 @@
 // character: "@" never used, "*" leads only, "." trails only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "generator/random_source.h"
 #include "wordlist/word_class.h"
@@ -30,6 +32,14 @@ struct AliasWords {
     std::string_view tail;
 };
 AliasWords composeAliasWords(const WordList& words, RandomSource& random);
+
+// The longest two words an alias holds, with the blank between them: 32 767 bytes.
+constexpr std::size_t longestWordPair = 32766;
+[[noreturn]] void raiseAliasTooLong();
+// Raises error::illegalFunctionCall, as Alias::text() does, for words too long to stand together.
+inline void requireAliasFits(std::string_view lead, std::string_view tail) {
+    if (lead.size() + tail.size() > longestWordPair) raiseAliasTooLong();
+}
 
 // The same, with the numbers of its words in the list, for callers that tell aliases apart by
 // them: two aliases of the same numbers are the same text.

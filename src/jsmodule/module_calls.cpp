@@ -32,18 +32,9 @@ std::optional<AliasRun> current;
 AliasBatch batch;
 std::string failure;
 
-// What `keldo -n` writes on standard error for the same failure, without the "keldo: " before it
-// and the line end after it.
-std::string failureLine(const std::string& line) {
-    constexpr std::string_view programName = "keldo: ";
-    std::string_view text = line;
-    if (text.starts_with(programName)) text.remove_prefix(programName.size());
-    if (text.ends_with('\n')) text.remove_suffix(1);
-    return std::string(text);
-}
-
-// Runs `call`; false, with the failure's line kept for keldo_failure(), when it failed. A failed
-// call ends the run.
+// Runs `call`; false, with the failure's line kept for keldo_failure(), when it failed: what
+// `keldo -n` writes on standard error for it, without the "keldo: " before it and the line end
+// after it. A failed call ends the run.
 template <typename Call>
 bool caught(Call call) {
     try {
@@ -54,9 +45,9 @@ bool caught(Call call) {
     } catch (const Refusal& refusal) {
         failure = refusal.message;
     } catch (const RunError& error) {
-        failure = failureLine(errorLine(error));
+        failure = errorMessage(error);
     } catch (const std::bad_alloc&) {
-        failure = failureLine(errorLine(RunError{error::outOfMemory, {}}));
+        failure = errorMessage(RunError{error::outOfMemory, {}});
     }
     current.reset();
     return false;

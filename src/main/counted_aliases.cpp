@@ -20,8 +20,6 @@ CountedAliases::CountedAliases(const WordList& words, const Options& options, st
     different_->given.reserve(static_cast<std::size_t>(std::min(asked_, most)));
 }
 
-void CountedAliases::raiseTooLong(AliasWords alias) { Alias{std::string(alias.lead), std::string(alias.tail)}.text(); }
-
 bool CountedAliases::takeDifferent(AliasWords alias, std::uint32_t state) {
     DifferentAliases& different = *different_;
     // Each alias ends where the attempt that passed left the generator, and the attempts run

@@ -53,14 +53,12 @@ private:
             if (different_ && allGiven()) return std::nullopt;
             const Composed alias = compose(words_, random_);
             const AliasWords& words = wordsOf(alias);
-            if (words.lead.size() + words.tail.size() > maxItemLength) raiseTooLong(words);
+            // The texts the pages could not show are not given either.
+            requireAliasFits(words.lead, words.tail);
             if (!different_ || takeDifferent(words, random_.state())) return alias;
         }
     }
 
-    // The texts the pages could not show are not given either: raises their error, which
-    // Alias::text() has for an alias this long.
-    static void raiseTooLong(AliasWords alias);
     // Takes the alias the generator just gave, which left it in `state`; false when it was given
     // before.
     bool takeDifferent(AliasWords alias, std::uint32_t state);

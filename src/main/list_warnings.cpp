@@ -5,7 +5,6 @@
 
 #include "base/quoted.h"
 #include "generator/alias.h"
-#include "generator/list_figures.h"
 #include "wordlist/word_list.h"
 
 namespace keldo {
@@ -15,9 +14,8 @@ namespace {
 // The examples a line shows of what it counts.
 constexpr std::size_t examplesShown = 3;
 
-// The word as an alias shows it: its marker removed.
-std::string_view shownWord(std::string_view word) {
-    const WordClass kind = classOf(word);
+// The word as an alias shows it: the marker of its class `kind` removed.
+std::string_view shownWord(std::string_view word, WordClass kind) {
     if (kind == WordClass::lead || kind == WordClass::tail) word.remove_suffix(1);
     return word;
 }
@@ -47,7 +45,7 @@ std::vector<std::string_view> repeatedWords(const WordList& list) {
     // Excluded words never show, and empty ones have a line of their own.
     for (int i = 1; i <= list.count(); ++i) {
         const std::string_view word = list.word(i);
-        if (!word.empty() && classOf(word) != WordClass::excluded) sorted.emplace_back(word, i);
+        if (!word.empty() && list.wordClass(i) != WordClass::excluded) sorted.emplace_back(word, i);
     }
     std::sort(sorted.begin(), sorted.end());
     std::vector<std::pair<int, std::string_view>> repeated;
@@ -70,9 +68,10 @@ std::string listWarnings(const WordList& list, const ListFacts& facts, std::stri
     std::vector<std::string_view> lineFeeds;
     for (int i = 1; i <= list.count(); ++i) {
         const std::string_view word = list.word(i);
+        const WordClass kind = list.wordClass(i);
         // An excluded word never shows.
-        if (classOf(word) == WordClass::excluded) continue;
-        const std::string_view shown = shownWord(word);
+        if (kind == WordClass::excluded) continue;
+        const std::string_view shown = shownWord(word, kind);
         if (shown.empty()) {
             empty.push_back(word);
         } else if (isBlank(shown.front()) || isBlank(shown.back())) {

@@ -72,7 +72,13 @@ bool listReadsStandardInput(const Options& options) {
            named.st_dev == input.st_dev && named.st_ino == input.st_ino;
 }
 
-std::string listShownAs(const Options& options) { return shownAs(listSource(options)); }
+// The name alone: whether the list reads standard input, which takes a look at the file, does not
+// change it.
+std::string listShownAs(const Options& options) {
+    ListSource named;
+    named.file = options.listFile;
+    return shownAs(named);
+}
 
 std::string listTitleName(const Options& options) {
     if (options.listFile.empty()) return defaultListName;

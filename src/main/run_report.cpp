@@ -30,9 +30,11 @@ std::string fatalReport(ErrorNumber number, RunLocation location) {
 
 std::string startUpFailureReport(std::string_view text) { return "\r\n" + std::string(text) + "\r\n"; }
 
-std::string errorLine(const RunError& failure) {
-    return "keldo: " + (failure.detail.empty() ? std::string(errorText(failure.number)) : failure.detail) + "\n";
+std::string errorMessage(const RunError& failure) {
+    return failure.detail.empty() ? std::string(errorText(failure.number)) : failure.detail;
 }
+
+std::string errorLine(const RunError& failure) { return "keldo: " + errorMessage(failure) + "\n"; }
 
 std::string endOfRunLine(std::uint64_t records, std::string_view outputFileName, TimeOfDay seededAt,
                          const Options& options) {

@@ -40,8 +40,11 @@ std::string startUpFailureReport(std::string_view text);
 
 struct Options;
 
-// The line on standard error that says what `failure` was: "keldo: " and its detail, or its
-// error text when it has none; with its line end.
+// What `failure` was: its detail, or its error text when it has none.
+std::string errorMessage(const RunError& failure);
+
+// The line on standard error that says what `failure` was: "keldo: " and its message, with its
+// line end.
 std::string errorLine(const RunError& failure);
 
 // The line after a run left by Esc: how many aliases went to which file, and the command that

@@ -19,12 +19,6 @@
 
 namespace keldo {
 
-namespace {
-
-constexpr char endMark = 0x1A;
-
-}  // namespace
-
 void blockBitsByByte(const char* p, std::size_t count, BlockBits* bits) {
     for (std::size_t block = 0; block < count; ++block, p += 64) {
         BlockBits found;

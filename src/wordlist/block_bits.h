@@ -8,6 +8,9 @@
 
 namespace keldo {
 
+// The byte that ends a list wherever it stands, as it ended a file on DOS.
+inline constexpr char endMark = 0x1A;
+
 // Bit i stands for byte i of a block of 64.
 struct BlockBits {
     std::uint64_t ends = 0;  // comma, CR
@@ -35,5 +38,13 @@ BlockBitsOf blockBitsOf(Simd simd);
 
 // One byte at a time, everywhere.
 void blockBitsByByte(const char* p, std::size_t count, BlockBits* bits);
+
+// The bits set in `bits`, without the instruction that not every x86-64 processor has.
+inline int bitCount(std::uint64_t bits) {
+    bits -= (bits >> 1) & 0x5555555555555555u;
+    bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<int>((bits * 0x0101010101010101u) >> 56);
+}
 
 }  // namespace keldo

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -27,12 +27,9 @@ namespace keldo {
 
 namespace {
 
-constexpr char endMark = 0x1A;
-
 // The file buffer starts on a page boundary: some processors copy file pages several times
 // slower into a buffer that starts a few bytes past one.
 constexpr std::align_val_t pageAlignment{4096};
-
 
 // The bytes that stop a run of ordinary characters: in plain mode NUL, LF, CR, comma and the end
 // mark; in quoted mode NUL, the double quote and the end mark.
@@ -150,19 +147,11 @@ std::string_view trimmed(std::string_view characters) {
 // Blocks classified in one call: few enough that a scan stopped early has not looked far ahead.
 constexpr std::size_t blocksAtOnce = 16;
 
-// The bits set in `bits`, without the instruction that x86-64 does not always have.
-inline int bitCount(std::uint64_t bits) {
-    bits -= (bits >> 1) & 0x5555555555555555u;
-    bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
-    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-    return static_cast<int>((bits * 0x0101010101010101u) >> 56);
-}
-
 // The ends of the common items among the 64 bytes at `p`, whose bits are `bits`: the commas and
-// CRs (and with
-// `lfEndsItems` the LFs alone) before the first byte that only the item rules read: a double
-// quote, NUL, 1Ah, an LF alone that joins lines, and the last byte before `limit` (the LF of a CR
-// there may come with the next read) and all after it. `crBefore`: the byte before `p` is a CR.
+// CRs (and with `lfEndsItems` the LFs alone) before the first byte that only the item rules read:
+// a double quote, NUL, 1Ah, an LF alone that joins lines, and the last byte before `limit` (the
+// LF of a CR there may come with the next read) and all after it. `crBefore`: the byte before `p`
+// is a CR.
 struct BlockEnds {
     std::uint64_t ends;
     bool stops;  // such a byte is among the 64: the common items end here

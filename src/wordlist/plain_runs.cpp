@@ -36,8 +36,6 @@ constexpr std::size_t groupSize = 512;
 // The second pass takes blocks of 64 bytes, the bits of one block being one 64-bit mask.
 constexpr std::size_t blockSize = 64;
 
-constexpr char endMark = 0x1A;
-
 // Where the item under way at the end of a first-pass run began: after the last item end of
 // `group`, the last group of the run that holds one. `group` is not the first byte there is.
 template <bool lfEndsItems>
@@ -130,13 +128,7 @@ struct Vectors {
     // Whether any bit is set (counts too, whose high bits are clear).
     static bool any(V v) { return _mm_movemask_epi8(_mm_cmpeq_epi8(v, zero())) != 0xFFFF; }
     static std::uint64_t bits(V v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); }
-    // Without the instruction, which not every processor of SSE2 has.
-    static int bitCount(std::uint64_t bits) {
-        bits -= (bits >> 1) & 0x5555555555555555u;
-        bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
-        bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-        return static_cast<int>((bits * 0x0101010101010101u) >> 56);
-    }
+    static int bitCount(std::uint64_t bits) { return keldo::bitCount(bits); }
     static V odd(V bytes) {
         return either(either(equal(bytes, zero()), equal(bytes, splat('"'))), equal(bytes, splat(endMark)));
     }

@@ -25,16 +25,16 @@ constexpr WordClass classOfLastByte(char last) {
     }
 }
 
-inline WordClass classOf(std::string_view word) {
-    return word.empty() ? WordClass::plain : classOfLastByte(word.back());
-}
-
 // The class of every last byte, for the loader, which takes one for each word.
 inline constexpr auto classByLastByte = [] {
     std::array<WordClass, 256> table{};
     for (int byte = 0; byte < 256; ++byte) table[static_cast<std::size_t>(byte)] = classOfLastByte(static_cast<char>(byte));
     return table;
 }();
+
+inline WordClass classOf(std::string_view word) {
+    return word.empty() ? WordClass::plain : classByLastByte[static_cast<unsigned char>(word.back())];
+}
 
 // How many words of a list fall into each class.
 struct ClassCounts {

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <optional>
@@ -158,7 +158,7 @@ void WordListBuilder::fillAsRead(ItemReader& reader) {
         list_.joinedLines_ = reader.joinedLines();
         if (read == 0) return;
         --room_;
-        storeRead(std::span(&word, 1));
+        storeRead(word);
     }
     list_.joinedLines_ = reader.joinedLines();
 }
@@ -180,33 +180,17 @@ void WordListBuilder::makeRoom(std::size_t bytes) {
     }
 }
 
-void WordListBuilder::storeRead(std::span<const std::string_view> words) {
-    // Between the words of a stretch lie only the ASCII bytes that end and trim items, so the
-    // stretch is valid UTF-8 exactly when each word is; and its words take no more than it.
-    const char* const stretch = words.front().data();
-    const auto stretchLength = static_cast<std::size_t>(words.back().data() + words.back().size() - stretch);
-    tally_.add({stretch, stretchLength});
-    makeRoom(stretchLength);
-    // Kept in locals: the words' bytes are written through a char pointer, which may alias
-    // anything, and would make the compiler reload them after every word.
-    char* const block = list_.bytes_.data();
-    std::uint32_t* const starts = list_.starts_.data();
-    std::size_t used = used_;
-    std::size_t stored = stored_;
-    std::array<std::int32_t, 4> counts = counts_;
-    for (const std::string_view word : words) {
-        if (word.size() <= copySlack) {
-            std::memcpy(block + used, word.data(), copySlack);
-        } else {
-            std::memcpy(block + used, word.data(), word.size());
-        }
-        used += word.size();
-        starts[++stored] = static_cast<std::uint32_t>(used);
-        ++counts[static_cast<std::size_t>(word.empty() ? WordClass::plain : classByLastByte[static_cast<unsigned char>(word.back())])];
+void WordListBuilder::storeRead(std::string_view word) {
+    tally_.add(word);
+    makeRoom(word.size());
+    char* const at = list_.bytes_.data() + used_;
+    if (word.size() <= copySlack) {
+        std::memcpy(at, word.data(), copySlack);
+    } else {
+        std::memcpy(at, word.data(), word.size());
     }
-    used_ = used;
-    stored_ = stored;
-    counts_ = counts;
+    used_ += word.size();
+    endWord(word);
 }
 
 void WordListBuilder::storeEach(std::span<const std::string_view> words) {
@@ -227,7 +211,7 @@ void WordListBuilder::storeEach(std::span<const std::string_view> words) {
         }
         const std::string_view stored(list_.bytes_.data() + begin, used_ - begin);
         tally_.add(stored);
-        endWord(stored.empty(), stored.empty() ? ' ' : stored.back());
+        endWord(stored);
     }
 }
 

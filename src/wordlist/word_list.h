@@ -39,11 +39,7 @@ public:
         const std::uint32_t begin = starts_[static_cast<std::size_t>(i) - 1];
         return {bytes_.data() + begin, starts_[static_cast<std::size_t>(i)] - begin};
     }
-    WordClass wordClass(std::int32_t i) const {
-        const std::uint32_t end = starts_[static_cast<std::size_t>(i)];
-        return end == starts_[static_cast<std::size_t>(i) - 1] ? WordClass::plain
-                                                                : classByLastByte[static_cast<unsigned char>(bytes_[end - 1])];
-    }
+    WordClass wordClass(std::int32_t i) const { return classOf(word(i)); }
     const ClassCounts& classCounts() const { return counts_; }
 
     // What the list's bytes were read as, and how its words are held now: a list in ISO 8859-1

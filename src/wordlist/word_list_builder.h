@@ -48,17 +48,16 @@ private:
     // Stores the words of the file as read, the reader copying most of them into the block
     // itself.
     void fillAsRead(ItemReader& reader);
-    // Stores words as readItems gives them: in file order in one stretch of memory, with
-    // copySlack readable bytes from the start of each.
-    void storeRead(std::span<const std::string_view> words);
+    // Stores a word as readItems gives it, with copySlack readable bytes from its start.
+    void storeRead(std::string_view word);
     // Stores words one by one, turned into UTF-8 where `from_` asks for it.
     void storeEach(std::span<const std::string_view> words);
     // Room for `bytes` more bytes in the block (and the copy's slack).
     void makeRoom(std::size_t bytes);
-    // Ends word stored_ + 1 at `used_`, its last byte `last`.
-    void endWord(bool empty, char last) {
+    // Ends word stored_ + 1, `word`, at `used_`.
+    void endWord(std::string_view word) {
         list_.starts_[++stored_] = static_cast<std::uint32_t>(used_);
-        ++counts_[static_cast<std::size_t>(empty ? WordClass::plain : classByLastByte[static_cast<unsigned char>(last)])];
+        ++counts_[static_cast<std::size_t>(classOf(word))];
     }
 
     WordList list_;

@@ -10,24 +10,17 @@
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <thread>
 
 #include "base/open_file.h"
 #include "base/system_calls.h"
+#include "support/child_process.h"
 
 namespace keldo {
 namespace {
 
 std::atomic<bool> handled{false};
-
-// The number of the system call thread `tid` of this process waits in; -1 when it runs.
-long waitingInCall(pid_t tid) {
-    std::ifstream syscall("/proc/self/task/" + std::to_string(tid) + "/syscall");
-    long number = -1;
-    return syscall >> number ? number : -1;
-}
 
 // A handler of SIGUSR1 without SA_RESTART for the test's duration, so that the write it
 // interrupts comes back with EINTR instead of being made again by the kernel.
@@ -74,10 +67,10 @@ TEST(WriteAll, AWriteInterruptedByASignalIsMadeAgain) {
     std::string received;
     std::thread drain([&] {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (waitingInCall(writerThread) != SYS_write && std::chrono::steady_clock::now() < deadline) {
+        while (test::waitingInCall(writerThread) != SYS_write && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        sawItInWrite = waitingInCall(writerThread) == SYS_write;
+        sawItInWrite = test::waitingInCall(writerThread) == SYS_write;
         ::pthread_kill(self, SIGUSR1);
         while (!handled && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

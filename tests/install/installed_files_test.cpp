@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -19,18 +18,6 @@ namespace keldo {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Standard output of the shell command `command`.
-std::string outputOf(const std::string& command) {
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return output;
-    char bytes[4096];
-    std::size_t got;
-    while ((got = std::fread(bytes, 1, sizeof bytes, pipe)) > 0) output.append(bytes, got);
-    ::pclose(pipe);
-    return output;
-}
 
 // One install only: an install rewrites the build's install manifest, so two at once would
 // spoil it.
@@ -114,7 +101,7 @@ std::string repliesFor(const fs::path& folder, const fs::path& completion, const
     script += ")\nCOMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n_keldo 2>/dev/null\n"
               "printf '%s\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort | paste -sd' ' -\n";
     test::writeFile(folder / "complete.sh", script);
-    std::string replies = outputOf("cd " + quotedName(folder.string()) + " && bash complete.sh");
+    std::string replies = test::runProgram("bash", folder, {"complete.sh"}).output;
     if (!replies.empty() && replies.back() == '\n') replies.pop_back();
     return replies;
 }

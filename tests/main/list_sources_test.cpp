@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -324,7 +325,9 @@ TEST(ListSources, ABigListGivesThePagesOfTheDrawWithItsCount) {
     EXPECT_EQ(plain.output, "\r\nSubscript out of range in module KELDO    at address 0002:0000\r\n");
     EXPECT_EQ(plain.errors, "keldo: KELDO.DAT: 1048583 words, more than the 16383 a list may hold; keldo --list "
                             "KELDO.DAT reads lists of any size\n");
-    const test::ProgramResult named = test::runKeldo(dir.path(), {"--stats", "--list", "KELDO.DAT"});
+    // Its reachable pairs are millions of draws sorted: a quarter of a minute in the sanitizers' build.
+    const test::ProgramResult named = test::runProgram(test::keldoProgram(), dir.path(), {"--stats", "--list", "KELDO.DAT"},
+                                                       "", {}, std::chrono::seconds(120));
     EXPECT_EQ(named.exitCode, 0) << named.errors;
     EXPECT_EQ(named.output.substr(0, named.output.find("pairs reachable")),
               "words: 1048583\nencoding: CP437\nplain words: 1048583\nlead words: 0\ntail words: 0\n"

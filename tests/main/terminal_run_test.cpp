@@ -109,6 +109,11 @@ bool showsFirstPage(const test::PtyTerminal& terminal) {
            terminal.rowText(24).find("<Esc> to exit") != std::string::npos;
 }
 
+// The prompt after a run error's report is up.
+bool showsExitPrompt(const test::PtyTerminal& terminal) {
+    return terminal.screenText().find("Hit any key to return to system") != std::string::npos;
+}
+
 // The terminal as the run found it: its modes, the normal screen, the cursor shown.
 void expectHandedBack(const test::PtyTerminal& terminal) {
     EXPECT_TRUE(test::sameModes(terminal.modes(), terminal.initialModes()))
@@ -378,9 +383,7 @@ TEST_F(TerminalRun, RunErrorsAreReportedOnTheNormalScreenWithThePrompt) {
         std::filesystem::remove(dir_ / "KELDO.DAT");
         if (!c.list.empty()) dir_.write("KELDO.DAT", c.list);
         test::PtyTerminal terminal(options(c.arguments));
-        ASSERT_TRUE(terminal.waitUntil([](const test::PtyTerminal& t) {
-            return t.screenText().find("Hit any key to return to system") != std::string::npos;
-        })) << terminal.screenText();
+        ASSERT_TRUE(terminal.waitUntil(showsExitPrompt)) << terminal.screenText();
         // The report on its own line, the line that says what happened, an empty line and the
         // prompt.
         EXPECT_NE(terminal.screenText().find(padded(c.report) + "\n" + paddedRows(c.errorLine) + "\n" + padded("") +
@@ -403,9 +406,7 @@ TEST_F(TerminalRun, AKeyTypedBeforeThePromptDoesNotDismissIt) {
     std::filesystem::remove(dir_ / "KELDO.DAT");
     test::PtyTerminal terminal(options({}));
     terminal.send("x");
-    ASSERT_TRUE(terminal.waitUntil([](const test::PtyTerminal& t) {
-        return t.screenText().find("Hit any key to return to system") != std::string::npos;
-    })) << terminal.screenText();
+    ASSERT_TRUE(terminal.waitUntil(showsExitPrompt)) << terminal.screenText();
     terminal.pump(600);
     EXPECT_FALSE(terminal.waitExit(300)) << "the key typed before the prompt dismissed it";
     type(terminal, "y");
@@ -431,9 +432,7 @@ TEST_F(TerminalRun, AKeyTypedDuringThePromptsPauseDoesNotDismissIt) {
     terminal.send("x");
     // Under a load that kept this test from typing for the whole pause, the key came after it.
     if (!pausing()) GTEST_SKIP() << "the pause was over before the key was typed";
-    ASSERT_TRUE(terminal.waitUntil([](const test::PtyTerminal& t) {
-        return t.screenText().find("Hit any key to return to system") != std::string::npos;
-    })) << terminal.screenText();
+    ASSERT_TRUE(terminal.waitUntil(showsExitPrompt)) << terminal.screenText();
     EXPECT_FALSE(terminal.waitExit(600)) << "the key typed during the pause dismissed the prompt";
     type(terminal, "y");
     expectExit(terminal, 1);
@@ -640,9 +639,7 @@ TEST_F(TerminalRun, AnEndingSignalEndsTheWaitForATerminalThatTakesNoMore) {
 TEST_F(TerminalRun, AnEndingSignalEndsTheExitPrompt) {
     std::filesystem::remove(dir_ / "KELDO.DAT");
     test::PtyTerminal terminal(options({}));
-    ASSERT_TRUE(terminal.waitUntil([](const test::PtyTerminal& t) {
-        return t.screenText().find("Hit any key to return to system") != std::string::npos;
-    })) << terminal.screenText();
+    ASSERT_TRUE(terminal.waitUntil(showsExitPrompt)) << terminal.screenText();
     terminal.kill(SIGHUP);
     expectExit(terminal, 128 + SIGHUP);
     expectHandedBack(terminal);

@@ -96,14 +96,15 @@ std::vector<std::string> clockAt(int second) {
     return test::fixedClock(time);
 }
 
-ConsoleModel expectedScreen(const std::vector<std::string>& words, TextEncoding encoding, int second) {
+ConsoleModel expectedScreen(const std::vector<std::string>& words, TextEncoding encoding, int second,
+                            std::string_view listName = "KELDO.DAT") {
     HeadlessPresenter headless;
     TextConsole console{headless};
     console.setTextEncoding(encoding);
     const WordList list = WordList::fromWords(words);
     RandomSource random;
     SelectionPage page;
-    paintTitleScreen(console, list.count(), "NAMES.TXT");
+    paintTitleScreen(console, list.count(), "NAMES.TXT", listName);
     seedFromClock(random, TimeOfDay{12, 34, second, 0});
     fillPage(console, page, list, random);
     return console.model();
@@ -321,16 +322,7 @@ TEST_F(Utf8Run, Latin1AndCp1252ListsAreShownAndWrittenAsTheirCharacters) {
         run.argv.insert(run.argv.end(), {"--list", "list.txt", std::string("--encoding=") + c.encoding});
         test::PtyTerminal terminal(run);
         ASSERT_TRUE(terminal.waitUntil(showsPage)) << terminal.screenText();
-        HeadlessPresenter headless;
-        TextConsole console{headless};
-        console.setTextEncoding(TextEncoding::utf8);
-        const WordList list = WordList::fromWords(c.held);
-        RandomSource random;
-        SelectionPage page;
-        paintTitleScreen(console, list.count(), "NAMES.TXT", "list.txt");
-        seedFromClock(random, TimeOfDay{12, 34, second_, 0});
-        fillPage(console, page, list, random);
-        expectScreenShows(terminal, console.model());
+        expectScreenShows(terminal, expectedScreen(c.held, TextEncoding::utf8, second_, "list.txt"));
         for (int row = 6; row <= 21; ++row) {
             for (int column = 1; column <= screenColumns; ++column) {
                 const char32_t shown = terminal.cell(row, column).character;

@@ -37,7 +37,8 @@ private:
 };
 
 // The number of the system call process `pid` waits in (from /proc/PID/syscall), -1 when it
-// runs or cannot be told: for a child of this test, or a process it may trace.
+// runs or cannot be told: for a child of this test, a process it may trace, or one of its own
+// threads by its thread id.
 long waitingInCall(pid_t pid);
 
 }  // namespace keldo::test

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,9 +24,12 @@ StreamFeed::StreamFeed(const std::filesystem::path& fifo, std::string_view bytes
 }
 
 void StreamFeed::startWriter(const std::filesystem::path& fifo, int writer, std::string_view bytes) {
-    child_ = ::fork();
-    if (child_ < 0) throw std::runtime_error("fork failed");
-    if (child_ != 0) return;
+    const pid_t child = ::fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child != 0) {
+        writer_.emplace(child);
+        return;
+    }
     ::signal(SIGPIPE, SIG_DFL);
     if (reader_ >= 0) ::close(reader_);
     const int fd = writer >= 0 ? writer : ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
@@ -43,11 +45,6 @@ void StreamFeed::startWriter(const std::filesystem::path& fifo, int writer, std:
 
 StreamFeed::~StreamFeed() {
     if (reader_ >= 0) ::close(reader_);
-    if (child_ > 0) {
-        ::kill(child_, SIGKILL);
-        while (::waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }
 }
 
 }  // namespace keldo::test

@@ -4,10 +4,11 @@
 // open for good).
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
+#include <optional>
 #include <string_view>
+
+#include "support/child_process.h"
 
 namespace keldo::test {
 
@@ -27,7 +28,7 @@ private:
     void startWriter(const std::filesystem::path& fifo, int writer, std::string_view bytes);
 
     int reader_ = -1;
-    pid_t child_ = -1;
+    std::optional<ChildProcess> writer_;
 };
 
 }  // namespace keldo::test
