@@ -5,26 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "console/key_decoder.h"
+#include "support/hex_bytes.h"
 
 namespace keldo {
 namespace {
 
 std::string scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
-
-std::string hex(const std::string& bytes) {
-    std::string text;
-    char digits[4];
-    for (unsigned char byte : bytes) {
-        std::snprintf(digits, sizeof digits, "%02x ", byte);
-        text += digits;
-    }
-    return text;
-}
 
 // The key texts the decoder reads from the bytes of `event`, taken whole as the page takes them.
 std::vector<std::string> keyTexts(const KeyEvent& event) {
