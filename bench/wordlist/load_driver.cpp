@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/run_error.h"
-#include "main/error_table.h"
+#include "run/error_table.h"
 #include "bench_lists.h"
 #include "wordlist/word_list.h"
 

@@ -1,17 +1,19 @@
 #include "console/text_console.h"
 
+#include <utility>
+
 #include "base/run_error.h"
 #include "console/utf8_text.h"
 
 namespace keldo {
 
-TextConsole::TextConsole(TerminalModes& terminal, PresenterChoice choose) : terminal_(&terminal), choose_(choose) {}
+TextConsole::TextConsole(PresenterChoice choose) : choose_(std::move(choose)) {}
 TextConsole::TextConsole(Presenter& presenter) : presenter_(&presenter) {}
 TextConsole::~TextConsole() { handBack(); }
 
 Presenter& TextConsole::takeOver() {
     if (presenter_ == nullptr) {
-        owned_ = choose_(*terminal_);
+        owned_ = choose_();
         presenter_ = owned_.get();
     }
     return *presenter_;

@@ -6,32 +6,34 @@
 //
 // Output leaves only when the console is about to wait for a key and at the hand-back: one update
 // for everything drawn in between (plain text also goes out once a few kilobytes have gathered).
-// takeOverSignals() must have been called before the first operation: the key wait is where the
-// held signals arrive (an ending one throws EndingSignal; SIGTSTP hands the terminal back and
-// stops, SIGCONT takes it over again, SIGWINCH redraws at the new size).
+// On a terminal the frame has taken the signals over before the first operation
+// (console/linux/terminal_session.h): the key wait is where the held signals arrive (an ending one
+// throws EndingSignal; SIGTSTP hands the terminal back and stops, SIGCONT takes it over again,
+// SIGWINCH redraws at the new size).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "console/console_model.h"
 #include "console/presenter.h"
-#include "console/terminal_modes.h"
+#include "console/linux/terminal_modes.h"
 #include "console/wait_ends.h"
 
 namespace keldo {
 
 class TextConsole {
 public:
-    // What shows the console on the terminal whose modes `terminal` holds: made at the console's
-    // first operation, so that a run that ends before it has shown nothing takes nothing over.
-    using PresenterChoice = std::unique_ptr<Presenter> (*)(TerminalModes& terminal);
+    // What shows the console: made at the console's first operation, so that a run that ends
+    // before it has shown nothing takes nothing over.
+    using PresenterChoice = std::function<std::unique_ptr<Presenter>()>;
 
-    // The program's console on standard input and output, whose modes `terminal` owns (it
-    // outlives the console), shown through the presenter `choose` makes.
-    TextConsole(TerminalModes& terminal, PresenterChoice choose);
+    // The program's console, shown through the presenter `choose` makes (the frame's choice: on a
+    // terminal, console/linux/presenter_choice.h).
+    explicit TextConsole(PresenterChoice choose);
     // A console shown through `presenter` (screen tests: a HeadlessPresenter), which outlives it.
     explicit TextConsole(Presenter& presenter);
     TextConsole(const TextConsole&) = delete;
@@ -78,7 +80,6 @@ private:
     void afterPrint();
 
     ConsoleModel model_;
-    TerminalModes* terminal_ = nullptr;
     PresenterChoice choose_ = nullptr;
     std::unique_ptr<Presenter> owned_;
     Presenter* presenter_ = nullptr;

@@ -7,7 +7,7 @@
 
 #include "console/cp437.h"
 #include "generator/list_figures.h"
-#include "main/main_sequence.h"
+#include "run/main_sequence.h"
 #include "wordlist/list_file.h"
 
 namespace keldo {

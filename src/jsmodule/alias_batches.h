@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "main/counted_aliases.h"
-#include "main/options.h"
+#include "run/counted_aliases.h"
+#include "run/options.h"
 #include "wordlist/word_list.h"
 
 namespace keldo {

@@ -1,7 +1,6 @@
 // The calls the module's script (jsmodule/keldo.js) makes into the program, and the one place that
-// turns what ends a call early into the line the script throws: the frame of the module, as
-// main/run_frame.cpp is the program's. One call runs at a time, start to finish, as the script
-// runs it.
+// turns what ends a call early into the line the script throws: the frame of the module. One call
+// runs at a time, start to finish, as the script runs it.
 #include <emscripten.h>
 
 #include <clocale>
@@ -10,13 +9,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/run_error.h"
 #include "jsmodule/alias_batches.h"
-#include "main/main_sequence.h"
-#include "main/options.h"
-#include "main/run_report.h"
+#include "run/batch_ends.h"
+#include "run/main_sequence.h"
+#include "run/options.h"
+#include "run/run_report.h"
 #include "wordlist/item_reader.h"
 
 namespace keldo {
@@ -32,23 +33,15 @@ std::optional<AliasRun> current;
 AliasBatch batch;
 std::string failure;
 
-// Runs `call`; false, with the failure's line kept for keldo_failure(), when it failed: what
-// `keldo -n` writes on standard error for it, without the "keldo: " before it and the line end
-// after it. A failed call ends the run.
+// Runs `call` through the ends of a run without a screen (run/batch_ends.h); false, with the
+// failure's line kept for keldo_failure(), when it failed: what `keldo -n` writes on standard
+// error for it, without the "keldo: " before it and the line end after it. A failed call ends the
+// run.
 template <typename Call>
 bool caught(Call call) {
-    try {
-        call();
-        return true;
-    } catch (const UsageError& refused) {
-        failure = refused.message;
-    } catch (const Refusal& refusal) {
-        failure = refusal.message;
-    } catch (const RunError& error) {
-        failure = errorMessage(error);
-    } catch (const std::bad_alloc&) {
-        failure = errorMessage(RunError{error::outOfMemory, {}});
-    }
+    BatchEnd end = runBatch(call);
+    if (end.exitCode == 0) return true;
+    failure = std::move(end.message);
     current.reset();
     return false;
 }

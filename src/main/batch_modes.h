@@ -2,7 +2,7 @@
 // file; standard output carries the result alone, and an error is one line on standard error.
 #pragma once
 
-#include "main/options.h"
+#include "run/options.h"
 
 namespace keldo {
 

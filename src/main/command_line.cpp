@@ -11,7 +11,7 @@
 
 #include "base/system_calls.h"
 #include "main/batch_modes.h"
-#include "main/options.h"
+#include "run/options.h"
 #include "main/run_frame.h"
 
 namespace keldo {

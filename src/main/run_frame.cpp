@@ -12,10 +12,11 @@
 
 #include "base/ending_signal.h"
 #include "base/system_calls.h"
-#include "console/host_signals.h"
-#include "console/presenter_choice.h"
-#include "console/terminal_modes.h"
-#include "main/main_sequence.h"
+#include "console/linux/host_signals.h"
+#include "console/linux/terminal_session.h"
+#include "run/main_sequence.h"
+#include "run/run_report.h"
+#include "run/screen_ends.h"
 
 namespace keldo {
 
@@ -27,123 +28,46 @@ void writeStandardOutput(std::string_view bytes) {
 
 void writeStandardError(std::string_view bytes) { writeAllGivingWay(STDERR_FILENO, bytes); }
 
-// Line end, the prompt, a pause, then one key typed after the pause, read without echo.
-void showExitPrompt(TerminalModes& terminal) {
-    writeStandardOutput("\r\n");
-    writeStandardOutput(exitPromptText);
-    terminal.setRawKeys(true);
-    ::usleep(exitPromptPauseMs * 1000);
-    ::tcflush(STDIN_FILENO, TCIFLUSH);
-    // An ending signal while the prompt waits ends the run as it does everywhere (endForSignal).
-    if (waitForInput(STDIN_FILENO, -1)) {
-        // One key may arrive as several bytes (an arrow key, a UTF-8 character): take them all.
-        char bytes[64];
-        do {
-            if (::read(STDIN_FILENO, bytes, sizeof bytes) < 0 && errno != EINTR) break;
-        } while (waitForInput(STDIN_FILENO, 30));
-    }
-    terminal.setRawKeys(false);
-    writeStandardOutput("\r\n");
-}
+// The ends of a run on the terminal: the reports on standard output, where DOS wrote them, each
+// followed by its line on standard error; the exit prompt where a person sits at the terminal.
+class TerminalFrame final : public ScreenFrame {
+public:
+    explicit TerminalFrame(TerminalModes& terminal) : terminal_(terminal) {}
 
-// Reports `failure` and every further error met while closing the files, each report on standard
-// output followed by its line on standard error, then prompts.
-int endAfterRunError(Run& run, RunError failure, TerminalModes& terminal) {
-    // The report belongs on the normal screen, where it stays readable after the run.
-    run.console.handBack();
-    for (;;) {
+    void startUpFailed(std::string_view text) override { writeStandardOutput(startUpFailureReport(text)); }
+    // The reports and lines belong on the normal screen, where they stay readable after the run.
+    void leaveScreen(Run& run) override { run.console.handBack(); }
+    void report(Run& run, const RunError& failure) override {
         writeStandardOutput(fatalReport(failure.number, run.location));
         writeStandardError(errorLine(failure));
-        try {
-            closeOpenFiles(run);
-            break;
-        } catch (const RunError& next) {
-            failure = next;
+    }
+    void refused(Run&, const Refusal& refusal) override { writeStandardError("keldo: " + refusal.message + "\n"); }
+    void exitPrompt(Run&) override {
+        if (terminal_.inputIsTerminal() && terminal_.outputIsTerminal()) showExitPrompt();
+    }
+
+private:
+    // Line end, the prompt, a pause, then one key typed after the pause, read without echo.
+    void showExitPrompt() {
+        writeStandardOutput("\r\n");
+        writeStandardOutput(exitPromptText);
+        terminal_.setRawKeys(true);
+        ::usleep(exitPromptPauseMs * 1000);
+        ::tcflush(STDIN_FILENO, TCIFLUSH);
+        // An ending signal while the prompt waits ends the run as it does everywhere.
+        if (waitForInput(STDIN_FILENO, -1)) {
+            // One key may arrive as several bytes (an arrow key, a UTF-8 character): take them all.
+            char bytes[64];
+            do {
+                if (::read(STDIN_FILENO, bytes, sizeof bytes) < 0 && errno != EINTR) break;
+            } while (waitForInput(STDIN_FILENO, 30));
         }
+        terminal_.setRawKeys(false);
+        writeStandardOutput("\r\n");
     }
-    if (terminal.inputIsTerminal() && terminal.outputIsTerminal()) showExitPrompt(terminal);
-    return 1;
-}
 
-// A request turned down before anything was shown or written: its line on standard error, exit 2.
-int endRefused(Run& run, const Refusal& refusal) {
-    run.console.handBack();
-    try {
-        closeOpenFiles(run);
-    } catch (const RunError&) {
-        // Nothing was written to the log: there is nothing to lose.
-    }
-    writeStandardError("keldo: " + refusal.message + "\n");
-    return 2;
-}
-
-// An ending signal arrived, in the run or while it was ending: the log written out as far as it
-// can be without waiting, the terminal handed back, exit 128 + n. A failure of the write-out is
-// still reported, but nothing waits any more: neither for room on standard output nor for a key.
-int endForSignal(Run& run, int number) {
-    stopWaiting();
-    run.console.handBack();
-    for (;;) {
-        try {
-            closeOpenFiles(run);
-            break;
-        } catch (const RunError& failure) {
-            writeStandardOutput(fatalReport(failure.number, run.location));
-            writeStandardError(errorLine(failure));
-        }
-    }
-    return 128 + number;
-}
-
-int endInOrder(Run& run, const Options& options, TerminalModes& terminal) {
-    try {
-        closeOpenFiles(run);
-    } catch (const RunError& failure) {
-        return endAfterRunError(run, failure, terminal);
-    }
-    run.console.handBack();
-    // Said only after a run on the terminal, whose screens the user saw there; a script's run
-    // (its screens redirected) gets no line it did not ask for.
-    if (run.leftByEsc && terminal.outputIsTerminal() && ::isatty(STDERR_FILENO) == 1) {
-        // The modes found at start go back first, so that the terminal turns the line end into
-        // a return to the first column, where the shell's prompt goes next.
-        terminal.restore();
-        writeStandardError(endOfRunLine(run.log.recordsWritten(), run.outputFileName, run.seededAt, options));
-    }
-    return 0;
-}
-
-// The run from the made run-wide objects to its exit code; the console has handed the terminal
-// back when it returns. `listInput`: standard input as found, when it holds the list.
-int runInFrame(TerminalModes& terminal, const Options& options, OpenFile& listInput) {
-    // The run-wide objects are made once, before the main sequence; without room for them the run
-    // cannot start at all.
-    const std::unique_ptr<Run> made(new (std::nothrow) Run(terminal, choosePresenter));
-    if (!made) {
-        writeStandardOutput(startUpFailureReport("Out of memory"));
-        return 1;
-    }
-    Run& run = *made;
-    run.listInput = std::move(listInput);
-    // The ends wait too (a report to a full pipe, the exit prompt): an ending signal there ends
-    // the end as it would have ended the run.
-    try {
-        try {
-            mainSequence(run, options);
-            return endInOrder(run, options, terminal);
-        } catch (const RunError& failure) {
-            return endAfterRunError(run, failure, terminal);
-        } catch (const Refusal& refusal) {
-            return endRefused(run, refusal);
-        } catch (const InputExhausted&) {
-            return endInOrder(run, options, terminal);
-        } catch (const std::bad_alloc&) {
-            return endAfterRunError(run, RunError{error::outOfMemory, {}}, terminal);
-        }
-    } catch (const EndingSignal& ending) {
-        return endForSignal(run, ending.number);
-    }
-}
+    TerminalModes& terminal_;
+};
 
 }  // namespace
 
@@ -165,22 +89,9 @@ void fillClosedStandardDescriptors() {
 int runWithoutScreen(void (*work)(const Options&), const Options& options) {
     // A closed pipe is to come back as EPIPE, not end the process.
     std::signal(SIGPIPE, SIG_IGN);
-    std::string line;
-    try {
-        work(options);
-        return 0;
-    } catch (const ReaderGone&) {
-        return 0;
-    } catch (const Refusal& refusal) {
-        writeAll(STDERR_FILENO, "keldo: " + refusal.message + "\n");
-        return 2;
-    } catch (const RunError& failure) {
-        line = errorLine(failure);
-    } catch (const std::bad_alloc&) {
-        line = errorLine(RunError{error::outOfMemory, {}});
-    }
-    writeAll(STDERR_FILENO, line);
-    return 1;
+    const BatchEnd end = runBatch([&] { work(options); });
+    if (!end.message.empty()) writeAll(STDERR_FILENO, "keldo: " + end.message + "\n");
+    return end.exitCode;
 }
 
 namespace {
@@ -223,12 +134,20 @@ int runKeldo(const Options& options) {
             return 2;
         }
     }
-    TerminalModes terminal;
-    takeOverSignals();
-    const int code = runInFrame(terminal, options, listInput);
-    // The last acts of every end, in this order: the signals as found, then the terminal's modes.
-    handBackSignals();
-    terminal.restore();
+    TerminalSession terminal;
+    TerminalFrame frame(terminal.modes());
+    // The run-wide objects are made once, before the main sequence; without room for them the run
+    // cannot start at all.
+    const std::unique_ptr<Run> run(new (std::nothrow) Run(terminal.presenterChoice()));
+    if (run) run->listInput = std::move(listInput);
+    const int code = runToItsEnd(run.get(), options, frame);
+    if (!run) return code;
+    terminal.handBack(run->console);
+    // Said only after a run on the terminal, whose screens the user saw there; a script's run
+    // (its screens redirected) gets no line it did not ask for.
+    if (code == 0 && run->leftByEsc && terminal.modes().outputIsTerminal() && ::isatty(STDERR_FILENO) == 1) {
+        writeStandardError(endOfRunLine(run->log.recordsWritten(), run->outputFileName, run->seededAt, options));
+    }
     return code;
 }
 

@@ -1,18 +1,17 @@
-// The terminal program's run-time frame: start-up, the orderly end, and the one place where its run
-// errors are reported (the page has its own, src/web/web_frame.cpp).
+// The terminal program's frame: its runs on the terminal and without a screen, started and ended
+// through the ends every frame shares (run/screen_ends.h, run/batch_ends.h), with the terminal's
+// own acts: standard output and standard error, the exit prompt on the terminal, the terminal
+// handed back.
 #pragma once
 
-#include "main/run_report.h"
+#include "run/batch_ends.h"
+#include "run/options.h"
 
 namespace keldo {
 
 // Opens /dev/null on each standard descriptor the parent left closed, so that no file the run
 // opens takes its place. The first act of every run, before anything is opened.
 void fillClosedStandardDescriptors();
-
-// Raised by a mode without a screen when standard output is a pipe whose reader has gone: the
-// end the reader chose.
-struct ReaderGone {};
 
 // Runs a mode without a screen, `work` writing its result to standard output, and gives its exit
 // code: 0, also after ReaderGone; 2 after a Refusal and 1 after a run error, each with its one

@@ -1,8 +1,8 @@
 // The page's frame: what runs before the main sequence, after it and in its place when something
-// fails, as the program's frame does on a terminal (main/run_frame.cpp), for a page that runs one
-// run after another. The command line is the page's address; the report of a run error and its
-// exit prompt are written over the screen, where DOS wrote them; the lines of standard error go
-// beside it.
+// fails, for a page that runs one run after another. The ends are those every frame with a screen
+// shares (run/screen_ends.h), with the page's own acts: the command line is the page's address;
+// the report of a run error and its exit prompt are written over the screen, where DOS wrote
+// them; the lines of standard error go beside it.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,9 +16,10 @@
 
 #include "base/run_error.h"
 #include "console/wait_ends.h"
-#include "main/main_sequence.h"
-#include "main/options.h"
-#include "main/run_report.h"
+#include "run/main_sequence.h"
+#include "run/options.h"
+#include "run/run_report.h"
+#include "run/screen_ends.h"
 #include "outputlog/output_log.h"
 #include "web/address_options.h"
 #include "web/page.h"
@@ -45,81 +46,50 @@ void writeOverScreen(TextConsole& console, std::string_view text) {
     }
 }
 
-// The file as the run left it is stored when the run wrote to it: some alias was sent, or it left
-// by Esc, which writes the header of an empty file as it does on a disk. A run that the page
-// ended before it sent anything leaves the stored file as it was.
-void storeWhatWasWritten(const Run& run, WebPresenter& presenter) {
-    if (run.log.path().empty() || (run.log.recordsWritten() == 0 && !run.leftByEsc)) return;
-    presenter.storeFile(run.log.path());
-}
+// The ends of a run on the page: the report of a run error and its exit prompt written over the
+// screen, where DOS wrote them, the lines of standard error beside it, and the output file stored
+// in the browser once the run has closed it.
+class PageFrame final : public ScreenFrame {
+public:
+    explicit PageFrame(WebPresenter& presenter) : presenter_(presenter) {}
 
-// Line end, the prompt, a pause, then one key typed after the pause.
-void showExitPrompt(Run& run, WebPresenter& presenter) {
-    writeOverScreen(run.console, "\r\n");
-    writeOverScreen(run.console, exitPromptText);
-    run.console.update();
-    page::setState("prompt");
-    page::pause(exitPromptPauseMs);
-    presenter.discardKeys();
-    presenter.announceWaitsAs("prompt");
-    try {
-        run.console.readKey();
-    } catch (const InputExhausted&) {
-        // The page started another run meanwhile: the prompt has its answer.
-        return;
+    // The start-up failure has no screen to be written over.
+    void startUpFailed(std::string_view text) override { page::say(std::string(text) + "\n"); }
+    // The page keeps its screen to the end of the run, the reports on it.
+    void leaveScreen(Run&) override {}
+    void report(Run& run, const RunError& failure) override {
+        writeOverScreen(run.console, fatalReport(failure.number, run.location));
+        page::say(errorLine(failure));
     }
-    writeOverScreen(run.console, "\r\n");
-}
-
-// Reports `failure` and every further error met while closing the files and storing the output
-// file: each report over the screen, its line beside it. Then the exit prompt.
-void endAfterRunError(Run& run, RunError failure, WebPresenter& presenter) {
-    const auto report = [&run](const RunError& error) {
-        writeOverScreen(run.console, fatalReport(error.number, run.location));
-        page::say(errorLine(error));
-    };
-    for (;;) {
-        report(failure);
+    void refused(Run&, const Refusal& refusal) override { page::say("keldo: " + refusal.message + "\n"); }
+    // The file as the run left it is stored when the run wrote to it: some alias was sent, or it
+    // left by Esc, which writes the header of an empty file as it does on a disk. A run that the
+    // page ended before it sent anything leaves the stored file as it was.
+    void keepFiles(Run& run) override {
+        if (run.log.path().empty() || (run.log.recordsWritten() == 0 && !run.leftByEsc)) return;
+        presenter_.storeFile(run.log.path());
+    }
+    // Line end, the prompt, a pause, then one key typed after the pause.
+    void exitPrompt(Run& run) override {
+        writeOverScreen(run.console, "\r\n");
+        writeOverScreen(run.console, exitPromptText);
+        run.console.update();
+        page::setState("prompt");
+        page::pause(exitPromptPauseMs);
+        presenter_.discardKeys();
+        presenter_.announceWaitsAs("prompt");
         try {
-            closeOpenFiles(run);
-            break;
-        } catch (const RunError& next) {
-            failure = next;
+            run.console.readKey();
+        } catch (const InputExhausted&) {
+            // The page started another run meanwhile: the prompt has its answer.
+            return;
         }
+        writeOverScreen(run.console, "\r\n");
     }
-    try {
-        storeWhatWasWritten(run, presenter);
-    } catch (const RunError& unstored) {
-        report(unstored);
-    }
-    showExitPrompt(run, presenter);
-}
 
-// A request turned down before anything was shown or written: its line, and nothing stored.
-void endRefused(Run& run, const Refusal& refusal) {
-    try {
-        closeOpenFiles(run);
-    } catch (const RunError&) {
-        // Nothing was written to the log: there is nothing to lose.
-    }
-    page::say("keldo: " + refusal.message + "\n");
-}
-
-void endInOrder(Run& run, WebPresenter& presenter) {
-    try {
-        closeOpenFiles(run);
-    } catch (const RunError& failure) {
-        endAfterRunError(run, failure, presenter);
-        return;
-    }
-    try {
-        storeWhatWasWritten(run, presenter);
-    } catch (const RunError& unstored) {
-        endAfterRunError(run, unstored, presenter);
-        return;
-    }
-    if (run.leftByEsc) page::runLeft(run.log.recordsWritten(), run.outputFileName, atOptionValue(run.seededAt));
-}
+private:
+    WebPresenter& presenter_;
+};
 
 // The options the address gives, with the list the user chose; empty, after saying why, when the
 // page cannot run them.
@@ -147,27 +117,13 @@ std::optional<Options> runOptions(const page::RunRequest& request) {
 
 // One run shown through `presenter`, from the run-wide objects to the end it comes to.
 void runThrough(WebPresenter& presenter, const Options& options) {
-    const std::unique_ptr<Run> made(new (std::nothrow) Run(presenter));
-    if (!made) {
-        // The start-up failure, which has no screen to be written over.
-        page::say("Out of memory\n");
-        return;
+    const std::unique_ptr<Run> run(new (std::nothrow) Run(presenter));
+    if (run) presenter.keepStored(run->log);
+    PageFrame frame(presenter);
+    const int code = runToItsEnd(run.get(), options, frame);
+    if (code == 0 && run->leftByEsc) {
+        page::runLeft(run->log.recordsWritten(), run->outputFileName, atOptionValue(run->seededAt));
     }
-    Run& run = *made;
-    presenter.keepStored(run.log);
-    try {
-        mainSequence(run, options);
-        endInOrder(run, presenter);
-    } catch (const RunError& failure) {
-        endAfterRunError(run, failure, presenter);
-    } catch (const Refusal& refusal) {
-        endRefused(run, refusal);
-    } catch (const InputExhausted&) {
-        endInOrder(run, presenter);
-    } catch (const std::bad_alloc&) {
-        endAfterRunError(run, RunError{error::outOfMemory, {}}, presenter);
-    }
-    run.console.handBack();
 }
 
 // The run the page asked for: its options, its output file taken for this tab, the run, and the

@@ -21,9 +21,7 @@
 #include <string>
 
 #include "base/run_error.h"
-#include "console/host_signals.h"
-#include "console/presenter_choice.h"
-#include "console/terminal_modes.h"
+#include "console/linux/terminal_session.h"
 #include "console/text_console.h"
 
 namespace {
@@ -99,8 +97,8 @@ std::string hex(const std::string& key) {
     return text;
 }
 
-int run(keldo::TerminalModes& terminal, const std::string& mode, const char* keyLog) {
-    TextConsole console{terminal, keldo::choosePresenter};
+int run(keldo::TerminalSession& terminal, const std::string& mode, const char* keyLog) {
+    TextConsole console{terminal.presenterChoice()};
     std::minstd_rand random(1);
     if (mode == "glyphs") drawGlyphs(console);
     if (mode == "size") drawSizeMarks(console);
@@ -139,8 +137,7 @@ int main(int argc, char** argv) {
     rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
     const std::string mode = argc > 1 ? argv[1] : "keys";
-    keldo::TerminalModes terminal;
-    keldo::takeOverSignals();
+    keldo::TerminalSession terminal;
     int code = 0;
     try {
         code = run(terminal, mode, argc > 2 ? argv[2] : nullptr);
@@ -152,7 +149,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "run error %d\n", failure.number);
         code = 1;
     }
-    keldo::handBackSignals();
-    terminal.restore();
+    terminal.handBack();
     return code;
 }

@@ -7,8 +7,8 @@
 #include "base/open_file.h"
 #include "base/run_error.h"
 #include "console/console_model.h"
-#include "console/plain_text_presenter.h"
-#include "console/terminal_modes.h"
+#include "console/linux/plain_text_presenter.h"
+#include "console/linux/terminal_modes.h"
 #include "console/text_console.h"
 #include "support/scratch_dir.h"
 

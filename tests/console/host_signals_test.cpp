@@ -1,6 +1,6 @@
 // The held signals in the test process itself: they wait while the program works, arrive in the
 // waits, and are put back as found at the end.
-#include "console/host_signals.h"
+#include "console/linux/host_signals.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

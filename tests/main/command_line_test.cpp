@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "generator/alias.h"
-#include "main/options.h"
+#include "run/options.h"
 #include "support/program_run.h"
 #include "support/pty_terminal.h"
 #include "support/scratch_dir.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "main/error_table.h"
-#include "main/run_frame.h"
+#include "run/error_table.h"
+#include "run/run_report.h"
 
 namespace keldo {
 namespace {

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "main/options.h"
+#include "run/options.h"
 
 namespace keldo {
 namespace {

@@ -1,4 +1,4 @@
-#include "main/error_table.h"
+#include "run/error_table.h"
 
 #include <array>
 

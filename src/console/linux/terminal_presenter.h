@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/console_model.h"
-#include "console/keyboard.h"
+#include "console/linux/keyboard.h"
 #include "console/presenter.h"
 
 namespace keldo {

@@ -10,7 +10,7 @@
 
 #include "generator/alias.h"
 #include "generator/random_source.h"
-#include "main/options.h"
+#include "run/options.h"
 #include "wordlist/word_list.h"
 
 namespace keldo {

@@ -1,4 +1,4 @@
-#include "main/options.h"
+#include "run/options.h"
 
 #include <array>
 #include <charconv>

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "console/presenter.h"
-#include "console/terminal_modes.h"
+#include "console/linux/terminal_modes.h"
 
 namespace keldo {
 

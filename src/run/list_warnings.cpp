@@ -1,4 +1,4 @@
-#include "main/list_warnings.h"
+#include "run/list_warnings.h"
 
 #include <algorithm>
 #include <vector>

@@ -4,12 +4,13 @@
 #include <unistd.h>
 
 #include <string_view>
+#include <utility>
 
 #include "base/open_file.h"
 #include "console/text_console.h"
 #include "generator/random_source.h"
-#include "main/options.h"
-#include "main/run_report.h"
+#include "run/options.h"
+#include "run/run_report.h"
 #include "outputlog/output_log.h"
 #include "screens/console_lines.h"
 #include "screens/selection_page.h"
@@ -18,16 +19,17 @@
 namespace keldo {
 
 // Every run-wide object, each owned by its subsystem; they live from start-up to the end. The
-// terminal's modes are the frame's, made before them and put back after them.
+// platform (the terminal's modes and signals, the page) is the frame's, taken before them and
+// handed back after them.
 struct Run {
-    // On the terminal whose modes `terminal` holds, shown through what `choose` makes.
-    Run(TerminalModes& terminal, TextConsole::PresenterChoice choose) : console(terminal, choose) {}
+    // Shown through what `choose` makes at the console's first operation.
+    explicit Run(TextConsole::PresenterChoice choose) : console(std::move(choose)) {}
     // Shown through `presenter`, which outlives the run.
     explicit Run(Presenter& presenter) : console(presenter) {}
 
     RunLocation location;
     // The list of --list -, when standard input holds it and the keys come from the terminal:
-    // standard input as it was found (runKeldo).
+    // standard input as it was found.
     OpenFile listInput;
     RandomSource random;
     OpenFile wordListFile;

@@ -1,4 +1,4 @@
-#include "main/main_sequence.h"
+#include "run/main_sequence.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/keyboard.h"
+#include "console/linux/keyboard.h"
 #include "console/presenter.h"
-#include "console/terminal_modes.h"
+#include "console/linux/terminal_modes.h"
 
 namespace keldo {
 

@@ -1,10 +1,10 @@
-#include "main/run_report.h"
+#include "run/run_report.h"
 
 #include <cstdio>
 
 #include "base/quoted.h"
-#include "main/error_table.h"
-#include "main/options.h"
+#include "run/error_table.h"
+#include "run/options.h"
 
 namespace keldo {
 

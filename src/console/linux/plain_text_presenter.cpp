@@ -1,4 +1,4 @@
-#include "console/plain_text_presenter.h"
+#include "console/linux/plain_text_presenter.h"
 
 #include "base/ending_signal.h"
 #include "base/run_error.h"

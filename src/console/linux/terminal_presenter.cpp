@@ -1,4 +1,4 @@
-#include "console/terminal_presenter.h"
+#include "console/linux/terminal_presenter.h"
 
 #include <curses.h>
 #include <sys/ioctl.h>
@@ -19,7 +19,7 @@
 #include "base/system_calls.h"
 #include "console/colour_map.h"
 #include "console/cp437.h"
-#include "console/host_signals.h"
+#include "console/linux/host_signals.h"
 
 // term.h defines these as macros over the current terminal; nothing below uses the names.
 #undef lines

@@ -1,7 +1,7 @@
-#include "console/presenter_choice.h"
+#include "console/linux/presenter_choice.h"
 
-#include "console/plain_text_presenter.h"
-#include "console/terminal_presenter.h"
+#include "console/linux/plain_text_presenter.h"
+#include "console/linux/terminal_presenter.h"
 
 namespace keldo {
 

@@ -1,4 +1,4 @@
-#include "console/host_signals.h"
+#include "console/linux/host_signals.h"
 
 #include <poll.h>
 #include <signal.h>

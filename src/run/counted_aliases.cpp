@@ -1,4 +1,4 @@
-#include "main/counted_aliases.h"
+#include "run/counted_aliases.h"
 
 #include <algorithm>
 #include <utility>

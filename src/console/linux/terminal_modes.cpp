@@ -1,9 +1,9 @@
-#include "console/terminal_modes.h"
+#include "console/linux/terminal_modes.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "console/host_signals.h"
+#include "console/linux/host_signals.h"
 
 namespace keldo {
 

@@ -1,4 +1,4 @@
-#include "console/keyboard.h"
+#include "console/linux/keyboard.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "base/run_error.h"
-#include "console/host_signals.h"
+#include "console/linux/host_signals.h"
 
 namespace keldo {
 
