@@ -83,7 +83,11 @@ void TextConsole::afterPrint() {
     presenter_->printed(model_.printedText(), model_.textEncoding());
 }
 
-std::string TextConsole::readKey() { return takeOver().readKey(model_); }
+std::string TextConsole::readKey() {
+    Presenter& presenter = takeOver();
+    if (keyWaitHook_ != nullptr) keyWaitHook_->beforeKey();
+    return presenter.readKey(model_);
+}
 
 void TextConsole::update() {
     if (!handedBack_) takeOver().present(model_);

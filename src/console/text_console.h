@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/console_model.h"
 #include "console/presenter.h"
@@ -24,6 +25,19 @@
 #include "console/wait_ends.h"
 
 namespace keldo {
+
+// What a frame does before each key of the run is taken: keep what the keys taken so far have
+// sent, when no key is typed already, and wait for what the run must hold before it takes a key.
+// Keys typed ahead are taken first, and what they sent is kept together once the run is about to
+// block. (A plain interface: the page's waits cannot pass through the C++ library's function
+// wrappers.)
+class KeyWaitHook {
+public:
+    virtual void beforeKey() = 0;
+
+protected:
+    ~KeyWaitHook() = default;
+};
 
 class TextConsole {
 public:
@@ -64,6 +78,10 @@ public:
     // the end of a redirected standard input and EndingSignal when an ending signal arrives.
     std::string readKey();
 
+    // What the frame does before each key is taken (see KeyWaitHook), set by the frame before the
+    // main sequence; `hook` outlives the console's key waits.
+    void setKeyWaitHook(KeyWaitHook& hook) { keyWaitHook_ = &hook; }
+
     // Brings the output up to date now, as a key wait would: for a frame that shows something
     // before it pauses (the exit prompt on the page).
     void update();
@@ -84,6 +102,7 @@ private:
     std::unique_ptr<Presenter> owned_;
     Presenter* presenter_ = nullptr;
     bool handedBack_ = false;
+    KeyWaitHook* keyWaitHook_ = nullptr;
 };
 
 }  // namespace keldo

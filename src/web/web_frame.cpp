@@ -23,6 +23,7 @@
 #include "outputlog/output_log.h"
 #include "web/address_options.h"
 #include "web/page.h"
+#include "web/stored_output.h"
 #include "web/web_presenter.h"
 
 namespace keldo {
@@ -51,7 +52,8 @@ void writeOverScreen(TextConsole& console, std::string_view text) {
 // in the browser once the run has closed it.
 class PageFrame final : public ScreenFrame {
 public:
-    explicit PageFrame(WebPresenter& presenter) : presenter_(presenter) {}
+    // `stored` keeps the run's output file once there is a run.
+    PageFrame(WebPresenter& presenter, std::optional<StoredOutput>& stored) : presenter_(presenter), stored_(stored) {}
 
     // The start-up failure has no screen to be written over.
     void startUpFailed(std::string_view text) override { page::say(std::string(text) + "\n"); }
@@ -67,7 +69,7 @@ public:
     // page ended before it sent anything leaves the stored file as it was.
     void keepFiles(Run& run) override {
         if (run.log.path().empty() || (run.log.recordsWritten() == 0 && !run.leftByEsc)) return;
-        presenter_.storeFile(run.log.path());
+        stored_->store(run.log.path());
     }
     // Line end, the prompt, a pause, then one key typed after the pause.
     void exitPrompt(Run& run) override {
@@ -89,6 +91,7 @@ public:
 
 private:
     WebPresenter& presenter_;
+    std::optional<StoredOutput>& stored_;
 };
 
 // The options the address gives, with the list the user chose; empty, after saying why, when the
@@ -118,8 +121,12 @@ std::optional<Options> runOptions(const page::RunRequest& request) {
 // One run shown through `presenter`, from the run-wide objects to the end it comes to.
 void runThrough(WebPresenter& presenter, const Options& options) {
     const std::unique_ptr<Run> run(new (std::nothrow) Run(presenter));
-    if (run) presenter.keepStored(run->log);
-    PageFrame frame(presenter);
+    std::optional<StoredOutput> stored;
+    if (run) {
+        stored.emplace(run->log, run->console, presenter);
+        run->console.setKeyWaitHook(*stored);
+    }
+    PageFrame frame(presenter, stored);
     const int code = runToItsEnd(run.get(), options, frame);
     if (code == 0 && run->leftByEsc) {
         page::runLeft(run->log.recordsWritten(), run->outputFileName, atOptionValue(run->seededAt));

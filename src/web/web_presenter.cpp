@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 
-#include "base/run_error.h"
 #include "console/cp437.h"
 #include "console/wait_ends.h"
-#include "outputlog/output_log.h"
 #include "web/key_events.h"
 #include "web/page.h"
 
@@ -51,47 +50,36 @@ void WebPresenter::present(ConsoleModel& model) {
 }
 
 std::string WebPresenter::readKey(ConsoleModel& model) {
-    if (!fileHeld_ && log_ != nullptr && log_->isOpen()) {
-        // The first screen is up meanwhile: a second tab on the file shows it, and waits here.
-        present(model);
-        if (!page::holdOutputFile()) throw InputExhausted{};
-        fileHeld_ = true;
-    }
     for (;;) {
-        if (std::string key = decoder_.takeKey(); !key.empty()) return key;
-        if (!page::keyWaiting()) {
-            present(model);
-            storeRecords();
-            page::setState(waitState_);
-        }
-        page::Key key;
-        if (!page::nextKey(key)) throw InputExhausted{};
-        decoder_.feed(terminalBytes({key.key, key.code, key.ctrl, key.alt, key.shift}));
-        // A key event is whole: a lone Esc is the Esc key, with nothing more to wait for.
-        if (decoder_.waitingForMore()) decoder_.silence();
+        if (keyTyped()) return std::exchange(typed_, {});
+        present(model);
+        page::setState(waitState_);
+        feedNextEvent();
     }
+}
+
+bool WebPresenter::keyTyped() {
+    for (;;) {
+        if (typed_.empty()) typed_ = decoder_.takeKey();
+        if (!typed_.empty()) return true;
+        if (!page::keyWaiting()) return false;
+        feedNextEvent();
+    }
+}
+
+void WebPresenter::feedNextEvent() {
+    page::Key key;
+    if (!page::nextKey(key)) throw InputExhausted{};
+    decoder_.feed(terminalBytes({key.key, key.code, key.ctrl, key.alt, key.shift}));
+    // A key event is whole: a lone Esc is the Esc key, with nothing more to wait for.
+    if (decoder_.waitingForMore()) decoder_.silence();
 }
 
 void WebPresenter::discardKeys() {
     page::discardKeys();
+    typed_.clear();
     while (!decoder_.takeKey().empty()) {
     }
-}
-
-void WebPresenter::storeFile(const std::string& path) {
-    if (storeFailed_) return;
-    if (!page::storeFile(path)) {
-        storeFailed_ = true;
-        fatalError(error::diskFull, path + ": the browser did not store it (its storage for this page is full or "
-                                           "turned off); what was sent since it was last stored is lost");
-    }
-}
-
-void WebPresenter::storeRecords() {
-    if (log_ == nullptr || !log_->isOpen() || log_->path().empty() || log_->recordsWritten() == recordsStored_) return;
-    flushOutputLog(*log_);
-    storeFile(log_->path());
-    recordsStored_ = log_->recordsWritten();
 }
 
 }  // namespace keldo

@@ -1,9 +1,9 @@
 // The cell model drawn on the page: each row that changed goes to the page's script, which shows
 // it in the sixteen colours with the glyphs of code page 437; the keys come from the page's key
-// events, turned into a terminal's bytes and read by the console's own key decoder.
+// events, turned into a terminal's bytes and read by the console's own key decoder. Drawing and
+// keys only: what the run keeps in the browser's storage is the frame's (stored_output.h).
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -13,44 +13,35 @@
 
 namespace keldo {
 
-class OutputLog;
-
 class WebPresenter final : public Presenter {
 public:
     WebPresenter();
 
     // Draws the rows that changed since the last call and rings the bells printed meanwhile.
     void present(ConsoleModel& model) override;
-    // Takes the oldest key. While the output log is open, the first key is taken once this tab
-    // holds the output file. Before it waits (no key typed yet) it draws the screen and, when
-    // records were appended since the last wait, writes out the output log and has the page store
-    // the file, so that every record sent is kept even if the page is closed during the wait.
-    // Throws InputExhausted when the page ends the run instead; raises error::diskFull when the
-    // browser would not store the file.
+    // Takes the oldest key; before it waits (no key typed yet) it draws the screen. Throws
+    // InputExhausted when the page ends the run instead.
     std::string readKey(ConsoleModel& model) override;
     void handBack() override {}
 
-    // From now on the waits keep `log`'s file stored; `log` outlives the presenter's waits.
-    void keepStored(OutputLog& log) { log_ = &log; }
-    // Has the page store the output file at `path` as it is now. Raises error::diskFull when the
-    // browser would not store it; from then on nothing more is stored, as a write-out that failed
-    // is not tried again.
-    void storeFile(const std::string& path);
+    // Whether a key is typed already, so that readKey gives it without waiting (the key events
+    // waiting are decoded until one gives a key). Throws InputExhausted when the page ends the
+    // run instead.
+    bool keyTyped();
     // Drops the keys typed so far, those half decoded included (the exit prompt's pause).
     void discardKeys();
     // What the page is told a key wait is: "key-wait" unless the frame says otherwise ("prompt").
     void announceWaitsAs(std::string state) { waitState_ = std::move(state); }
 
 private:
-    void storeRecords();
+    // Takes the oldest key event, waiting for one, into the decoder.
+    void feedNextEvent();
 
     KeyDecoder decoder_;
+    // The key the decoder gave that keyTyped() looked at, not yet taken.
+    std::string typed_;
     ScreenCells shown_;
     bool drawn_ = false;
-    OutputLog* log_ = nullptr;
-    std::uint64_t recordsStored_ = 0;
-    bool fileHeld_ = false;
-    bool storeFailed_ = false;
     std::string waitState_ = "key-wait";
 };
 
