@@ -117,7 +117,7 @@ TEST(ProgramEnds, WithBothStreamsRedirectedTheScreensArePlainTextWithCrLf) {
     const test::ProgramResult result = test::runKeldo(dir.path(), {}, "cZ\x1b", test::fixedClock("12:34:56"));
     EXPECT_EQ(result.exitCode, 0);
     // The title, the first page, then the marks of "c" and "Z" as the items they print.
-    EXPECT_EQ(result.output, test::readFile(std::filesystem::path(KELDO_SOURCE_DIR) / "tests/main/golden/plain-session.txt"));
+    EXPECT_EQ(result.output, test::readFile(std::filesystem::path(KELDO_SOURCE_DIR) / "tests/program/golden/plain-session.txt"));
 }
 
 // Starts keldo in `directory` with the standard descriptors `closed` closed, as a parent that
