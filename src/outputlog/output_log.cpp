@@ -263,18 +263,6 @@ void OutputLog::writeLines(std::initializer_list<std::string_view> lines) {
     put(records);
 }
 
-void OutputLog::writeRecord(std::string_view aliasText) {
-    writeLines({aliasText});
-    ++records_;
-}
-
-void OutputLog::close() {
-    writeOut();
-    discard();
-}
-
-void OutputLog::flush() { writeOut(); }
-
 void OutputLog::put(std::string_view bytes) {
     while (!bytes.empty()) {
         if (held_ == buffer_.size()) writeOut();
@@ -417,10 +405,16 @@ std::string openOutputLog(OutputLog& log, std::string_view commandTail, const Op
     return name;
 }
 
-void appendAlias(OutputLog& log, std::string_view aliasText) { log.writeRecord(aliasText); }
+void appendAlias(OutputLog& log, std::string_view aliasText) {
+    log.writeLines({aliasText});
+    ++log.records_;
+}
 
-void closeOutputLog(OutputLog& log) { log.close(); }
+void closeOutputLog(OutputLog& log) {
+    log.writeOut();
+    log.discard();
+}
 
-void flushOutputLog(OutputLog& log) { log.flush(); }
+void flushOutputLog(OutputLog& log) { log.writeOut(); }
 
 }  // namespace keldo

@@ -37,7 +37,7 @@ public:
     ~OutputLog();
 
     bool isOpen() const;
-    // How many records writeRecord has written since the log was last started; kept after it
+    // How many records appendAlias has written since the log was last started; kept after it
     // closes.
     std::uint64_t recordsWritten() const { return records_; }
     // The file as it was found on the disk, its folders and name in their own case; empty on the
@@ -55,15 +55,12 @@ public:
     // Writes `lines`, each with CR LF, in one piece. Raises error::illegalFunctionCall when the
     // log is not open, rather than write into a closed file.
     void writeLines(std::initializer_list<std::string_view> lines);
-    // Writes one record, an alias text, as writeLines does, and counts it.
-    void writeRecord(std::string_view aliasText);
-    // Writes out the buffer (cutting the file first if that is still pending) and closes. The log
-    // is closed even when the write-out fails and raises its run error.
-    void close();
-    // Writes out the buffer as close does, but the log stays open. A failing write-out closes it.
-    void flush();
 
 private:
+    friend void appendAlias(OutputLog& log, std::string_view aliasText);
+    friend void closeOutputLog(OutputLog& log);
+    friend void flushOutputLog(OutputLog& log);
+
     // Puts `bytes` into the buffer, writing it out whenever a byte no longer fits; a character
     // device gets them at once.
     void put(std::string_view bytes);

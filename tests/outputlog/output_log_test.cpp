@@ -267,7 +267,7 @@ TEST_F(OutputLogTest, TheCutStartsTheFileAtItsFirstByteWhereverTheOffsetWas) {
     OutputLog log;
     log.startOnFile(OpenFile{fd}, true, false, "OUT.TXT");
     log.writeLines({"Ann Lee"});
-    log.close();
+    closeOutputLog(log);
     const std::string written = scratch_.read("OUT.TXT");
     ASSERT_EQ(written.find('\0'), std::string::npos)
         << "NUL bytes: the record starts at byte " << written.find_first_not_of('\0');
