@@ -1,17 +1,16 @@
-// The output file: the run's only lasting product. A header line, a rule line, then one alias a
-// line, CR LF line ends, written through a 512-byte buffer.
+// Writing the output file, the run's only lasting product: a line at a time with CR LF line ends,
+// through a 512-byte buffer, until the close. Which file it is, and its first two lines, are
+// output_target.h's.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/open_file.h"
-#include "base/text_encoding.h"
 
 namespace keldo {
 
@@ -26,6 +25,7 @@ protected:
 };
 
 constexpr std::size_t outputBufferSize = 512;
+constexpr std::string_view outputLineEnd = "\r\n";  // the end of every line of the file
 
 class OutputLog {
 public:
@@ -44,8 +44,8 @@ public:
     // SCRN: and CONS: devices. Kept after the log closes.
     const std::string& path() const { return path_; }
 
-    // The log's own operations, for openOutputLog, appendAlias and closeOutputLog below (the
-    // operations the rest of the program calls). Each start closes what was open, unwritten.
+    // How openOutputLog (output_target.h) starts the log on what it chose, and writes its first
+    // lines. Each start closes what was open, unwritten.
     // On the SCRN: and CONS: devices: every line goes to `screen`.
     void startOnScreen(LineSink& screen);
     // On `file`; `cutFirst`: the file is cut to nothing before the first write-out (an ordinary
@@ -81,47 +81,6 @@ private:
     std::size_t held_ = 0;
     std::uint64_t records_ = 0;
 };
-
-// The output file name formed from the command tail: taken up to a CR or NUL, leading blanks
-// dropped, a-z upper-cased, "NAMES.TXT" when nothing is left. Inner and trailing blanks stay.
-std::string formOutputFileName(std::string_view commandTail);
-
-// The rule line under the header, without its line end: 79 horizontal lines and a space, as the
-// bytes C4h of code page 437 or as the character U+2500 in UTF-8 (three bytes each), so that the
-// file is all in the encoding of the records under it.
-std::string ruleText(TextEncoding encoding);
-
-// The encoding of the rule line of a file that begins with `start` (its first 300 bytes or all of
-// it, if shorter): the line after the first CR LF, in either form ruleText gives; empty when that
-// line is neither (a file KELDO did not start, or one cut short).
-std::optional<TextEncoding> ruleLineEncoding(std::string_view start);
-
-// What the records will be: bytes of `encoding`, and whether every one of them is ASCII (true of a
-// list of ASCII words), which reads alike in both encodings.
-struct RecordEncoding {
-    // Implicit: a plain encoding stands for records that may hold any of its bytes.
-    RecordEncoding(TextEncoding encoding = TextEncoding::cp437, bool ascii = false) : encoding(encoding), ascii(ascii) {}
-    TextEncoding encoding;
-    bool ascii;
-};
-
-// Forms the name, opens the file (or device) and writes the header and the rule line of
-// `records.encoding`; returns the name as formed, which is what the title screen shows. The file is found
-// as lookUpName finds a name to write: folders and an existing file in any case, a new file named
-// as formed. Refuses, without touching them, the word list file that `wordListFile` holds open (in
-// whatever spelling or link it is named) and a file whose owner has no write permission, whoever
-// runs the program. An existing file keeps its content until the first write-out. The SCRN: and
-// CONS: devices write to `screen`; a character device is written unbuffered and never cut.
-//
-// An ordinary file is locked from the open to the close (base/file_lock.h), so that one run at a
-// time writes it: a file another run holds is refused with error::permissionDenied, its holder
-// named in the detail, before it is cut or written. Devices and FIFOs are not locked.
-//
-// With `append` the file is never cut: the records go after what it holds, and the header and the
-// rule line are written only to a file that is new or empty. A file whose rule line is in the
-// other encoding is refused (Refusal) before anything is written, unless the records are ASCII.
-std::string openOutputLog(OutputLog& log, std::string_view commandTail, const OpenFile& wordListFile,
-                          LineSink& screen, RecordEncoding records = {}, bool append = false);
 
 // Appends one alias text and CR LF. Valid only while the log is open: raises error::illegalFunctionCall
 // otherwise, rather than write into a closed file.

@@ -29,6 +29,7 @@
 #include "base/open_file.h"
 #include "base/run_error.h"
 #include "outputlog/output_log.h"
+#include "outputlog/output_target.h"
 #include "support/call_deadline.h"
 #include "support/child_process.h"
 #include "support/disk_layout.h"

@@ -11,6 +11,7 @@
 #include "console/text_console.h"
 #include "generator/alias.h"
 #include "outputlog/output_log.h"
+#include "outputlog/output_target.h"
 #include "screens/console_lines.h"
 #include "screens/selection_page.h"
 #include "screens/title_screen.h"
