@@ -154,4 +154,10 @@ void closeOutputLog(OutputLog& log) {
 
 void flushOutputLog(OutputLog& log) { log.writeOut(); }
 
+void setSendCommitHook(OutputLog& log, SendCommitHook& hook) { log.commitHook_ = &hook; }
+
+void commitSend(OutputLog& log) {
+    if (log.commitHook_ != nullptr) log.commitHook_->sendCommitted(log);
+}
+
 }  // namespace keldo

@@ -24,6 +24,20 @@ protected:
     ~LineSink() = default;
 };
 
+class OutputLog;
+
+// What a frame does when a send is committed: the records of one send (a letter's alias, or every
+// alias of the page that Z sent) are in the log, and the screen has not yet shown the send's
+// marks. (A plain interface: the page's waits cannot pass through the C++ library's function
+// wrappers.)
+class SendCommitHook {
+public:
+    virtual void sendCommitted(OutputLog& log) = 0;
+
+protected:
+    ~SendCommitHook() = default;
+};
+
 constexpr std::size_t outputBufferSize = 512;
 constexpr std::string_view outputLineEnd = "\r\n";  // the end of every line of the file
 
@@ -60,6 +74,8 @@ private:
     friend void appendAlias(OutputLog& log, std::string_view aliasText);
     friend void closeOutputLog(OutputLog& log);
     friend void flushOutputLog(OutputLog& log);
+    friend void setSendCommitHook(OutputLog& log, SendCommitHook& hook);
+    friend void commitSend(OutputLog& log);
 
     // Puts `bytes` into the buffer, writing it out whenever a byte no longer fits; a character
     // device gets them at once.
@@ -80,6 +96,7 @@ private:
     std::array<char, outputBufferSize> buffer_{};
     std::size_t held_ = 0;
     std::uint64_t records_ = 0;
+    SendCommitHook* commitHook_ = nullptr;  // the frame's, kept across starts and closes
 };
 
 // Appends one alias text and CR LF. Valid only while the log is open: raises error::illegalFunctionCall
@@ -94,5 +111,14 @@ void closeOutputLog(OutputLog& log);
 // open. For a frame that keeps the file elsewhere as it grows (the page stores it at each key
 // wait). A failing write-out closes the log and raises its run error, as at the close.
 void flushOutputLog(OutputLog& log);
+
+// Has commitSend call `hook` from now on, across the log's starts and closes: the frame sets it
+// before the main sequence, and `hook` outlives the log's sends.
+void setSendCommitHook(OutputLog& log, SendCommitHook& hook);
+
+// Commits one send: the page calls it once the send's records are appended and before the screen
+// shows its marks, and never for a key that sends nothing. Calls the hook set on `log`, if any;
+// a run error it raises is the send's.
+void commitSend(OutputLog& log);
 
 }  // namespace keldo

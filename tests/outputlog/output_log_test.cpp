@@ -247,6 +247,29 @@ TEST_F(OutputLogTest, FileIsNamedAsFormed) {
     }
 }
 
+// A commit calls the frame's hook with the log, whatever the log was started on since the hook
+// was set; with none set it does nothing, and writes nothing out.
+TEST_F(OutputLogTest, ACommitCallsTheHookSetOnTheLog) {
+    struct Calls final : SendCommitHook {
+        std::vector<const OutputLog*> logs;
+        void sendCommitted(OutputLog& log) override { logs.push_back(&log); }
+    } hook;
+    OutputLog log;
+    openOutputLog(log, "out.txt", wordList_, screen_);
+    appendAlias(log, "Ann Lee");
+    commitSend(log);
+    EXPECT_EQ(scratch_.read("OUT.TXT"), "") << "a commit without a hook wrote the log out";
+    setSendCommitHook(log, hook);
+    commitSend(log);
+    EXPECT_EQ(hook.logs, std::vector<const OutputLog*>{&log});
+    closeOutputLog(log);
+    openOutputLog(log, "scrn:", wordList_, screen_);
+    commitSend(log);
+    EXPECT_EQ(hook.logs, (std::vector<const OutputLog*>{&log, &log})) << "the hook went with the close or the start";
+    closeOutputLog(log);
+    EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({"Ann Lee"}));
+}
+
 TEST_F(OutputLogTest, ExistingContentIsReplacedOnlyAtTheFirstWriteOut) {
     const std::string old(2000, 'o');
     scratch_.write("OUT.TXT", old);
