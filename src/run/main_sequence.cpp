@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "generator/alias.h"
+#include "outputlog/output_target.h"
 #include "screens/title_screen.h"
 #include "wordlist/list_file.h"
 

@@ -17,21 +17,27 @@ char slotLetter(int slot) { return static_cast<char>('A' + slot - 1); }
 void sendOne(TextConsole& console, SelectionPage& page, OutputLog& log, int slot) {
     PageSlot& entry = page.slots[static_cast<std::size_t>(slot - 1)];
     if (entry.sent) return;
-    // Written before it is marked: a failing write leaves the slot unmarked.
+    // Written and committed before it is marked: a failing write leaves the slot unmarked.
     appendAlias(log, entry.aliasText);
+    commitSend(log);
     markSlot(console, slot);
     entry.sent = true;
 }
 
+// One send of every slot not sent yet. The marks drawn on the way show at the next key wait,
+// after the commit.
 void sendAll(TextConsole& console, SelectionPage& page, OutputLog& log) {
+    bool sentAny = false;
     for (int slot = 1; slot <= pageSlots; ++slot) {
         PageSlot& entry = page.slots[static_cast<std::size_t>(slot - 1)];
         markSlot(console, slot);
         if (!entry.sent) {
             appendAlias(log, entry.aliasText);
             entry.sent = true;
+            sentAny = true;
         }
     }
+    if (sentAny) commitSend(log);
 }
 
 }  // namespace

@@ -42,7 +42,8 @@ enum class Command { newPage, leave };
 // Composes sixteen aliases into the page and shows them, then draws the red bar on row 22.
 void fillPage(TextConsole& console, SelectionPage& page, const WordList& words, RandomSource& random);
 
-// Reads keys and carries out send one and send all until a key asks for a new page or Esc.
+// Reads keys and carries out send one and send all until a key asks for a new page or Esc. Each
+// send that appends records is committed (commitSend) before the screen shows its marks.
 Command waitForCommand(TextConsole& console, SelectionPage& page, OutputLog& log);
 
 // Draws slot k's letter and a blank in markColours at row k + 5.

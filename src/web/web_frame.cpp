@@ -21,6 +21,7 @@
 #include "run/run_report.h"
 #include "run/screen_ends.h"
 #include "outputlog/output_log.h"
+#include "outputlog/output_target.h"
 #include "web/address_options.h"
 #include "web/page.h"
 #include "web/stored_output.h"

@@ -29,8 +29,10 @@
 #include "base/open_file.h"
 #include "base/run_error.h"
 #include "outputlog/output_log.h"
+#include "outputlog/output_target.h"
 #include "support/call_deadline.h"
 #include "support/child_process.h"
+#include "support/child_run.h"
 #include "support/disk_layout.h"
 #include "support/scratch_dir.h"
 
@@ -48,6 +50,11 @@ struct RecordedLines final : LineSink {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ChildEnd;
+using test::childNotPermitted;
+using test::childSetUpFailed;
+using test::childThrew;
+using test::inChild;
 using test::ScratchDir;
 
 const std::string headerLines = "Output from KELDO v2.0, by Jorv Quembrix & Tobb Dallvek\r\n" +
@@ -57,70 +64,6 @@ std::string logContent(const std::vector<std::string>& records) {
     std::string content = headerLines;
     for (const std::string& record : records) content += record + "\r\n";
     return content;
-}
-
-// Exit codes of a child that did not end by a run error.
-constexpr int childSetUpFailed = 250;
-constexpr int childNotPermitted = 251;
-constexpr int childThrew = 252;
-// Not an exit code: the child had not ended by the deadline, and was killed.
-constexpr int childTimedOut = 2000;
-
-struct ChildEnd {
-    int code = -1;       // the run error the body raised, 0 for none, or one of the codes above
-    std::string report;  // what the body put into its report
-};
-
-// Runs `body(report)` in a child process and gives its end. A run error escaping the body becomes
-// the exit code, so a test can see which error a process-wide setting (a limit, a user) led to.
-// A child that has not ended within 20 seconds is killed.
-template <class Body>
-ChildEnd inChild(Body body) {
-    int channel[2];
-    if (::pipe2(channel, O_CLOEXEC) != 0) return {};
-    test::ChildProcess child{::fork()};
-    if (child.pid() < 0) return {};
-    if (child.pid() == 0) {
-        ::close(channel[0]);
-        std::string report;
-        int code = 0;
-        try {
-            code = body(report);
-        } catch (const RunError& failure) {
-            code = failure.number;
-        } catch (...) {
-            code = childThrew;
-        }
-        std::string_view left = report;
-        while (!left.empty()) {
-            const ssize_t written = ::write(channel[1], left.data(), left.size());
-            if (written <= 0) break;
-            left.remove_prefix(static_cast<std::size_t>(written));
-        }
-        ::_exit(code);
-    }
-    ::close(channel[1]);
-    const OpenFile from{channel[0]};
-    const Deadline deadline(20000);
-    ChildEnd end;
-    char bytes[4096];
-    for (;;) {
-        pollfd readable{from.fd(), POLLIN, 0};
-        const int ready = ::poll(&readable, 1, deadline.leftMs());
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) break;
-        const ssize_t got = ::read(from.fd(), bytes, sizeof bytes);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        end.report.append(bytes, static_cast<std::size_t>(got));
-    }
-    const std::optional<int> status = child.waitForExit(deadline.leftMs());
-    if (!status) {
-        end.code = childTimedOut;
-    } else {
-        end.code = WIFEXITED(*status) ? WEXITSTATUS(*status) : 1000 + WTERMSIG(*status);
-    }
-    return end;
 }
 
 // In a child: gives up root for the user and group nobody, who owns `directory`, so that
@@ -246,6 +189,29 @@ TEST_F(OutputLogTest, FileIsNamedAsFormed) {
     }
 }
 
+// A commit calls the frame's hook with the log, whatever the log was started on since the hook
+// was set; with none set it does nothing, and writes nothing out.
+TEST_F(OutputLogTest, ACommitCallsTheHookSetOnTheLog) {
+    struct Calls final : SendCommitHook {
+        std::vector<const OutputLog*> logs;
+        void sendCommitted(OutputLog& log) override { logs.push_back(&log); }
+    } hook;
+    OutputLog log;
+    openOutputLog(log, "out.txt", wordList_, screen_);
+    appendAlias(log, "Ann Lee");
+    commitSend(log);
+    EXPECT_EQ(scratch_.read("OUT.TXT"), "") << "a commit without a hook wrote the log out";
+    setSendCommitHook(log, hook);
+    commitSend(log);
+    EXPECT_EQ(hook.logs, std::vector<const OutputLog*>{&log});
+    closeOutputLog(log);
+    openOutputLog(log, "scrn:", wordList_, screen_);
+    commitSend(log);
+    EXPECT_EQ(hook.logs, (std::vector<const OutputLog*>{&log, &log})) << "the hook went with the close or the start";
+    closeOutputLog(log);
+    EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({"Ann Lee"}));
+}
+
 TEST_F(OutputLogTest, ExistingContentIsReplacedOnlyAtTheFirstWriteOut) {
     const std::string old(2000, 'o');
     scratch_.write("OUT.TXT", old);
@@ -267,7 +233,7 @@ TEST_F(OutputLogTest, TheCutStartsTheFileAtItsFirstByteWhereverTheOffsetWas) {
     OutputLog log;
     log.startOnFile(OpenFile{fd}, true, false, "OUT.TXT");
     log.writeLines({"Ann Lee"});
-    log.close();
+    closeOutputLog(log);
     const std::string written = scratch_.read("OUT.TXT");
     ASSERT_EQ(written.find('\0'), std::string::npos)
         << "NUL bytes: the record starts at byte " << written.find_first_not_of('\0');

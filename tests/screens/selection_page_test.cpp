@@ -11,6 +11,7 @@
 #include "console/text_console.h"
 #include "generator/alias.h"
 #include "outputlog/output_log.h"
+#include "outputlog/output_target.h"
 #include "screens/console_lines.h"
 #include "screens/selection_page.h"
 #include "screens/title_screen.h"
@@ -188,6 +189,84 @@ TEST_F(SelectionPageTest, AFailedSendLeavesItsSlotUnmarked) {
         EXPECT_EQ(failure.number, error::deviceIoError);
     }
     expectMarked({1});
+}
+
+// What the log and the screen were at each commit of a send: the records in the log, and each
+// slot's mark as columns 1 and 2 of its row showed it, 'M' in the mark's colours, '.' in the
+// aliases', '?' anything else.
+struct CommitWatch final : SendCommitHook {
+    struct Seen {
+        std::uint64_t records;
+        std::string marks;
+        bool operator==(const Seen&) const = default;
+    };
+
+    CommitWatch(const TextConsole& console, const OutputLog& log) : console(console), log(log) {}
+
+    void sendCommitted(OutputLog& committed) override {
+        EXPECT_EQ(&committed, &log) << "the hook was handed another log";
+        Seen seen{committed.recordsWritten(), ""};
+        for (int slot = 1; slot <= pageSlots; ++slot) {
+            const std::uint8_t first = console.model().cell(slot + 5, 1).colour;
+            const std::uint8_t second = console.model().cell(slot + 5, 2).colour;
+            seen.marks += first != second ? '?' : first == whiteOnRed ? 'M' : first == whiteOnBlue ? '.' : '?';
+        }
+        calls.push_back(seen);
+    }
+
+    const TextConsole& console;
+    const OutputLog& log;
+    std::vector<Seen> calls;
+};
+
+std::ostream& operator<<(std::ostream& out, const CommitWatch::Seen& seen) {
+    return out << "{" << seen.records << " records, marks " << seen.marks << "}";
+}
+
+// Each send is committed once: a letter after its alias is in the log and before its slot is
+// marked; Z after the loop that marks every slot and appends the unsent ones, its marks shown at
+// the next key wait. A key that sends nothing commits nothing.
+TEST_F(SelectionPageTest, EachSendIsCommittedOnceWithItsRecordsInTheLogBeforeItsMarkShows) {
+    const std::string none(pageSlots, '.'), all(pageSlots, 'M');
+    struct Case {
+        std::string keys;
+        std::vector<CommitWatch::Seen> calls;
+    };
+    const Case cases[] = {
+        {"c\x1b", {{1, none}}},
+        {"cCc\x1b", {{1, none}}},
+        {"ca\x1b", {{1, none}, {2, "..M............."}}},
+        {"pA\x1b", {{1, none}, {2, "...............M"}}},
+        {"Z\x1b", {{16, all}}},
+        {"cZ\x1b", {{1, none}, {16, all}}},
+        {"ZzaP\x1b", {{16, all}}},
+        {"\x1b", {}},
+        {"q", {}},
+    };
+    CommitWatch watch(console_, log_);
+    setSendCommitHook(log_, watch);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "keys " << testing::PrintToString(c.keys));
+        closeOutputLog(log_);
+        openOutputLog(log_, "", wordListFile_, consoleLines_);
+        fillPage(console_, page_, words_, random_);
+        watch.calls.clear();
+        waitFor(c.keys);
+        EXPECT_EQ(watch.calls, c.calls);
+    }
+}
+
+// A send whose write fails is not committed.
+TEST_F(SelectionPageTest, AFailedSendIsNotCommitted) {
+    CommitWatch watch(console_, log_);
+    setSendCommitHook(log_, watch);
+    for (const std::string_view key : {"c", "Z"}) {
+        SCOPED_TRACE(testing::Message() << "key " << key);
+        fillPage(console_, page_, words_, random_);
+        log_.startOnFile(OpenFile{::open("/dev/full", O_WRONLY | O_CLOEXEC)}, false, true, "FULL");
+        EXPECT_THROW(waitFor(key), RunError);
+        EXPECT_TRUE(watch.calls.empty());
+    }
 }
 
 TEST_F(SelectionPageTest, LongLinesScrollThePageButMarksStayOnTheSlotRows) {
