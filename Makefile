@@ -9,14 +9,16 @@ build:
 	cmake --preset default
 	cmake --build --preset default --parallel $(JOBS)
 
-# Builds the program alone and runs it on the shipped sample list in a scratch folder, so that
-# NAMES.TXT lands in build/run.
+# Runs the program of the default build, which make test builds and tests, on the shipped sample
+# list in a scratch folder, so that NAMES.TXT lands in build/run. It builds the program alone if
+# it is not built yet; after make test it starts at once.
 run:
-	cmake --preset program
-	cmake --build --preset program --parallel $(JOBS)
+	bash .ci/install-packages
+	cmake --preset default
+	cmake --build --preset default --parallel $(JOBS) --target keldo
 	mkdir -p build/run
 	cp data/KELDO.DAT build/run/KELDO.DAT
-	cd build/run && ../program/keldo
+	cd build/run && ../default/keldo
 
 test:
 	bash .ci/install-packages

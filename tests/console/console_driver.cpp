@@ -23,9 +23,11 @@
 #include "base/run_error.h"
 #include "console/linux/terminal_session.h"
 #include "console/text_console.h"
+#include "support/hex_bytes.h"
 
 namespace {
 
+using keldo::hex;
 using keldo::TextConsole;
 
 void drawGlyphs(TextConsole& console) {
@@ -85,16 +87,6 @@ void fillPage(TextConsole& console, std::minstd_rand& random) {
     }
     console.setColours(0, 4);
     console.printText(std::string(80, ' '));
-}
-
-std::string hex(const std::string& key) {
-    std::string text;
-    char digits[4];
-    for (unsigned char byte : key) {
-        std::snprintf(digits, sizeof digits, "%s%02x", text.empty() ? "" : " ", byte);
-        text += digits;
-    }
-    return text;
 }
 
 int run(keldo::TerminalSession& terminal, const std::string& mode, const char* keyLog) {

@@ -4,9 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "support/hex_bytes.h"
 
 namespace keldo {
 namespace {
@@ -14,16 +15,6 @@ namespace {
 using Keys = std::vector<std::string>;
 
 std::string scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
-
-std::string hex(const std::string& bytes) {
-    std::string text;
-    char digits[4];
-    for (unsigned char byte : bytes) {
-        std::snprintf(digits, sizeof digits, "%02x ", byte);
-        text += digits;
-    }
-    return text;
-}
 
 std::string describe(const Keys& keys) {
     std::string text = "{";

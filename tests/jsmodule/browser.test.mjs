@@ -3,7 +3,7 @@
 // own on 127.0.0.1; the aliases the page shows are those of keldo -n.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { existsSync, readFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
@@ -66,14 +66,28 @@ after(async () => {
   scratch.remove();
 });
 
+// Chromium's profile, and the home, configuration, cache and temporary folders where it writes
+// the rest (crash reports, caches), all in the scratch folder, which goes with it.
+function browserFolders() {
+  const folders = {
+    HOME: join(scratch.path, "home"),
+    XDG_CONFIG_HOME: join(scratch.path, "home", ".config"),
+    XDG_CACHE_HOME: join(scratch.path, "home", ".cache"),
+    TMPDIR: join(scratch.path, "tmp"),
+  };
+  for (const folder of Object.values(folders)) mkdirSync(folder, { recursive: true });
+  return { profile: join(scratch.path, "profile"), environment: { ...process.env, ...folders } };
+}
+
 // The page's DOM once it has run, as headless Chromium dumps it. Chromium and every process it
 // starts share a process group, which is killed when the dump is in or the deadline passes.
 async function dumpedPage(url) {
+  const { profile, environment } = browserFolders();
   const browser = spawn(
     chromium,
-    ["--headless", "--no-sandbox", "--disable-gpu", `--user-data-dir=${join(scratch.path, "profile")}`,
+    ["--headless", "--no-sandbox", "--disable-gpu", `--user-data-dir=${profile}`,
       "--virtual-time-budget=10000", "--dump-dom", url],
-    { detached: true, stdio: ["ignore", "pipe", "ignore"] },
+    { detached: true, env: environment, stdio: ["ignore", "pipe", "ignore"] },
   );
   let dom = "";
   browser.stdout.on("data", (chunk) => {

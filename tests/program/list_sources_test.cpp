@@ -31,11 +31,16 @@ const std::string header = "Output from KELDO v2.0, by Jorv Quembrix & Tobb Dall
 // A list with items of every kind the reader knows: markers, quotes, a comma list, blanks.
 const std::string mixedList = tenWordList + "\"Grey, Owl\"\r\n  Pale  \r\nDusk,Dawn*,Frost.\r\n\tTab\r\n";
 
-// Runs `command` (a line for bash, with keldo as "$K" and the list file as "$L") in `directory`.
+using Clock = std::chrono::steady_clock;
+
+// Runs `command` (a line for bash, with keldo as "$K" and the list file as "$L") in `directory`,
+// ended with all it started at `deadline` if it has not ended by then.
 test::ProgramResult inShell(const test::ScratchDir& directory, const std::string& command, const std::string& list,
-                            const std::string& input = "") {
+                            const std::string& input, Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::seconds>(deadline - Clock::now());
     return test::runProgram("/bin/bash", directory.path(),
-                            {"-c", "K=\"$0\" L=\"$1\"; " + command, test::keldoProgram().string(), list}, input);
+                            {"-c", "K=\"$0\" L=\"$1\"; " + command, test::keldoProgram().string(), list}, input,
+                            {}, std::max(left, std::chrono::seconds(0)));
 }
 
 // The plain text of a screen run without the title's line that names the list.
@@ -47,6 +52,9 @@ std::string withoutListName(const std::string& screens) {
 }
 
 TEST(ListSources, EachWayToGiveTheListGivesWhatTheFileGives) {
+    // The runs take a second or two together: a run that hangs (a FIFO nobody opens) fails the
+    // test at this deadline, well within ctest's, and is ended with whatever it started.
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
     test::ScratchDir dir;
     dir.write("words.txt", mixedList);
     struct Way {
@@ -67,7 +75,8 @@ TEST(ListSources, EachWayToGiveTheListGivesWhatTheFileGives) {
             SCOPED_TRACE(std::string(way.name) + ", " + arguments);
             std::string command = way.command;
             command.replace(command.find("ARGS"), 4, arguments);
-            const test::ProgramResult result = inShell(dir, command, "words.txt");
+            const test::ProgramResult result = inShell(dir, command, "words.txt", "", deadline);
+            ASSERT_FALSE(result.timedOut) << "not ended by the test's deadline: " << result.errors;
             EXPECT_EQ(result.exitCode, 0) << result.errors;
             EXPECT_EQ(result.errors, "");
             if (!fromFile) {
@@ -86,7 +95,8 @@ TEST(ListSources, EachWayToGiveTheListGivesWhatTheFileGives) {
         SCOPED_TRACE(way.name);
         std::string command = way.command;
         command.replace(command.find("ARGS"), 4, "--at 12:34:56");
-        const test::ProgramResult result = inShell(dir, command, "words.txt", "cz\x1b");
+        const test::ProgramResult result = inShell(dir, command, "words.txt", "cz\x1b", deadline);
+        ASSERT_FALSE(result.timedOut) << "not ended by the test's deadline: " << result.errors;
         EXPECT_EQ(result.exitCode, 0) << result.errors;
         const std::string file = dir.read("NAMES.TXT");
         std::filesystem::remove(dir / "NAMES.TXT");

@@ -123,12 +123,12 @@ TEST(ProgramEnds, WithBothStreamsRedirectedTheScreensArePlainTextWithCrLf) {
 // Starts keldo in `directory` with the standard descriptors `closed` closed, as a parent that
 // closed them would; standard input is the file KEYS of the folder when it exists, standard
 // output the file SCREENS, standard error /dev/null.
-pid_t startWithClosedDescriptors(const std::filesystem::path& directory, std::initializer_list<int> closed) {
+test::ChildProcess startWithClosedDescriptors(const std::filesystem::path& directory, std::initializer_list<int> closed) {
     const std::string program = test::keldoProgram().string();
     const std::string keys = (directory / "KEYS").string();
     const std::string screens = (directory / "SCREENS").string();
-    const pid_t child = ::fork();
-    if (child == 0) {
+    test::ChildProcess child = test::ChildProcess::fork();
+    if (child.inChild()) {
         const int null = ::open("/dev/null", O_RDWR);
         for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
         ::close(null);
@@ -202,12 +202,12 @@ TEST(ProgramEnds, ARunErrorWithStandardErrorClosedEndsWithItsReport) {
 
 // Starts keldo in `directory` with the file KEYS as standard input and `output` as standard
 // output, and `tail` as its command tail and `term` as its TERM when given.
-pid_t startWithOutput(const std::filesystem::path& directory, int output, const char* tail = nullptr,
-                      const char* term = nullptr) {
+test::ChildProcess startWithOutput(const std::filesystem::path& directory, int output, const char* tail = nullptr,
+                                  const char* term = nullptr) {
     const std::string program = test::keldoProgram().string();
     const std::string keys = (directory / "KEYS").string();
-    const pid_t child = ::fork();
-    if (child == 0) {
+    test::ChildProcess child = test::ChildProcess::fork();
+    if (child.inChild()) {
         const int keysFd = ::open(keys.c_str(), O_RDONLY);
         const int null = ::open("/dev/null", O_WRONLY);
         if (keysFd < 0 || null < 0 || ::chdir(directory.c_str()) != 0) ::_exit(126);

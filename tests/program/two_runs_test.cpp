@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/open_file.h"
@@ -283,13 +284,13 @@ TEST(TwoRuns, RunsStartedAtOnceNeverMixTheirRecords) {
         int start[2];
         ASSERT_EQ(::pipe2(start, O_CLOEXEC), 0);
         OpenFile startLine{start[1]};
-        std::vector<std::unique_ptr<test::ChildProcess>> children;
+        std::vector<test::ChildProcess> children;
         for (int run = 0; run < runs; ++run) {
             const std::string program = test::keldoProgram().string();
             const std::string at = "01:00:0" + std::to_string(run);
             const std::string errors = (dir / ("ERRORS" + std::to_string(run))).string();
-            const pid_t pid = ::fork();
-            if (pid == 0) {
+            test::ChildProcess child = test::ChildProcess::fork();
+            if (child.inChild()) {
                 ::close(start[1]);
                 char ignored;
                 while (::read(start[0], &ignored, 1) < 0 && errno == EINTR) {
@@ -308,8 +309,7 @@ TEST(TwoRuns, RunsStartedAtOnceNeverMixTheirRecords) {
                 }
                 ::_exit(127);
             }
-            children.push_back(std::make_unique<test::ChildProcess>(pid));
-            ASSERT_GT(pid, 0);
+            children.push_back(std::move(child));
         }
         ::close(start[0]);
         startLine.close();
@@ -317,7 +317,7 @@ TEST(TwoRuns, RunsStartedAtOnceNeverMixTheirRecords) {
         std::vector<int> through;
         for (int run = 0; run < runs; ++run) {
             SCOPED_TRACE(testing::Message() << "run " << run);
-            const std::optional<int> status = children[static_cast<std::size_t>(run)]->waitForExit(30000);
+            const std::optional<int> status = children[static_cast<std::size_t>(run)].waitForExit(30000);
             ASSERT_TRUE(status && WIFEXITED(*status)) << "did not end";
             const std::string errors = dir.read("ERRORS" + std::to_string(run));
             if (WEXITSTATUS(*status) == 0) {

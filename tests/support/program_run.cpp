@@ -7,12 +7,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <stdexcept>
 
 #include "base/quoted.h"
+#include "support/child_process.h"
 
 namespace keldo::test {
 
@@ -58,11 +61,9 @@ ProgramResult runProgram(const std::filesystem::path& programPath, const std::fi
         ~PutBack() { ::sigaction(SIGPIPE, &found, nullptr); }
     } putBack{found};
 
-    const pid_t child = ::fork();
-    if (child < 0) throw std::runtime_error("fork failed");
-    if (child == 0) {
+    ChildProcess child = ChildProcess::forkGroup();
+    if (child.inChild()) {
         ::sigaction(SIGPIPE, &found, nullptr);
-        ::setpgid(0, 0);
         // Without a controlling terminal: nothing the program does reaches the terminal the tests
         // run in, and a run that would take its keys there finds none.
         const int terminal = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -82,8 +83,6 @@ ProgramResult runProgram(const std::filesystem::path& programPath, const std::fi
         ::execvp(program.c_str(), argv.data());
         ::_exit(127);
     }
-    // Its own process group, set on both sides so that the kill below finds it whichever runs first.
-    ::setpgid(child, child);
     ::close(in[0]);
     ::close(out[1]);
     ::close(err[1]);
@@ -122,23 +121,20 @@ ProgramResult runProgram(const std::filesystem::path& programPath, const std::fi
         }
     }
     if (inputFd >= 0) ::close(inputFd);
-    if (openOutputs > 0) ::kill(-child, SIGKILL);
+    // The guard ends whatever the program started and left behind, once the program has ended.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const std::optional<int> status = child.waitForExit(openOutputs > 0 ? 0 : static_cast<int>(std::max<long>(0, left.count())));
     for (int fd : {out[0], err[0]}) {
         if (fd >= 0) ::close(fd);
     }
-    // Whatever it started and left behind goes with it. The child is waited for without being
-    // reaped, so that no other process can take its group's number before the group is killed.
-    for (siginfo_t ended{}; std::chrono::steady_clock::now() < deadline; ::usleep(10 * 1000)) {
-        ended.si_pid = 0;
-        if (::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 && errno != EINTR) break;
-        if (ended.si_pid == child) break;
+    result.timedOut = openOutputs > 0 || !status;
+    if (!status) {
+        result.signal = SIGKILL;
+    } else if (WIFEXITED(*status)) {
+        result.exitCode = WEXITSTATUS(*status);
+    } else if (WIFSIGNALED(*status)) {
+        result.signal = WTERMSIG(*status);
     }
-    ::kill(-child, SIGKILL);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     return result;
 }
 

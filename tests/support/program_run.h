@@ -12,10 +12,11 @@
 namespace keldo::test {
 
 struct ProgramResult {
-    int exitCode = -1;    // the exit status, or -1 when the program died by a signal
-    int signal = 0;       // the signal that ended it, if any
-    std::string output;   // everything written to standard output
-    std::string errors;   // everything written to standard error
+    int exitCode = -1;      // the exit status, or -1 when the program died by a signal
+    int signal = 0;         // the signal that ended it, if any
+    std::string output;     // everything written to standard output
+    std::string errors;     // everything written to standard error
+    bool timedOut = false;  // the time limit passed before the run ended and closed its outputs
 };
 
 // The path of the keldo program under test.
@@ -28,7 +29,8 @@ std::string builtSampleList();
 // Runs `program` (a path, or a name looked up in PATH) with `arguments` in `directory`, `input` as
 // its standard input (then its end), and extra environment entries NAME=VALUE, without a
 // controlling terminal. Gives up after `timeLimit` and kills it with whatever it started in its
-// process group; what it started and left running when it ended is killed too.
+// process group; what it started and left running when it ended is killed too, and so is all of
+// it when the test process ends first, however it ends (ChildProcess::forkGroup).
 ProgramResult runProgram(const std::filesystem::path& program, const std::filesystem::path& directory,
                          const std::vector<std::string>& arguments, const std::string& input = "",
                          const std::vector<std::string>& environment = {},

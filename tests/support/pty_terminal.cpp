@@ -18,6 +18,7 @@
 #include <vterm.h>
 
 #include "console/utf8_text.h"
+#include "support/child_process.h"
 
 extern char** environ;
 
@@ -180,11 +181,13 @@ PtyTerminal::PtyTerminal(PtyOptions options) : rows_(options.rows), columns_(opt
     int statusPipe[2] = {-1, -1};
     if (options.jobControl && ::pipe2(statusPipe, O_CLOEXEC) != 0) failSetUp("pipe");
 
+    const pid_t test = ::getpid();
     pid_t child = ::fork();
     if (child < 0) failSetUp("fork");
     if (child == 0) {
         // The child: a session of its own with the terminal as its controlling terminal, the
-        // signal state of a fresh login, then the program.
+        // signal state of a fresh login, then the program; killed should the test end first.
+        endWithParent(test);
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -198,6 +201,7 @@ PtyTerminal::PtyTerminal(PtyOptions options) : rows_(options.rows), columns_(opt
             // and reports each change of its state (stopped, continued, ended) on the pipe.
             ::signal(SIGHUP, SIG_IGN);
             ::signal(SIGTTOU, SIG_IGN);
+            const pid_t leader = ::getpid();
             pid_t job = ::fork();
             if (job < 0) ::_exit(127);
             if (job > 0) {
@@ -215,6 +219,7 @@ PtyTerminal::PtyTerminal(PtyOptions options) : rows_(options.rows), columns_(opt
                 }
                 (void)ignored;
             }
+            endWithParent(leader);
             ::setpgid(0, 0);
             ::tcsetpgrp(terminal, ::getpid());
             ::signal(SIGHUP, SIG_DFL);
@@ -237,7 +242,14 @@ PtyTerminal::PtyTerminal(PtyOptions options) : rows_(options.rows), columns_(opt
         ::close(statusPipe[1]);
         statusReader_ = statusPipe[0];
         pid_t job = -1;
-        if (::read(statusReader_, &job, sizeof job) != static_cast<ssize_t>(sizeof job)) failSetUp("start the job");
+        if (::read(statusReader_, &job, sizeof job) != static_cast<ssize_t>(sizeof job)) {
+            // No destructor runs after a failed constructor: the stand-in shell is ended here.
+            ::kill(child, SIGKILL);
+            int status = 0;
+            while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+            }
+            failSetUp("start the job");
+        }
         pid_ = job;
         ::fcntl(statusReader_, F_SETFL, ::fcntl(statusReader_, F_GETFL) | O_NONBLOCK);
     }

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <stdexcept>
+#include <utility>
 
 namespace keldo::test {
 
@@ -24,10 +25,9 @@ StreamFeed::StreamFeed(const std::filesystem::path& fifo, std::string_view bytes
 }
 
 void StreamFeed::startWriter(const std::filesystem::path& fifo, int writer, std::string_view bytes) {
-    const pid_t child = ::fork();
-    if (child < 0) throw std::runtime_error("fork failed");
-    if (child != 0) {
-        writer_.emplace(child);
+    ChildProcess child = ChildProcess::fork();
+    if (!child.inChild()) {
+        writer_.emplace(std::move(child));
         return;
     }
     ::signal(SIGPIPE, SIG_DFL);

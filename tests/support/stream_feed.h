@@ -1,7 +1,7 @@
 // A list that comes through a stream: a child process writes the bytes into a pipe or a FIFO and
 // closes it, so that a list of any size passes without the test waiting on a full pipe. The child
 // is killed and reaped when the feed goes, whatever it was doing (a FIFO nobody opened holds its
-// open for good).
+// open for good), and killed when the test process ends first.
 #pragma once
 
 #include <filesystem>

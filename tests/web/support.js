@@ -67,17 +67,26 @@ export function makeScratch(name) {
   return mkdtempSync(join(tmpdir(), `keldo-web-${name}-`));
 }
 
-// Chromium, headless, with its profile and downloads in `scratch`.
+// Chromium, headless, with its profile and downloads in `scratch`, and the home, configuration,
+// cache and temporary folders where it writes the rest (crash reports, caches) there too.
 export async function launchBrowser(scratch) {
   const { default: puppeteer } = await import("puppeteer-core");
   const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
     "--disable-component-update", "--disable-sync", "--disable-features=Translate,MediaRouter"];
   if (process.getuid?.() === 0) args.push("--no-sandbox");
+  const folders = {
+    HOME: join(scratch, "home"),
+    XDG_CONFIG_HOME: join(scratch, "home", ".config"),
+    XDG_CACHE_HOME: join(scratch, "home", ".cache"),
+    TMPDIR: join(scratch, "tmp"),
+  };
+  for (const folder of Object.values(folders)) mkdirSync(folder, { recursive: true });
   return puppeteer.launch({
     executablePath: chromiumPath,
     headless: true,
     userDataDir: join(scratch, "profile"),
     args,
+    env: { ...process.env, ...folders },
     protocolTimeout: 30000,
   });
 }
