@@ -5,10 +5,10 @@
 #include <limits>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "base/ascii.h"
 #include "base/quoted.h"
+#include "run/option_scanner.h"
 
 namespace keldo {
 
@@ -16,58 +16,22 @@ namespace {
 
 enum class Key : std::uint8_t { help, version, at, count, delimiter, unique, list, lf, stats, append, encoding };
 
-struct OptionRule {
-    Key key;
-    char shortName;  // 0: long form only
-    std::string_view longName;
-    bool takesValue;
-};
-
-constexpr std::array<OptionRule, 11> optionRules{{
-    {Key::help, 'h', "help", false},
-    {Key::version, 'V', "version", false},
-    {Key::at, 't', "at", true},
-    {Key::count, 'n', "count", true},
-    {Key::delimiter, 'd', "delimiter", true},
-    {Key::unique, 'u', "unique", false},
-    {Key::list, 'l', "list", true},
-    {Key::lf, 0, "lf", false},
-    {Key::stats, 0, "stats", false},
-    {Key::append, 'a', "append", false},
-    {Key::encoding, 0, "encoding", true},
+// The options as the scanner finds them, in the order of Key.
+constexpr std::array<OptionSpelling, 11> spellings{{
+    {'h', "help", false, true},
+    {'V', "version", false, true},
+    {'t', "at", true, false},
+    {'n', "count", true, false},
+    {'d', "delimiter", true, false},
+    {'u', "unique", false, false},
+    {'l', "list", true, false},
+    {0, "lf", false, false},
+    {0, "stats", false, false},
+    {'a', "append", false, false},
+    {0, "encoding", true, false},
 }};
 
 UsageError refused(std::string message) { return UsageError{std::move(message)}; }
-
-const OptionRule* shortOption(char name) {
-    for (const OptionRule& rule : optionRules) {
-        if (rule.shortName != 0 && rule.shortName == name) return &rule;
-    }
-    return nullptr;
-}
-
-// The long option `name` stands for: its exact name, else the one option it begins. Sets
-// `error` when it is unknown or begins several.
-const OptionRule* longOption(std::string_view name, std::string_view written, std::optional<UsageError>& error) {
-    const OptionRule* found = nullptr;
-    std::string possibilities;
-    int matches = 0;
-    for (const OptionRule& rule : optionRules) {
-        if (rule.longName == name) return &rule;
-        if (rule.longName.starts_with(name)) {
-            found = &rule;
-            ++matches;
-            possibilities += " '--" + std::string(rule.longName) + "'";
-        }
-    }
-    if (matches == 1) return found;
-    if (matches == 0) {
-        error = refused("unrecognized option " + quoted(written));
-    } else {
-        error = refused("option " + quoted(written) + " is ambiguous; possibilities:" + possibilities);
-    }
-    return nullptr;
-}
 
 std::optional<std::uint64_t> parseCount(std::string_view text) {
     if (text.empty()) return std::nullopt;
@@ -178,18 +142,14 @@ std::optional<TimeOfDay> parseTimeOfDay(std::string_view text) {
 }
 
 std::variant<Options, UsageError> parseOptions(std::span<const std::string_view> arguments, bool posixlyCorrect) {
+    const Scan scan = scanArguments(arguments, spellings, posixlyCorrect);
     Options options;
     Seen seen;
-    std::size_t next = 0;
-    std::optional<UsageError> error;
-    // The arguments that are not options, in order: the command tail.
-    std::vector<std::string_view> words;
-
-    // Sets what option `rule` says, its value given; false when the option ends the parse.
-    const auto take = [&](const OptionRule& rule, std::string_view value) -> bool {
-        switch (rule.key) {
-        case Key::help: options.mode = Mode::help; return false;
-        case Key::version: options.mode = Mode::version; return false;
+    for (const ScannedOption& found : scan.options) {
+        const auto key = static_cast<Key>(found.index);
+        switch (key) {
+        case Key::help: options.mode = Mode::help; break;
+        case Key::version: options.mode = Mode::version; break;
         case Key::count: seen.count = true; break;
         case Key::delimiter: seen.delimiter = true; break;
         case Key::unique:
@@ -203,76 +163,16 @@ std::variant<Options, UsageError> parseOptions(std::span<const std::string_view>
         case Key::list: break;
         case Key::encoding: break;
         }
-        error = takeValue(options, rule.key, value);
-        return !error;
-    };
-
-    while (next < arguments.size()) {
-        const std::string_view argument = arguments[next];
-        if (argument == "--") {
-            ++next;
-            break;
-        }
-        if (argument.size() < 2 || argument[0] != '-') {
-            if (posixlyCorrect) break;
-            words.push_back(argument);
-            ++next;
-            continue;
-        }
-        ++next;
-
-        if (argument[1] == '-') {
-            const std::string_view body = argument.substr(2);
-            const std::size_t equals = body.find('=');
-            const std::string_view name = body.substr(0, equals);
-            // getopt names an option it cannot take by the whole argument, value and all.
-            if (name.empty()) return refused("unrecognized option " + quoted(argument));
-            const OptionRule* rule = longOption(name, argument, error);
-            if (rule == nullptr) return *error;
-            const std::string shownName = "--" + std::string(rule->longName);
-            std::string_view value;
-            if (equals != std::string_view::npos) {
-                if (!rule->takesValue) return refused("option " + quoted(shownName) + " doesn't allow an argument");
-                value = body.substr(equals + 1);
-            } else if (rule->takesValue) {
-                if (next == arguments.size()) return refused("option " + quoted(shownName) + " requires an argument");
-                value = arguments[next++];
-            }
-            if (!take(*rule, value)) {
-                if (error) return *error;
-                return options;
-            }
-            continue;
-        }
-
-        for (std::size_t at = 1; at < argument.size(); ++at) {
-            const OptionRule* rule = shortOption(argument[at]);
-            if (rule == nullptr) return refused("invalid option -- " + quoted(argument.substr(at, 1)));
-            std::string_view value;
-            if (rule->takesValue) {
-                if (at + 1 < argument.size()) {
-                    value = argument.substr(at + 1);
-                } else if (next < arguments.size()) {
-                    value = arguments[next++];
-                } else {
-                    return refused("option requires an argument -- " + quoted(argument.substr(at, 1)));
-                }
-                // The rest of the argument, if any, was the value: nothing more to read in it.
-                at = argument.size();
-            }
-            if (!take(*rule, value)) {
-                if (error) return *error;
-                return options;
-            }
-        }
+        if (std::optional<UsageError> error = takeValue(options, key, found.value)) return *std::move(error);
     }
+    if (!scan.refusal.empty()) return refused(scan.refusal);
+    if (scan.ended) return options;
 
-    words.insert(words.end(), arguments.begin() + static_cast<std::ptrdiff_t>(next), arguments.end());
-    for (std::size_t i = 0; i < words.size(); ++i) {
+    for (std::size_t i = 0; i < scan.words.size(); ++i) {
         if (i > 0) options.commandTail += ' ';
-        options.commandTail += words[i];
+        options.commandTail += scan.words[i];
     }
-    options.hasTail = !words.empty();
+    options.hasTail = !scan.words.empty();
     if (seen.count && !seen.stats) options.mode = Mode::count;
     if (seen.stats && !seen.count) options.mode = Mode::stats;
     if (const std::optional<UsageError> contradicting = contradiction(options, seen)) return *contradicting;
