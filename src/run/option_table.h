@@ -4,7 +4,8 @@
 // command line by this table and writes every line that names an option from it; how each
 // option goes into Options is the parser's (takeOption in options.cpp).
 //
-// A new option is its key, its row and its case in takeOption; --help follows from the row.
+// A new option is its key, its row and its case in takeOption; --help follows from the row, and
+// tests/run/option_documents_test.cpp names the documents that must describe it.
 #pragma once
 
 #include <array>
