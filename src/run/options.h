@@ -55,14 +55,17 @@ struct UsageError {
     std::string message;
 };
 
-// Parses `arguments` (the command line after the program's name) as getopt_long does: short
-// options may be bundled (-an5 is -a -n 5), a short option's value follows it at once or as the
-// next argument, a long option may be shortened to any unambiguous prefix and takes its value
-// after "=" or as the next argument. The messages are getopt's own. Options are taken wherever
-// they stand before "--"; the arguments that are not options ("-" alone is one) and everything
-// after "--" are the command tail, in order. With `posixlyCorrect` (POSIXLY_CORRECT in the
-// environment) the options end at the first argument that is not one, as POSIX has it. --help
-// and --version end the parse where they stand.
+// Parses `arguments` (the command line after the program's name) for the options of optionTable
+// (run/option_table.h), read as getopt_long reads them (run/option_scanner.h): short options may
+// be bundled (-an5 is -a -n 5), a short option's value follows it at once or as the next
+// argument, a long option may be shortened to any unambiguous prefix and takes its value after
+// "=" or as the next argument. Options are taken wherever they stand before "--"; the arguments
+// that are not options ("-" alone is one) and everything after "--" are the command tail, in
+// order. With `posixlyCorrect` (POSIXLY_CORRECT in the environment) the options end at the first
+// argument that is not one, as POSIX has it. --help and --version end the parse where they
+// stand. The first refusal wins: an argument getopt cannot read or a value before it that is
+// refused, in the order they stand (getopt's own lines, and the table's), then the first clash
+// of the table among the options given.
 std::variant<Options, UsageError> parseOptions(std::span<const std::string_view> arguments, bool posixlyCorrect);
 
 // The time of day a --at value names: HH:MM, HH:MM:SS or HH:MM:SS.hh, the hour 0 to 23 in one or

@@ -1,6 +1,8 @@
 // The option parser fed any argument vector, with and without POSIXLY_CORRECT: it never fails but
-// with a usage error that says why; what follows "--" is the command tail, word for word; words
-// that are not options are the tail in both orders; every time of day it accepts is one.
+// with a usage error that says why, and refuses what its scanner cannot read; what follows "--" is
+// the command tail, word for word; words that are not options are the tail in both orders; every
+// time of day it accepts is one. The scanner, on the table's options, finds only what stands in
+// the arguments: each word one of them, in order, and each value a piece of one.
 //
 // Input: the arguments, separated by NUL bytes.
 #include <algorithm>
@@ -13,6 +15,8 @@
 #include <variant>
 #include <vector>
 
+#include "run/option_scanner.h"
+#include "run/option_table.h"
 #include "run/options.h"
 
 namespace keldo {
@@ -38,6 +42,46 @@ void checkParse(const std::vector<std::string_view>& arguments, bool posixlyCorr
     const Options& options = std::get<Options>(parsed);
     if (options.at) require(validTime(*options.at), "--at took a time of day that is none");
     require(options.hasTail || options.commandTail.empty(), "a command tail without arguments");
+}
+
+std::vector<OptionSpelling> tableSpellings() {
+    std::vector<OptionSpelling> spellings;
+    for (const OptionRow& row : optionTable) {
+        spellings.push_back({row.shortName, row.longName, !row.valueName.empty(), row.endsParse});
+    }
+    return spellings;
+}
+
+bool within(std::string_view piece, std::string_view argument) {
+    return piece.data() >= argument.data() && piece.data() + piece.size() <= argument.data() + argument.size();
+}
+
+void checkScan(const std::vector<std::string_view>& arguments, bool posixlyCorrect) {
+    static const std::vector<OptionSpelling> spellings = tableSpellings();
+    const Scan scan = scanArguments(arguments, spellings, posixlyCorrect);
+    std::size_t next = 0;
+    for (const std::string_view word : scan.words) {
+        while (next < arguments.size() && arguments[next].data() != word.data()) ++next;
+        require(next < arguments.size() && arguments[next].size() == word.size(), "a word that is no argument");
+        ++next;
+    }
+    for (const ScannedOption& option : scan.options) {
+        require(option.index < spellings.size(), "an option the spellings do not have");
+        if (!spellings[option.index].takesValue) {
+            require(option.value.empty(), "a value for an option that takes none");
+        } else {
+            require(std::any_of(arguments.begin(), arguments.end(),
+                                [&](std::string_view argument) { return within(option.value, argument); }),
+                    "a value that is not a piece of an argument");
+        }
+    }
+    require(!scan.ended || (!scan.options.empty() && spellings[scan.options.back().index].endsScan),
+            "the scan ended without an option that ends it");
+    require(scan.refusal.empty() || !scan.ended, "a scan both ended and refused");
+    if (!scan.refusal.empty()) {
+        require(std::holds_alternative<UsageError>(parseOptions(arguments, posixlyCorrect)),
+                "the parser took what its scanner refused");
+    }
 }
 
 std::string joined(const std::vector<std::string_view>& words) {
@@ -66,6 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) arguments.clear();
     checkParse(arguments, false);
     checkParse(arguments, true);
+    checkScan(arguments, false);
+    checkScan(arguments, true);
     for (std::string_view argument : arguments) {
         if (const auto time = parseTimeOfDay(argument)) require(validTime(*time), "a time of day that is none");
     }

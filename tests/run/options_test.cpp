@@ -137,6 +137,92 @@ TEST(Options, HelpAndVersionEndTheParseWhereTheyStand) {
     EXPECT_EQ(std::get<UsageError>(parse({"--bogus", "--help"})).message, "unrecognized option '--bogus'");
 }
 
+// Every line that refuses a command line, word for word: getopt's own for what it cannot read,
+// then a refused value, then what contradicts. Where several hold, the first in that order is
+// the one given, whatever the order of the arguments.
+TEST(Options, EachRefusalInItsOwnWords) {
+    struct Case {
+        std::vector<std::string_view> arguments;
+        std::string message;
+    };
+    const std::string tail = ", which writes to standard output: send that to a file with > FILE";
+    const std::string countHint = "use a whole number from 0 to 18446744073709551615";
+    const Case cases[] = {
+        {{"--bogus"}, "unrecognized option '--bogus'"},
+        {{"--bogus=3"}, "unrecognized option '--bogus=3'"},
+        {{"--=3"}, "unrecognized option '--=3'"},
+        {{"--a=1"}, "option '--a=1' is ambiguous; possibilities: '--at' '--append'"},
+        {{"--l"}, "option '--l' is ambiguous; possibilities: '--list' '--lf'"},
+        {{"--app=1"}, "option '--append' doesn't allow an argument"},
+        {{"--help=yes"}, "option '--help' doesn't allow an argument"},
+        {{"--lf="}, "option '--lf' doesn't allow an argument"},
+        {{"--count"}, "option '--count' requires an argument"},
+        {{"-a", "--enc"}, "option '--encoding' requires an argument"},
+        {{"-n"}, "option requires an argument -- 'n'"},
+        {{"-ul"}, "option requires an argument -- 'l'"},
+        {{"-x"}, "invalid option -- 'x'"},
+        {{"-ax"}, "invalid option -- 'x'"},
+        {{"-xV"}, "invalid option -- 'x'"},
+        {{"--count=x"}, "invalid count 'x' for --count: " + countHint},
+        {{"-n", ""}, "invalid count '' for --count: " + countHint},
+        {{"--at=25:00"}, "invalid time '25:00' for --at: use HH:MM, HH:MM:SS or HH:MM:SS.hh"},
+        {{"-t", "noon"}, "invalid time 'noon' for --at: use HH:MM, HH:MM:SS or HH:MM:SS.hh"},
+        {{"--list="}, "the --list file name is empty"},
+        {{"-l", ""}, "the --list file name is empty"},
+        {{"--encoding=ebcdic"}, "invalid encoding 'ebcdic' for --encoding: use auto, cp437, utf-8, latin1 or cp1252"},
+        {{"-n", "3", "--stats"}, "--count and --stats cannot be used together"},
+        {{"--stats", "-n", "3"}, "--count and --stats cannot be used together"},
+        {{"-d", "-"}, "--delimiter goes with --count, which prints the aliases: add -n N"},
+        {{"-u"}, "--unique goes with --count, which prints the aliases: add -n N"},
+        {{"--stats", "-u"}, "--unique goes with --count, which prints the aliases: add -n N"},
+        {{"-n", "3", "out.txt"}, "an output file name cannot be given with --count" + tail},
+        {{"--stats", "out.txt"}, "an output file name cannot be given with --stats" + tail},
+        {{"-an", "3"}, "--append cannot be used with --count, which writes no output file"},
+        {{"--stats", "-a"}, "--append cannot be used with --stats, which writes no output file"},
+        {{"--stats", "--at", "12:00"}, "--at cannot be used with --stats, which looks at every second of the day"},
+        // Several at once.
+        {{"-n", "x", "--bogus"}, "invalid count 'x' for --count: " + countHint},
+        {{"-n", "x", "--help"}, "invalid count 'x' for --count: " + countHint},
+        {{"--bogus", "-n", "x"}, "unrecognized option '--bogus'"},
+        {{"-n", "3", "--stats", "-x"}, "invalid option -- 'x'"},
+        {{"-n", "3", "--stats", "-d", "x", "out"}, "--count and --stats cannot be used together"},
+        {{"-u", "-d", "x"}, "--delimiter goes with --count, which prints the aliases: add -n N"},
+        {{"--stats", "-d", "x", "out"}, "--delimiter goes with --count, which prints the aliases: add -n N"},
+        {{"-a", "-u", "-n", "3", "out"}, "an output file name cannot be given with --count" + tail},
+        {{"-a", "--at", "1:00", "--stats", "out"}, "an output file name cannot be given with --stats" + tail},
+        {{"--at", "1:00", "--stats", "-a"}, "--append cannot be used with --stats, which writes no output file"},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = parse(c.arguments);
+        ASSERT_TRUE(std::holds_alternative<UsageError>(parsed)) << shown(c.arguments);
+        EXPECT_EQ(std::get<UsageError>(parsed).message, c.message) << shown(c.arguments);
+    }
+}
+
+// The text of --help, to the byte.
+TEST(Options, TheUsageTextIsThisText) {
+    EXPECT_EQ(usageText(),
+              "Usage: keldo [OPTION]... [OUTPUT FILE NAME]\n"
+              "Invents two-word aliases from a word list, sixteen a page; the ones you pick\n"
+              "go to the output file (NAMES.TXT unless named; the name is upper-cased).\n"
+              "\n"
+              "  -t, --at=WHEN         seed as if the clock read WHEN (HH:MM[:SS[.hh]])\n"
+              "  -n, --count=N         print N aliases, one a line, with no screen and no file\n"
+              "  -d, --delimiter=TEXT  with -n: TEXT between the two words instead of a blank\n"
+              "  -u, --unique          with -n: no alias twice\n"
+              "  -l, --list=FILE       read the words from FILE, a pipe, or - (standard input)\n"
+              "      --lf              let a line ending in LF alone end a word, as CR LF does\n"
+              "      --stats           print the figures of the word list; no screen, no file\n"
+              "  -a, --append          add to the output file instead of replacing it\n"
+              "      --encoding=E      read the list as auto, cp437, utf-8, latin1 or cp1252\n"
+              "  -h, --help            show this help and exit\n"
+              "  -V, --version         show the version and exit\n"
+              "\n"
+              "The words that are not options, and all after --, are the output name.\n"
+              "Keys: A to P send one alias, Z all sixteen, Esc leaves, others a new page.\n"
+              "Full documentation: man keldo\n");
+}
+
 TEST(Options, TheUsageTextHasEveryOptionOnALineOfItsOwn) {
     const std::string text = usageText();
     std::vector<std::string> lines;
