@@ -247,6 +247,26 @@ TEST_F(ConsoleTerminal, ASmallTerminalShowsANoticeUntilItFits) {
     expectHandedBack(terminal);
 }
 
+// The screen that follows the notice on a terminal wider or taller than the console leaves
+// nothing of the notice beside it or below it.
+TEST_F(ConsoleTerminal, TheScreenAfterTheNoticeKeepsNothingOfIt) {
+    PtyOptions options = driver("size");
+    options.rows = 24;
+    options.columns = 100;
+    PtyTerminal terminal(options);
+    ASSERT_TRUE(terminal.waitForText(1, "this one is 100x24")) << terminal.screenText();
+    terminal.resize(30, 100);
+    ASSERT_TRUE(terminal.waitForText(25, "BOTTOM RIGHT")) << terminal.screenText();
+    EXPECT_EQ(terminal.rowText(1).substr(0, 8), "TOP LEFT");
+    for (int row = 1; row <= 30; ++row) {
+        const std::string text = terminal.rowText(row);
+        EXPECT_EQ(text.find_first_not_of(' ', row <= 25 ? 80 : 0), std::string::npos) << "row " << row << ": " << text;
+    }
+    terminal.send("Q");
+    ASSERT_TRUE(terminal.waitExit());
+    expectHandedBack(terminal);
+}
+
 // Standard output redirected: the printed text goes there plain, keys still come from the
 // terminal without echo, and not one escape sequence reaches the terminal.
 TEST_F(ConsoleTerminal, RedirectedOutputIsPlainText) {

@@ -362,8 +362,10 @@ void TerminalPresenter::show(const ScreenUpdate& update) {
     set_term(s.screen);
     if (update.anew) {
         // The terminal's screen is cleared and drawn whole at the next refresh, whatever curses
-        // took to be on it.
+        // took to be on it; beyond the console's 80 x 25 nothing is left of what stood there (the
+        // size notice on a wider terminal).
         clearok(curscr, TRUE);
+        werase(stdscr);
         s.noticeShown = false;
     }
     if (s.tooSmall) {
