@@ -7,7 +7,6 @@
 #include <string>
 #include <utility>
 
-#include "console/console_model.h"
 #include "console/key_decoder.h"
 #include "console/presenter.h"
 

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <string>
 
-#include "console/console_model.h"
 #include "console/key_decoder.h"
 #include "console/presenter.h"
 #include "console/wait_ends.h"

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "console/console_model.h"
 #include "console/linux/keyboard.h"
 #include "console/presenter.h"
 
