@@ -8,7 +8,9 @@
 // per key; the waiting ones cpu_ms over 5 seconds of waiting for a key. The lists: the sample
 // list; "cp437_accented", its words with a, e, o, u as the code page 437 letters a acute, e acute,
 // o diaeresis, u diaeresis; "utf8_accented", the same words in UTF-8 (the same screens); and
-// "utf8_mixed", those with every eighth word a wide CJK word and every eighth an emoji before it.
+// "utf8_mixed", those with every eighth word a wide CJK word and every eighth an emoji before it;
+// "words_16383", a list as long as KELDO.DAT may be, the sample's words each with endings of its
+// own (twenty pages of it).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -89,7 +91,25 @@ std::string accentedList(bool utf8, bool mixed) {
     return listOf(words);
 }
 
+// 16 383 words: the sample list's words over and over, each time with two more letters before
+// the mark that ends a word (*, . or @), so that no two are the same.
+std::string longestList() {
+    const std::vector<std::string> sample = wordsOf(sampleList());
+    std::vector<std::string> words;
+    for (std::size_t n = 0; n < 16383; ++n) {
+        std::string word = sample[n % sample.size()];
+        const std::size_t round = n / sample.size();
+        if (round > 0) {
+            const std::size_t stem = word.find_last_not_of("*.@") + 1;
+            word.insert(stem, {static_cast<char>('a' + (round - 1) / 26), static_cast<char>('a' + (round - 1) % 26)});
+        }
+        words.push_back(word);
+    }
+    return listOf(words);
+}
+
 std::string listNamed(std::string_view name) {
+    if (name == "words_16383") return longestList();
     if (name == "cp437_accented") return accentedList(false, false);
     if (name == "utf8_accented") return accentedList(true, false);
     if (name == "utf8_mixed") return accentedList(true, true);
@@ -166,6 +186,7 @@ void BM_ProgramBytesPerNewPageOfList(benchmark::State& state, const char* list) 
 BENCHMARK_CAPTURE(BM_ProgramBytesPerNewPageOfList, cp437_accented, "cp437_accented")->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ProgramBytesPerNewPageOfList, utf8_accented, "utf8_accented")->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ProgramBytesPerNewPageOfList, utf8_mixed, "utf8_mixed")->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ProgramBytesPerNewPageOfList, words_16383, "words_16383")->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // The page fill in the cell model alone: sixteen aliases composed and printed, no terminal.
 void BM_FillPageInTheModel(benchmark::State& state, const char* list) {

@@ -4,13 +4,13 @@
 
 namespace keldo {
 
-std::string HeadlessPresenter::readKey(ConsoleModel& model) {
-    static_cast<void>(model);
+KeyWait HeadlessPresenter::readKey(bool shown) {
+    static_cast<void>(shown);
     if (keys_.empty()) throw InputExhausted{};
     const std::size_t length = keys_[0] == '\0' && keys_.size() > 1 ? 2 : 1;
-    std::string key = keys_.substr(0, length);
+    KeyWait wait{KeyWait::End::key, keys_.substr(0, length)};
     keys_.erase(0, length);
-    return key;
+    return wait;
 }
 
 }  // namespace keldo

@@ -15,8 +15,9 @@ public:
     // code); once they run out readKey throws InputExhausted.
     void queueKeys(std::string_view keyTexts) { keys_ += keyTexts; }
 
-    void present(ConsoleModel& model) override { static_cast<void>(model); }
-    std::string readKey(ConsoleModel& model) override;
+    void show(const ScreenUpdate& update) override { static_cast<void>(update); }
+    // The next key queued, whether or not the screen is shown: nothing is.
+    KeyWait readKey(bool shown) override;
     void handBack() override {}
 
 private:

@@ -1,17 +1,54 @@
-// The seam between the console and what shows it: the console draws into its cell model and asks
-// a presenter to bring its output up to date, and to give it keys. The presenters: the terminal
-// presenter (curses), the plain-text presenter (a standard output that is no terminal, or one
-// curses cannot drive), the headless presenter (screen tests) and the page's (web/). The frame
-// that owns the terminal chooses one: the terminal program among the first two in one place
-// (presenter_choice.cpp), the page its own.
+// The seam between the console and what shows it. The console draws into its cell model, keeps
+// the screen as it last showed it, and hands a presenter only what changed since (ScreenUpdate),
+// or the whole screen anew; the presenter draws what it is given and keeps no copy of its own.
+// A presenter gives the keys too: its wait for one ends whenever the screen must be shown first,
+// and the console asks again once it is. The presenters: the terminal presenter (curses), the
+// plain-text presenter (a standard output that is no terminal, or one curses cannot drive), the
+// headless presenter (screen tests) and the page's (web/). The frame that owns the terminal
+// chooses one: the terminal program among the first two in one place (presenter_choice.cpp), the
+// page its own.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "console/console_model.h"
 
 namespace keldo {
+
+// Cells side by side in one row that changed since the screen was last shown. The two halves of
+// a wide character are always in the same run.
+struct ChangedCells {
+    int row;     // 1-25
+    int column;  // 1-80: the first cell's
+    std::span<const Cell> cells;  // as the screen has them now
+};
+
+// What a presenter is to show.
+struct ScreenUpdate {
+    // The whole screen as it is now.
+    const ScreenCells& screen;
+    // The runs of cells that changed, in the order of the rows and of the columns in each: every
+    // row whole when `anew`, and none when nothing changed.
+    std::span<const ChangedCells> changes;
+    // Whatever the presenter showed before is to be forgotten and the screen drawn afresh: the
+    // first update, and every one after a presenter's wait ended with KeyWait::End::showAnew.
+    bool anew;
+    // The bells printed since the last update.
+    int bells;
+};
+
+// What a presenter's wait for a key came to.
+struct KeyWait {
+    enum class End {
+        key,       // `key` holds the key text of the oldest key
+        show,      // no key is typed yet: the screen is to be brought up to date before the wait
+        showAnew,  // what the presenter showed is lost (a new size, a stop): the screen anew
+    };
+    End end = End::key;
+    std::string key;
+};
 
 class Presenter {
 public:
@@ -23,17 +60,18 @@ public:
         static_cast<void>(text);
         static_cast<void>(encoding);
     }
-    // Brings the output up to date with `model` and rings its bells.
-    virtual void present(ConsoleModel& model) = 0;
-    // Waits for the oldest key and gives its key text (see TextConsole::readKey), keeping the
-    // output up to date with `model` while it waits.
-    virtual std::string readKey(ConsoleModel& model) = 0;
+    // Brings the output up to date with `update` and rings its bells.
+    virtual void show(const ScreenUpdate& update) = 0;
+    // The oldest key typed, at once when one is typed already (see TextConsole::readKey). With
+    // none typed yet, ends with End::show unless `shown` says the screen is up to date, and then
+    // waits for one; ends with End::showAnew when what it showed is lost meanwhile.
+    virtual KeyWait readKey(bool shown) = 0;
     // The process is about to stop: the terminal goes back as it was found until resume().
     virtual void suspend() {}
-    // After a stop: takes the terminal over again and shows `model` anew.
-    virtual void resume(ConsoleModel& model) { static_cast<void>(model); }
-    // The terminal changed its size: shows `model` anew.
-    virtual void resize(ConsoleModel& model) { static_cast<void>(model); }
+    // After a stop: takes the terminal over again (its key wait then asks for the screen anew).
+    virtual void resume() {}
+    // The terminal changed its size (its key wait then asks for the screen anew).
+    virtual void resize() {}
     // Puts the terminal back as it was found, for good; safe to call more than once. Afterwards
     // the presenter shows nothing, and a stop only stops.
     virtual void handBack() = 0;

@@ -86,18 +86,27 @@ void TextConsole::afterPrint() {
 std::string TextConsole::readKey() {
     Presenter& presenter = takeOver();
     if (keyWaitHook_ != nullptr) keyWaitHook_->beforeKey();
-    return presenter.readKey(model_);
+    bool shown = false;
+    for (;;) {
+        KeyWait wait = presenter.readKey(shown);
+        if (wait.end == KeyWait::End::key) return std::move(wait.key);
+        if (wait.end == KeyWait::End::showAnew) shown_.forget();
+        update();
+        shown = true;
+    }
 }
 
 void TextConsole::update() {
-    if (!handedBack_) takeOver().present(model_);
+    if (!handedBack_) showChanges(takeOver());
 }
+
+void TextConsole::showChanges(Presenter& presenter) { presenter.show(shown_.update(model_.cells(), model_.takeBells())); }
 
 void TextConsole::handBack() {
     if (presenter_ == nullptr || handedBack_) return;
     handedBack_ = true;
     try {
-        presenter_->present(model_);
+        showChanges(*presenter_);
     } catch (const RunError&) {
         // Standard output is gone: nothing more can reach it.
     }

@@ -6,6 +6,8 @@
 //
 // Output leaves only when the console is about to wait for a key and at the hand-back: one update
 // for everything drawn in between (plain text also goes out once a few kilobytes have gathered).
+// The console keeps the screen as it last showed it, and each update hands the presenter only the
+// cells that changed since; after the presenter lost what it showed, the whole screen anew.
 // On a terminal the frame has taken the signals over before the first operation
 // (console/linux/terminal_session.h): the key wait is where the held signals arrive (an ending one
 // throws EndingSignal; SIGTSTP hands the terminal back and stops, SIGCONT takes it over again,
@@ -21,7 +23,7 @@
 
 #include "console/console_model.h"
 #include "console/presenter.h"
-#include "console/linux/terminal_modes.h"
+#include "console/shown_screen.h"
 #include "console/wait_ends.h"
 
 namespace keldo {
@@ -96,8 +98,11 @@ private:
     // Takes the terminal over at the first call, making the presenter; gives the presenter.
     Presenter& takeOver();
     void afterPrint();
+    // Hands `presenter` what changed since the screen was last shown, and the bells.
+    void showChanges(Presenter& presenter);
 
     ConsoleModel model_;
+    ShownScreen shown_;
     PresenterChoice choose_ = nullptr;
     std::unique_ptr<Presenter> owned_;
     Presenter* presenter_ = nullptr;

@@ -1,6 +1,5 @@
 #include "web/web_presenter.h"
 
-#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -31,28 +30,25 @@ page::DrawnCell drawnCell(const Cell& cell) {
 // The page sends UTF-8: a character beyond ASCII is read as its code page 437 code.
 WebPresenter::WebPresenter() : decoder_(true) {}
 
-void WebPresenter::present(ConsoleModel& model) {
-    const ScreenCells& cells = model.cells();
+void WebPresenter::show(const ScreenUpdate& update) {
     std::array<page::DrawnCell, screenColumns> row;
-    bool changed = false;
-    for (int r = 0; r < screenRows; ++r) {
-        const auto first = cells.begin() + r * screenColumns;
-        const auto shown = shown_.begin() + r * screenColumns;
-        if (drawn_ && std::equal(first, first + screenColumns, shown)) continue;
+    // The page's script takes a row whole: a row with several runs changed goes once.
+    int drawn = 0;
+    for (const ChangedCells& run : update.changes) {
+        if (run.row == drawn) continue;
+        drawn = run.row;
+        const Cell* first = update.screen.data() + (run.row - 1) * screenColumns;
         for (int column = 0; column < screenColumns; ++column) row[static_cast<std::size_t>(column)] = drawnCell(first[column]);
-        page::drawRow(r + 1, row.data());
-        std::copy(first, first + screenColumns, shown);
-        changed = true;
+        page::drawRow(run.row, row.data());
     }
-    drawn_ = true;
-    if (changed) page::screenDrawn();
-    for (int bells = model.takeBells(); bells > 0; --bells) page::ringBell();
+    if (drawn != 0) page::screenDrawn();
+    for (int bells = update.bells; bells > 0; --bells) page::ringBell();
 }
 
-std::string WebPresenter::readKey(ConsoleModel& model) {
+KeyWait WebPresenter::readKey(bool shown) {
     for (;;) {
-        if (keyTyped()) return std::exchange(typed_, {});
-        present(model);
+        if (keyTyped()) return {KeyWait::End::key, std::exchange(typed_, {})};
+        if (!shown) return {KeyWait::End::show, {}};
         page::setState(waitState_);
         feedNextEvent();
     }

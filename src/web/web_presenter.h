@@ -1,5 +1,5 @@
-// The cell model drawn on the page: each row that changed goes to the page's script, which shows
-// it in the sixteen colours with the glyphs of code page 437; the keys come from the page's key
+// The console drawn on the page: each row that an update changed goes to the page's script, which
+// shows it in the sixteen colours with the glyphs of code page 437; the keys come from the page's key
 // events, turned into a terminal's bytes and read by the console's own key decoder. Drawing and
 // keys only: what the run keeps in the browser's storage is the frame's (stored_output.h).
 #pragma once
@@ -7,7 +7,6 @@
 #include <string>
 #include <utility>
 
-#include "console/console_model.h"
 #include "console/key_decoder.h"
 #include "console/presenter.h"
 
@@ -17,11 +16,11 @@ class WebPresenter final : public Presenter {
 public:
     WebPresenter();
 
-    // Draws the rows that changed since the last call and rings the bells printed meanwhile.
-    void present(ConsoleModel& model) override;
-    // Takes the oldest key; before it waits (no key typed yet) it draws the screen. Throws
+    // Draws each row that `update` changed, whole, and rings its bells.
+    void show(const ScreenUpdate& update) override;
+    // Takes the oldest key; before it waits (no key typed yet) the screen is shown. Throws
     // InputExhausted when the page ends the run instead.
-    std::string readKey(ConsoleModel& model) override;
+    KeyWait readKey(bool shown) override;
     void handBack() override {}
 
     // Whether a key is typed already, so that readKey gives it without waiting (the key events
@@ -40,8 +39,6 @@ private:
     KeyDecoder decoder_;
     // The key the decoder gave that keyTyped() looked at, not yet taken.
     std::string typed_;
-    ScreenCells shown_;
-    bool drawn_ = false;
     std::string waitState_ = "key-wait";
 };
 

@@ -1,13 +1,16 @@
 // The console on real terminals: a driver program run in a pseudo-terminal whose output is read
 // back through libvterm, cell by cell, for xterm-256color and the Linux console; keys typed as
 // the terminals send them; every end putting the terminal back as it was found.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "base/open_file.h"
 #include "console/cp437.h"
 #include "support/pty_terminal.h"
 #include "support/scratch_dir.h"
@@ -30,6 +33,28 @@ bool actsAsControl(int code) {
 
 int glyphRow(int code) { return 1 + code / 32; }
 int glyphColumn(int code) { return 1 + 2 * (code % 32); }
+
+// The codes of the driver's glyph screen that `terminal` shows wrong, each with what it shows:
+// the CGA palette itself on terminals with 256 colours (`palette`), the eight colours with bold
+// for the bright ones elsewhere.
+std::string glyphMismatches(const PtyTerminal& terminal, bool palette) {
+    std::string mismatches;
+    for (int code = 0; code < 256; ++code) {
+        if (actsAsControl(code)) continue;
+        TerminalCell cell = terminal.cell(glyphRow(code), glyphColumn(code));
+        const bool right =
+            cell.character == cp437Glyph(static_cast<std::uint8_t>(code)) &&
+            cell.foregroundIndex == (palette ? cgaIndices[code & 15] : cursesNumbers[code & 7]) &&
+            cell.backgroundIndex == (palette ? cgaIndices[(code >> 4) & 7] : cursesNumbers[(code >> 4) & 7]) &&
+            cell.bold == (!palette && (code & 8) != 0) && cell.blink == ((code & 0x80) != 0) && !cell.reverse;
+        if (!right) {
+            mismatches += " " + std::to_string(code) + " (U+" + std::to_string(cell.character) + " fg " +
+                          std::to_string(cell.foregroundIndex) + " bg " + std::to_string(cell.backgroundIndex) +
+                          (cell.bold ? " bold" : "") + (cell.blink ? " blink" : "") + ")";
+        }
+    }
+    return mismatches;
+}
 
 class ConsoleTerminal : public testing::Test {
 protected:
@@ -79,22 +104,7 @@ TEST_F(ConsoleTerminal, EveryGlyphInItsColours) {
         EXPECT_EQ(terminal.altScreen(), term.altScreen);
         EXPECT_FALSE(terminal.cursorVisible());
         EXPECT_EQ(terminal.rawOutput().find("\033[?1036s\033[?1036h") != std::string::npos, term.metaMode);
-        std::string mismatches;
-        for (int code = 0; code < 256; ++code) {
-            if (actsAsControl(code)) continue;
-            TerminalCell cell = terminal.cell(glyphRow(code), glyphColumn(code));
-            const bool right =
-                cell.character == cp437Glyph(static_cast<std::uint8_t>(code)) &&
-                cell.foregroundIndex == (term.palette ? cgaIndices[code & 15] : cursesNumbers[code & 7]) &&
-                cell.backgroundIndex == (term.palette ? cgaIndices[(code >> 4) & 7] : cursesNumbers[(code >> 4) & 7]) &&
-                cell.bold == (!term.palette && (code & 8) != 0) && cell.blink == ((code & 0x80) != 0) && !cell.reverse;
-            if (!right) {
-                mismatches += " " + std::to_string(code) + " (U+" + std::to_string(cell.character) + " fg " +
-                              std::to_string(cell.foregroundIndex) + " bg " + std::to_string(cell.backgroundIndex) +
-                              (cell.bold ? " bold" : "") + (cell.blink ? " blink" : "") + ")";
-            }
-        }
-        EXPECT_EQ(mismatches, "") << "codes shown wrong";
+        EXPECT_EQ(glyphMismatches(terminal, term.palette), "") << "codes shown wrong";
         // The blanks between the glyphs are the start-up colours, light grey on black.
         TerminalCell blank = terminal.cell(1, 2);
         EXPECT_EQ(blank.foregroundIndex, term.palette ? 248 : 7);
@@ -232,6 +242,26 @@ TEST_F(ConsoleTerminal, ASmallTerminalShowsANoticeUntilItFits) {
     ASSERT_TRUE(terminal.waitForText(25, "BOTTOM RIGHT"));
     EXPECT_EQ(terminal.cell(1, 1).character, U'T');
     EXPECT_EQ(terminal.rowText(26).find_first_not_of(' '), std::string::npos);
+    terminal.send("Q");
+    ASSERT_TRUE(terminal.waitExit());
+    expectHandedBack(terminal);
+}
+
+// The screen that follows the notice on a terminal wider or taller than the console leaves
+// nothing of the notice beside it or below it.
+TEST_F(ConsoleTerminal, TheScreenAfterTheNoticeKeepsNothingOfIt) {
+    PtyOptions options = driver("size");
+    options.rows = 24;
+    options.columns = 100;
+    PtyTerminal terminal(options);
+    ASSERT_TRUE(terminal.waitForText(1, "this one is 100x24")) << terminal.screenText();
+    terminal.resize(30, 100);
+    ASSERT_TRUE(terminal.waitForText(25, "BOTTOM RIGHT")) << terminal.screenText();
+    EXPECT_EQ(terminal.rowText(1).substr(0, 8), "TOP LEFT");
+    for (int row = 1; row <= 30; ++row) {
+        const std::string text = terminal.rowText(row);
+        EXPECT_EQ(text.find_first_not_of(' ', row <= 25 ? 80 : 0), std::string::npos) << "row " << row << ": " << text;
+    }
     terminal.send("Q");
     ASSERT_TRUE(terminal.waitExit());
     expectHandedBack(terminal);
@@ -375,6 +405,41 @@ TEST_F(ConsoleTerminal, SuspendAndContinueHandBackAndRedraw) {
     terminal.send("Q");
     ASSERT_TRUE(terminal.waitExit());
     expectHandedBack(terminal);
+}
+
+// Another program wrote over the screen (a message, a job in the background): a new size and a
+// return from a stop are where the whole screen is drawn anew, every cell in its colours,
+// though nothing in it changed.
+TEST_F(ConsoleTerminal, AResizeOrAResumeDrawsTheWholeScreenAnew) {
+    struct Term {
+        const char* name;
+        bool palette;
+    };
+    for (const Term term : {Term{"xterm-256color", true}, Term{"linux", false}}) {
+        for (const int signal : {SIGWINCH, SIGCONT}) {
+            SCOPED_TRACE(std::string(term.name) + ", " + (signal == SIGWINCH ? "SIGWINCH" : "SIGCONT"));
+            PtyTerminal terminal(driver("glyphs", term.name));
+            ASSERT_TRUE(terminal.waitForText(10, "Bell:"));
+            {
+                // The driver's own terminal, as any other program of the user's could open it.
+                OpenFile other{::open(("/proc/" + std::to_string(terminal.pid()) + "/fd/1").c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC)};
+                ASSERT_TRUE(other.isOpen());
+                const std::string scribble = "\033[0m\033[H\033[2Jscribbled over";
+                ASSERT_EQ(::write(other.fd(), scribble.data(), scribble.size()), static_cast<ssize_t>(scribble.size()));
+            }
+            ASSERT_TRUE(terminal.waitForText(1, "scribbled over")) << terminal.screenText();
+            ASSERT_NE(glyphMismatches(terminal, term.palette), "");
+
+            terminal.kill(signal);
+            ASSERT_TRUE(terminal.waitUntil([](const PtyTerminal& t) { return t.rowText(10).rfind("Bell:.", 0) == 0; }))
+                << terminal.screenText();
+            EXPECT_EQ(glyphMismatches(terminal, term.palette), "") << "codes shown wrong";
+            EXPECT_EQ(terminal.screenText().find("scribbled"), std::string::npos) << terminal.screenText();
+            terminal.send("Q");
+            ASSERT_TRUE(terminal.waitExit());
+            expectHandedBack(terminal);
+        }
+    }
 }
 
 // Run as a job under a shell, SIGTSTP stops the program with the terminal handed back; SIGCONT

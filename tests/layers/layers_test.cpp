@@ -128,6 +128,24 @@ TEST(Layers, OnlyPlatformFoldersAndFramesNameAPlatform) {
     }
 }
 
+// A platform folder's headers are included by its own layer's platform folders and by the frames
+// alone: the rest of a layer builds on every platform.
+TEST(Layers, OnlyPlatformFoldersAndFramesIncludeAPlatformFolder) {
+    for (const SourceFile& file : sourceFiles()) {
+        if (frames.count(file.folder) != 0) continue;
+        const bool fileInPlatformFolder = std::any_of(std::next(file.path.begin()), file.path.end(),
+                                                      [](const fs::path& part) { return platformFolders.count(part.string()) != 0; });
+        if (fileInPlatformFolder) continue;
+        for (const std::string& include : file.includes) {
+            const fs::path path(include);
+            const bool intoPlatformFolder = std::any_of(std::next(path.begin()), path.end(), [](const fs::path& part) {
+                return platformFolders.count(part.string()) != 0;
+            });
+            if (intoPlatformFolder) ADD_FAILURE() << file.path << " includes the platform's " << include;
+        }
+    }
+}
+
 // Each folder is a library of its own, made by keldo_layer in src/CMakeLists.txt.
 TEST(Layers, EachFolderIsALibrary) {
     const std::string build = readAll(sourceRoot / "CMakeLists.txt");

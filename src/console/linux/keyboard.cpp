@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "base/run_error.h"
 #include "console/linux/host_signals.h"
@@ -47,37 +48,30 @@ void Keyboard::readAvailable() {
     }
 }
 
-std::string waitForKey(Keyboard& keyboard, Presenter& presenter, ConsoleModel& model) {
-    bool upToDate = false;
+KeyWait waitForKey(Keyboard& keyboard, Presenter& presenter, bool shown) {
     for (;;) {
-        if (std::string key = keyboard.takeKey(); !key.empty()) return key;
+        if (std::string key = keyboard.takeKey(); !key.empty()) return {KeyWait::End::key, std::move(key)};
         const bool sequenceOpen = keyboard.waitingForMore();
-        const int timeoutMs = sequenceOpen ? escapeSilenceMs : upToDate ? -1 : 0;
+        const int timeoutMs = sequenceOpen ? escapeSilenceMs : shown ? -1 : 0;
         switch (waitForInputOrSignal(keyboard.fd(), timeoutMs)) {
         case WaitResult::input:
             keyboard.readAvailable();
             break;
         case WaitResult::timeout:
-            if (sequenceOpen) {
-                keyboard.silence();
-            } else {
-                presenter.present(model);
-                upToDate = true;
-            }
+            if (!sequenceOpen) return {KeyWait::End::show, {}};
+            keyboard.silence();
             break;
         case WaitResult::suspend:
             presenter.suspend();
             stopProcess();
-            presenter.resume(model);
-            upToDate = false;
-            break;
+            presenter.resume();
+            return {KeyWait::End::showAnew, {}};
         case WaitResult::resume:
-            presenter.resume(model);
-            upToDate = false;
-            break;
+            presenter.resume();
+            return {KeyWait::End::showAnew, {}};
         case WaitResult::resize:
-            presenter.resize(model);
-            break;
+            presenter.resize();
+            return {KeyWait::End::showAnew, {}};
         }
     }
 }

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <string>
 
-#include "console/console_model.h"
 #include "console/key_decoder.h"
 #include "console/presenter.h"
 #include "console/wait_ends.h"
@@ -37,10 +36,11 @@ private:
     std::size_t next_ = 0;
 };
 
-// Waits for the oldest key of `keyboard` as TextConsole::readKey does: the keys already typed
-// are taken at once, and `model` goes out through `presenter` only once the wait is real. The
-// held signals arrive here: SIGTSTP suspends the presenter and stops, SIGCONT resumes it, SIGWINCH
-// resizes it; an ending one throws EndingSignal.
-std::string waitForKey(Keyboard& keyboard, Presenter& presenter, ConsoleModel& model);
+// Waits for the oldest key of `keyboard` as Presenter::readKey does: the keys already typed are
+// taken at once, and the wait ends with KeyWait::End::show when it would be real and the screen
+// is not `shown`. The held signals arrive here: SIGTSTP suspends `presenter` and stops, SIGCONT
+// resumes it, SIGWINCH resizes it, and each ends the wait with KeyWait::End::showAnew; an ending
+// one throws EndingSignal.
+KeyWait waitForKey(Keyboard& keyboard, Presenter& presenter, bool shown);
 
 }  // namespace keldo

@@ -76,9 +76,9 @@ void PlainTextPresenter::printedUtf8(std::string_view text) {
     }
 }
 
-void PlainTextPresenter::present(ConsoleModel& model) {
+void PlainTextPresenter::show(const ScreenUpdate& update) {
     if (handedBack_) return;
-    if (model.takeBells() > 0 && toTerminal_) text_ += '\a';
+    if (update.bells > 0 && toTerminal_) text_ += '\a';
     send();
 }
 
@@ -105,14 +105,13 @@ void PlainTextPresenter::send() {
     if (failure != 0) fatalError(error::deviceIoError, "standard output: " + systemReason(failure));
 }
 
-std::string PlainTextPresenter::readKey(ConsoleModel& model) { return waitForKey(keyboard_, *this, model); }
+KeyWait PlainTextPresenter::readKey(bool shown) { return waitForKey(keyboard_, *this, shown); }
 
 void PlainTextPresenter::suspend() {
     if (!handedBack_) terminal_.setRawKeys(false);
 }
 
-void PlainTextPresenter::resume(ConsoleModel& model) {
-    static_cast<void>(model);
+void PlainTextPresenter::resume() {
     if (!handedBack_) terminal_.setRawKeys(true);
 }
 

@@ -28,11 +28,12 @@ public:
     // ASCII.
     void printed(std::string_view text, TextEncoding encoding) override;
     // Sends the text gathered, after a bell when one was printed and standard output is a
-    // terminal. Raises error::diskFull or error::deviceIoError when standard output fails.
-    void present(ConsoleModel& model) override;
-    std::string readKey(ConsoleModel& model) override;
+    // terminal; the cells are not its to show. Raises error::diskFull or error::deviceIoError when
+    // standard output fails.
+    void show(const ScreenUpdate& update) override;
+    KeyWait readKey(bool shown) override;
     void suspend() override;
-    void resume(ConsoleModel& model) override;
+    void resume() override;
     void handBack() override;
 
 private:

@@ -87,9 +87,8 @@ struct TerminalPresenter::State {
     std::vector<bool> pairDefined;
     bool active = false;
     bool tooSmall = false;
+    // The notice stands on the terminal: until the next update anew, no other needs to draw it.
     bool noticeShown = false;
-    bool drawnValid = false;
-    ScreenCells drawn{};
     std::string restoreBytes;
 
     // The reading end of the pipe that curses writes to (routeThroughPipe); -1 while curses
@@ -231,7 +230,6 @@ struct TerminalPresenter::State {
             while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
         }
         noticeShown = true;
-        drawnValid = false;
     }
 };
 
@@ -343,44 +341,49 @@ std::unique_ptr<TerminalPresenter> TerminalPresenter::takeOver(bool keysFromTerm
     return std::unique_ptr<TerminalPresenter>(new TerminalPresenter(std::move(state), keysFromTerminal));
 }
 
-std::string TerminalPresenter::readKey(ConsoleModel& model) {
+KeyWait TerminalPresenter::readKey(bool shown) {
     for (;;) {
-        std::string key = waitForKey(keyboard_, *this, model);
+        KeyWait wait = waitForKey(keyboard_, *this, shown);
         // While the notice that the terminal is too small stands in place of the screen, the user
         // cannot see what a key would do: only Esc acts (the run leaves in order), every other
         // key is dropped with the bell.
-        if (handedBack_ || !state_->active || !state_->tooSmall || key == "\x1b") return key;
+        if (wait.end != KeyWait::End::key || handedBack_ || !state_->active || !state_->tooSmall || wait.key == "\x1b") {
+            return wait;
+        }
         set_term(state_->screen);
         beep();
         state_->sendOut();
     }
 }
 
-void TerminalPresenter::present(ConsoleModel& model) {
+void TerminalPresenter::show(const ScreenUpdate& update) {
     State& s = *state_;
     if (!s.active) return;
     set_term(s.screen);
-    const int bells = model.takeBells();
+    if (update.anew) {
+        // The terminal's screen is cleared and drawn whole at the next refresh, whatever curses
+        // took to be on it; beyond the console's 80 x 25 nothing is left of what stood there (the
+        // size notice on a wider terminal).
+        clearok(curscr, TRUE);
+        werase(stdscr);
+        s.noticeShown = false;
+    }
     if (s.tooSmall) {
         if (!s.noticeShown) s.showSizeNotice();
     } else {
-        const ScreenCells& cells = model.cells();
-        for (int row = 0; row < screenRows; ++row) {
-            for (int column = 0; column < screenColumns; ++column) {
-                const std::size_t at = static_cast<std::size_t>(row * screenColumns + column);
+        for (const ChangedCells& run : update.changes) {
+            const int row = run.row - 1;
+            for (std::size_t k = 0; k < run.cells.size(); ++k) {
+                const int column = run.column - 1 + static_cast<int>(k);
                 // The right half of a wide character is drawn with its left half.
-                if (cells[at].width == 0 && column > 0) continue;
-                const bool wide = cells[at].width == 2 && column + 1 < screenColumns;
-                if (s.drawnValid && s.drawn[at] == cells[at] && (!wide || s.drawn[at + 1] == cells[at + 1])) continue;
-                s.putCell(row, column, cells[at]);
+                if (run.cells[k].width == 0 && column > 0) continue;
+                s.putCell(row, column, run.cells[k]);
             }
         }
-        s.drawn = cells;
-        s.drawnValid = true;
     }
     wnoutrefresh(stdscr);
     doupdate();
-    if (bells > 0) beep();
+    if (update.bells > 0) beep();
     s.sendOut();
 }
 
@@ -400,7 +403,7 @@ void TerminalPresenter::handBack() {
     handedBack_ = true;
 }
 
-void TerminalPresenter::resume(ConsoleModel& model) {
+void TerminalPresenter::resume() {
     if (handedBack_) return;
     if (!state_->active) {
         // A fresh screen rather than curses' own resumption, which would reset the terminal's
@@ -419,23 +422,13 @@ void TerminalPresenter::resume(ConsoleModel& model) {
         reset_prog_mode();
         state_->takeSize();
     }
-    drawAll(model);
 }
 
-void TerminalPresenter::resize(ConsoleModel& model) {
+void TerminalPresenter::resize() {
     State& s = *state_;
     if (!s.active) return;
     set_term(s.screen);
     s.takeSize();
-    drawAll(model);
-}
-
-void TerminalPresenter::drawAll(ConsoleModel& model) {
-    State& s = *state_;
-    s.drawnValid = false;
-    s.noticeShown = false;
-    clearok(curscr, TRUE);
-    present(model);
 }
 
 }  // namespace keldo

@@ -1,12 +1,13 @@
-// The cell model drawn on a real terminal through curses: the alternate screen, no cursor, the
-// code page 437 glyphs and the CGA colours, only the changed cells sent, and everything the
-// take-over turned on turned off again at the hand-back. The one unit that includes curses.
+// The console drawn on a real terminal through curses: the alternate screen, no cursor, the code
+// page 437 glyphs and the CGA colours, the cells each update hands it drawn (curses sends what
+// differs from the terminal's screen), a notice in place of the screen while the terminal is
+// smaller than it, and everything the take-over turned on turned off again at the hand-back. The
+// one unit that includes curses.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "console/console_model.h"
 #include "console/linux/keyboard.h"
 #include "console/presenter.h"
 
@@ -22,22 +23,23 @@ public:
     static std::unique_ptr<TerminalPresenter> takeOver(bool keysFromTerminal);
     ~TerminalPresenter() override;  // hands back
 
-    // Brings the terminal up to date with `model` and rings its bells, then sends the output.
-    void present(ConsoleModel& model) override;
-    std::string readKey(ConsoleModel& model) override;
+    // Draws the cells of `update` (or the size notice) and rings its bells, then sends the
+    // output; an update anew has the terminal cleared and drawn whole.
+    void show(const ScreenUpdate& update) override;
+    // While the size notice stands, every key but Esc is dropped with a bell.
+    KeyWait readKey(bool shown) override;
     // Puts the terminal back as it was found; resume() takes it over again.
     void suspend() override;
-    // After a stop: takes the terminal over again and draws everything anew.
-    void resume(ConsoleModel& model) override;
-    // The terminal has a new size: draws everything anew, or the size notice.
-    void resize(ConsoleModel& model) override;
+    // After a stop: takes the terminal over again, for the screen anew.
+    void resume() override;
+    // Takes the terminal's new size, for the screen anew or the size notice.
+    void resize() override;
     void handBack() override;
 
     struct State;
 
 private:
     TerminalPresenter(std::unique_ptr<State> state, bool keysFromTerminal);
-    void drawAll(ConsoleModel& model);
 
     std::unique_ptr<State> state_;
     Keyboard keyboard_;
