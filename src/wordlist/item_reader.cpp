@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -21,7 +22,8 @@
 #include "base/system_calls.h"
 #include "wordlist/block_allocator.h"
 #include "wordlist/block_bits.h"
-#include "wordlist/word_list.h"
+#include "wordlist/list_limits.h"
+#include "wordlist/word_class.h"
 
 namespace keldo {
 

@@ -13,18 +13,10 @@
 #include "wordlist/block_allocator.h"
 #include "wordlist/item_reader.h"
 #include "wordlist/list_encoding.h"
+#include "wordlist/list_limits.h"
 #include "wordlist/word_class.h"
 
 namespace keldo {
-
-// The most words KELDO.DAT may hold, and a list named with --list: the generator's draw,
-// ((x * n) >> 24) + 1 over its 24-bit state x, gives every word number of a list of up to
-// 2^24 - 1 words exactly and evenly.
-constexpr std::int32_t maxWordCount = 16383;
-constexpr std::int32_t maxListWordCount = (1 << 24) - 1;
-constexpr int maxItemLength = 32766;
-// What is wrong with a word longer than that, in the line that reports it.
-inline constexpr std::string_view wordTooLong = "a word of more than 32 766 bytes";
 
 class WordList {
 public:
