@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -64,6 +65,19 @@ ListEncoding storedFrom(EncodingChoice choice) {
 // generator can draw.
 bool namedList(const ListSource& source) { return !source.file.empty() || source.stream >= 0; }
 std::int32_t mostWords(const ListSource& source) { return namedList(source) ? maxListWordCount : maxWordCount; }
+
+// Refuses (Refusal) UTF-8 chosen for `words`, which are not valid UTF-8, with a line that names
+// the list as `listShownAs` and says where its first bad byte is.
+[[noreturn]] void refuseAsUtf8(const WordList& words, std::string_view listShownAs) {
+    std::string where = ": it is not valid UTF-8";
+    if (const auto bad = firstBadUtf8Byte(words)) {
+        char text[96];
+        std::snprintf(text, sizeof text, ": word %d is not valid UTF-8 at its byte %zu (0x%02X)", bad->word, bad->byte,
+                      bad->value);
+        where = text;
+    }
+    refuse(std::string(listShownAs) + where + "; name its encoding with --encoding=cp437, latin1 or cp1252");
+}
 
 // The list of the words stored, read as `encoding`; refuses UTF-8 chosen for words that are not.
 WordList finishList(WordListBuilder built, ListEncoding encoding, const std::string& shown) {
@@ -226,6 +240,16 @@ WordList WordListBuilder::finish(ListEncoding encoding) && {
     list_.encoding_ = encoding;
     list_.ascii_ = tally_.ascii();
     return std::move(list_);
+}
+
+std::optional<BadUtf8Byte> firstBadUtf8Byte(const WordList& words) {
+    for (std::int32_t i = 1; i <= words.count(); ++i) {
+        const std::string_view word = words.word(i);
+        if (const Utf8Scan scan = scanUtf8(word); scan.firstBadByte) {
+            return BadUtf8Byte{i, *scan.firstBadByte + 1, static_cast<unsigned char>(word[*scan.firstBadByte])};
+        }
+    }
+    return std::nullopt;
 }
 
 std::string shownAs(const ListSource& source) {

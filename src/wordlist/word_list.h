@@ -3,7 +3,9 @@
 // affair (word_list_builder.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,6 +58,17 @@ private:
     bool ascii_ = true;
     bool joinedLines_ = false;
 };
+
+// Where a list first leaves UTF-8: word `word` (1 to n), byte `byte` of it (from 1), which holds
+// `value`.
+struct BadUtf8Byte {
+    std::int32_t word;
+    std::size_t byte;
+    unsigned char value;
+};
+
+// Looked for word by word: a character is never split between two words.
+std::optional<BadUtf8Byte> firstBadUtf8Byte(const WordList& words);
 
 // Where the word list is and how it is read.
 struct ListSource {
