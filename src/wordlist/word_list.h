@@ -50,8 +50,8 @@ private:
     // All words' bytes in one block, back to back in order: word i runs from starts_[i - 1] to
     // starts_[i]. Four bytes a word besides its own, so that a list takes about what its file
     // does.
-    std::vector<char, BlockAllocator<char>> bytes_;
-    std::vector<std::uint32_t, BlockAllocator<std::uint32_t>> starts_;
+    BlockVector<char> bytes_;
+    BlockVector<std::uint32_t> starts_;
     std::int32_t count_ = 0;
     ClassCounts counts_;
     ListEncoding encoding_ = ListEncoding::cp437;
