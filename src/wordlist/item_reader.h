@@ -1,12 +1,12 @@
-// The item reader of KELDO.DAT: reads a word list file as comma- and line-separated items with
+// The item reader of KELDO.DAT: reads a word list as comma- and line-separated items with
 // optional quotes, through a buffer of its own over a file descriptor, or from bytes in memory
-// (a list that came through a pipe), the buffer's (read_buffer.h). Both passes of the loader read
-// through it, so they meet the same items.
+// (a list that came through a pipe). Both passes of the loader read through it, so they meet the
+// same items.
 //
-// Most items of a list begin with an ordinary character and end in a comma or a line end, with
-// no byte between that is dropped or joins lines: those are found 64 bytes at a time, by the bits
-// of the bytes that end items, and where whole runs of them come, by the plain-run scans
-// (plain_runs.h); every other item is read byte by byte by the item rules (item_rules.h).
+// It holds the buffer (read_buffer.h) and has each item read one of two ways: the common items,
+// which begin with an ordinary character and end in a comma or a line end, by the block scan
+// (block_scan.h), 64 bytes at a time; every other item by the item rules (item_rules.h), a byte
+// at a time. Both give the same items.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "wordlist/block_bits.h"
+#include "wordlist/block_scan.h"
 #include "wordlist/item_rules.h"
 #include "wordlist/plain_runs.h"
 #include "wordlist/read_buffer.h"
@@ -61,9 +62,9 @@ public:
 
     // Stores the items at hand in `store` as readItems reads them, their words copied, until its
     // room for words or bytes runs out (see WordStore), and gives the stretch of the file's bytes
-    // that held them, as readItems does. Takes only the items that readItems finds by their
-    // bits: none when the next one is to be read by the rules, when it does not fit, or when the
-    // file has ended (readItems then reads it).
+    // that held them, as readItems does. Takes only the items that the block scan finds: none when
+    // the next one is to be read by the rules, when it does not fit, or when the file has ended
+    // (readItems then reads it).
     std::string_view storeItems(WordStore& store);
 
     // What the items left in the file come to: how many, and bytes enough for the stretches that
@@ -81,19 +82,11 @@ public:
     bool joinedLines() const { return rules_.joinedAnyLines(); }
 
 private:
-    // How many blocks of 64 bytes from `p` on, at most `most`, begin before the last byte read.
-    std::size_t blocksAhead(const char* p, std::size_t most) const;
-    // The common items from the next byte on, as far as they go (see the top of this file), given
-    // to `words` (see item_reader.cpp) until it is full.
-    template <typename Words>
-    void takeCommonItems(Words& words);
-    // The same items counted into `skipped`.
-    void skipCommonItems(Skipped& skipped);
+    // The common items from the next byte on, given to `words` until it is full; how many.
+    std::size_t viewCommonItems(std::span<std::string_view> words);
 
     ReadBuffer bytes_;
-    bool lfEndsItems_;
-    BlockBitsOf blockBits_;
-    PlainRuns plainRuns_;
+    BlockScan scan_;
     ItemGatherer rules_;
 };
 
