@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace keldo {
 
@@ -47,5 +48,9 @@ struct BlockAllocator {
         return true;
     }
 };
+
+// A vector whose block comes from BlockAllocator.
+template <typename T>
+using BlockVector = std::vector<T, BlockAllocator<T>>;
 
 }  // namespace keldo

@@ -21,7 +21,7 @@ namespace keldo {
 
 void blockBitsByByte(const char* p, std::size_t count, BlockBits* bits) {
     for (std::size_t block = 0; block < count; ++block, p += 64) {
-        BlockBits found;
+        BlockBits found{};
         for (int i = 0; i < 64; ++i) {
             const std::uint64_t bit = std::uint64_t{1} << i;
             switch (p[i]) {
@@ -47,7 +47,7 @@ void blockBitsSse2(const char* p, std::size_t count, BlockBits* bits) {
     const __m128i mark = _mm_set1_epi8(endMark);
     const __m128i zero = _mm_setzero_si128();
     for (std::size_t block = 0; block < count; ++block, p += 64) {
-        BlockBits found;
+        BlockBits found{};
         for (int at = 0; at < 64; at += 16) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
             const __m128i crs = _mm_cmpeq_epi8(bytes, cr);
@@ -74,7 +74,7 @@ void blockBitsSse2(const char* p, std::size_t count, BlockBits* bits) {
     const __m256i mark = _mm256_set1_epi8(endMark);
     const __m256i zero = _mm256_setzero_si256();
     for (std::size_t block = 0; block < count; ++block, p += 64) {
-        BlockBits found;
+        BlockBits found{};
         for (int at = 0; at < 64; at += 32) {
             const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at));
             const __m256i crs = _mm256_cmpeq_epi8(bytes, cr);

@@ -11,12 +11,15 @@ namespace keldo {
 // The byte that ends a list wherever it stands, as it ended a file on DOS.
 inline constexpr char endMark = 0x1A;
 
-// Bit i stands for byte i of a block of 64.
+// Bit i stands for byte i of a block of 64. Left unset when made without a value ({} clears it):
+// a scan's bits are each written by a classifier before they are read, and zeroing a scan's
+// sixteen at each call took more instructions than classifying the block a scan of a quoted item
+// looks at.
 struct BlockBits {
-    std::uint64_t ends = 0;  // comma, CR
-    std::uint64_t odd = 0;   // double quote, NUL, 1Ah: only the item rules read around them
-    std::uint64_t cr = 0;
-    std::uint64_t lf = 0;
+    std::uint64_t ends;  // comma, CR
+    std::uint64_t odd;   // double quote, NUL, 1Ah: only the item rules read around them
+    std::uint64_t cr;
+    std::uint64_t lf;
 };
 
 // Gives the bits of the `count` blocks of 64 bytes from `p` on in bits[0 .. count).

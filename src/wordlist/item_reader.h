@@ -1,39 +1,32 @@
-// The item reader of KELDO.DAT: reads a word list file as comma- and line-separated items with
+// The item reader of KELDO.DAT: reads a word list as comma- and line-separated items with
 // optional quotes, through a buffer of its own over a file descriptor, or from bytes in memory
 // (a list that came through a pipe). Both passes of the loader read through it, so they meet the
-// same items. Before each read of the file it gives way to an ending signal that is waiting
-// (throws EndingSignal), so that a huge list can be left.
+// same items.
 //
-// Most items of a list begin with an ordinary character and end in a comma or a line end, with
-// no byte between that is dropped or joins lines: those are found 64 bytes at a time, by the bits
-// of the bytes that end items, and where whole runs of them come, by the plain-run scans
-// (plain_runs.h); every other item is read byte by byte by the rules.
+// It holds the buffer (read_buffer.h) and has each item read one of two ways: the common items,
+// which begin with an ordinary character and end in a comma or a line end, by the block scan
+// (block_scan.h), 64 bytes at a time; every other item by the item rules (item_rules.h), a byte
+// at a time. Both give the same items.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string_view>
 
 #include "wordlist/block_bits.h"
+#include "wordlist/block_scan.h"
+#include "wordlist/item_rules.h"
 #include "wordlist/plain_runs.h"
+#include "wordlist/read_buffer.h"
 
 namespace keldo {
 
-// How the reader takes the bytes it may read two ways.
-struct ItemRules {
-    // A line end of LF alone ends an item as CR LF does, for lists written on Linux. Otherwise an
-    // LF outside quotes is dropped and lines that end in LF alone join into one item.
-    bool lfEndsItems = false;
-};
-
 class ItemReader {
 public:
-    static constexpr std::size_t defaultBufferSize = 128 * 1024;
-    // The zero bytes that must follow bytes read from memory: one ends every search, the others
-    // may be read by a search that looks at 64 bytes at once.
-    static constexpr std::size_t paddingSize = 64;
+    static constexpr std::size_t defaultBufferSize = ReadBuffer::defaultSize;
+    // The zero bytes that must follow bytes read from memory (see ReadBuffer).
+    static constexpr std::size_t paddingSize = ReadBuffer::paddingSize;
     // What may be read from the start of a word that readItems gives (see there).
     static constexpr std::size_t wordSlack = WordStore::copySlack;
 
@@ -52,7 +45,7 @@ public:
 
     // True once the reader has met the physical end of the file or a byte 1Ah, or when the next
     // byte is one of them. Consumes nothing. A 1Ah ends the file for good.
-    bool atFileEnd();
+    bool atFileEnd() { return bytes_.peek() < 0; }
 
     // Reads one item and what ends it (its comma or line end), and gives its word: valid until the
     // next call. Raises error::inputPastEndOfFile when the file ends before an item begins,
@@ -69,9 +62,9 @@ public:
 
     // Stores the items at hand in `store` as readItems reads them, their words copied, until its
     // room for words or bytes runs out (see WordStore), and gives the stretch of the file's bytes
-    // that held them, as readItems does. Takes only the items that readItems finds by their
-    // bits: none when the next one is to be read by the rules, when it does not fit, or when the
-    // file has ended (readItems then reads it).
+    // that held them, as readItems does. Takes only the items that the block scan finds: none when
+    // the next one is to be read by the rules, when it does not fit, or when the file has ended
+    // (readItems then reads it).
     std::string_view storeItems(WordStore& store);
 
     // What the items left in the file come to: how many, and bytes enough for the stretches that
@@ -86,60 +79,15 @@ public:
 
     // True once an item read since the start (or startOver) joined lines at an LF: what a list
     // written on Linux without --lf most likely means.
-    bool joinedLines() const { return joinedAnyLines_; }
+    bool joinedLines() const { return rules_.joinedAnyLines(); }
 
 private:
-    // The next byte without consuming it; -1 at the end of the file.
-    int peek();
-    // Refills the buffer once it is used up; false at the physical end of the file.
-    bool refill();
-    void makeItemBuffer();
-    // How many blocks of 64 bytes from `p` on, at most `most`, begin before the last byte read.
-    std::size_t blocksAhead(const char* p, std::size_t most) const;
-    // The common items from next_ on, as far as they go (see the top of this file), given to
-    // `words` (see item_reader.cpp) until it is full.
-    template <typename Words>
-    void takeCommonItems(Words& words);
-    // The same items counted into `skipped`.
-    void skipCommonItems(Skipped& skipped);
-    // The next item read by every rule, and its word.
-    std::string_view gatheredWord();
-    void gatherItem();
-    void gather(const char* bytes, std::size_t length);
-    // Gathers bytes up to the next stop byte of a plain or a quoted item, passing NUL bytes by;
-    // gives that byte, which is left unread, or -1 at the end of the file.
-    template <bool quoted>
-    int gatherToStop();
-    void gatherPlain();
-    void gatherQuoted();
-    void endQuotedItem();
+    // The common items from the next byte on, given to `words` until it is full; how many.
+    std::size_t viewCommonItems(std::span<std::string_view> words);
 
-    struct PageAlignedDelete {
-        void operator()(char* block) const noexcept;
-    };
-
-    int fd_ = -1;  // -1 for bytes in memory
-    std::size_t bufferSize_;
-    ItemRules rules_;
-    BlockBitsOf blockBits_;
-    PlainRuns plainRuns_;
-    // bufferSize_ bytes and paddingSize that always hold zero bytes right after the unread ones,
-    // so that a search for stop bytes ends at limit_ without counting and may look a few bytes
-    // ahead of it. None for bytes in memory, which come with their padding.
-    std::unique_ptr<char, PageAlignedDelete> buffer_;
-    // The unread bytes of the buffer.
-    const char* next_ = nullptr;
-    const char* limit_ = nullptr;
-    // The physical end or a 1Ah has been met; nothing is read any more.
-    bool ended_ = false;
-
-    std::unique_ptr<char[]> item_;
-    std::size_t itemLength_ = 0;
-    // False while an item is skipped: its characters are counted, not stored.
-    bool keeping_ = true;
-    // The item under way has joined lines at an LF: what a too long item most likely means.
-    bool joinedLines_ = false;
-    bool joinedAnyLines_ = false;
+    ReadBuffer bytes_;
+    BlockScan scan_;
+    ItemGatherer rules_;
 };
 
 }  // namespace keldo

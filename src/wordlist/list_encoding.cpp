@@ -1,7 +1,6 @@
 #include "wordlist/list_encoding.h"
 
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -12,9 +11,7 @@
 #include <immintrin.h>
 #endif
 
-#include "base/run_error.h"
 #include "wordlist/block_bits.h"
-#include "wordlist/word_list.h"
 
 namespace keldo {
 
@@ -142,27 +139,6 @@ ListEncoding encodingOf(EncodingChoice choice, const Utf8Tally& tally, bool byte
     case EncodingChoice::automatic: break;
     }
     return tally.valid() && (tally.multiByte() || byteOrderMark) ? ListEncoding::utf8 : ListEncoding::cp437;
-}
-
-std::optional<BadUtf8Byte> firstBadUtf8Byte(const WordList& words) {
-    for (std::int32_t i = 1; i <= words.count(); ++i) {
-        const std::string_view word = words.word(i);
-        if (const Utf8Scan scan = scanUtf8(word); scan.firstBadByte) {
-            return BadUtf8Byte{i, *scan.firstBadByte + 1, static_cast<unsigned char>(word[*scan.firstBadByte])};
-        }
-    }
-    return std::nullopt;
-}
-
-void refuseAsUtf8(const WordList& words, std::string_view listShownAs) {
-    std::string where = ": it is not valid UTF-8";
-    if (const auto bad = firstBadUtf8Byte(words)) {
-        char text[96];
-        std::snprintf(text, sizeof text, ": word %d is not valid UTF-8 at its byte %zu (0x%02X)", bad->word, bad->byte,
-                      bad->value);
-        where = text;
-    }
-    refuse(std::string(listShownAs) + where + "; name its encoding with --encoding=cp437, latin1 or cp1252");
 }
 
 char32_t cp1252Character(unsigned char byte) {

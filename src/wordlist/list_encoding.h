@@ -24,8 +24,6 @@
 
 namespace keldo {
 
-class WordList;
-
 // What a scan of one byte string found.
 struct Utf8Scan {
     // The offset of the first byte that is not part of a valid UTF-8 character; empty when the
@@ -79,23 +77,8 @@ constexpr bool mayBeUtf8(EncodingChoice choice) {
 
 // The encoding of a list read under `choice` whose words gave `tally`, and which began with a
 // byte order mark (`byteOrderMark`, taken off before its first item). UTF-8 chosen for words that
-// are not valid UTF-8 is not decided here: see refuseAsUtf8.
+// are not valid UTF-8 is not decided here: the loader refuses them (word_list.h).
 ListEncoding encodingOf(EncodingChoice choice, const Utf8Tally& tally, bool byteOrderMark);
-
-// Where a list first leaves UTF-8: word `word` (1 to n), byte `byte` of it (from 1), which holds
-// `value`.
-struct BadUtf8Byte {
-    std::int32_t word;
-    std::size_t byte;
-    unsigned char value;
-};
-
-// Looked for word by word: a character is never split between two words.
-std::optional<BadUtf8Byte> firstBadUtf8Byte(const WordList& words);
-
-// Refuses (Refusal) UTF-8 chosen for `words`, which are not valid UTF-8, with a line that names
-// the list as `listShownAs` and says where its first bad byte is.
-[[noreturn]] void refuseAsUtf8(const WordList& words, std::string_view listShownAs);
 
 // Appends `bytes`, text of ISO 8859-1 or code page 1252, as UTF-8. Each byte is one character:
 // the bytes 80h-9Fh of ISO 8859-1 are its C1 controls, and the five bytes that code page 1252

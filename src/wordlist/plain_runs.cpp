@@ -12,8 +12,8 @@
 #include <immintrin.h>
 #endif
 
+#include "wordlist/list_limits.h"
 #include "wordlist/word_class.h"
-#include "wordlist/word_list.h"
 
 namespace keldo {
 

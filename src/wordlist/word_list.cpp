@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -65,6 +66,19 @@ ListEncoding storedFrom(EncodingChoice choice) {
 bool namedList(const ListSource& source) { return !source.file.empty() || source.stream >= 0; }
 std::int32_t mostWords(const ListSource& source) { return namedList(source) ? maxListWordCount : maxWordCount; }
 
+// Refuses (Refusal) UTF-8 chosen for `words`, which are not valid UTF-8, with a line that names
+// the list as `listShownAs` and says where its first bad byte is.
+[[noreturn]] void refuseAsUtf8(const WordList& words, std::string_view listShownAs) {
+    std::string where = ": it is not valid UTF-8";
+    if (const auto bad = firstBadUtf8Byte(words)) {
+        char text[96];
+        std::snprintf(text, sizeof text, ": word %d is not valid UTF-8 at its byte %zu (0x%02X)", bad->word, bad->byte,
+                      bad->value);
+        where = text;
+    }
+    refuse(std::string(listShownAs) + where + "; name its encoding with --encoding=cp437, latin1 or cp1252");
+}
+
 // The list of the words stored, read as `encoding`; refuses UTF-8 chosen for words that are not.
 WordList finishList(WordListBuilder built, ListEncoding encoding, const std::string& shown) {
     const bool valid = built.tally().valid();
@@ -103,13 +117,13 @@ WordListBuilder::WordListBuilder(std::int64_t items, std::uint64_t wordBytes, st
         fatalError(error::outOfStringSpace, "more than 4 GiB of words, more than a list may hold");
     }
     try {
-        list_.starts_.resize(static_cast<std::size_t>(items) + 1);
-        list_.starts_[0] = 0;
+        starts_.resize(static_cast<std::size_t>(items) + 1);
+        starts_[0] = 0;
     } catch (const std::bad_alloc&) {
         fatalError(error::outOfMemory, "no memory left for a table of " + std::to_string(items) + " words");
     }
     try {
-        list_.bytes_.resize(wordBytes + copySlack);
+        bytes_.resize(wordBytes + copySlack);
     } catch (const std::bad_alloc&) {
         fatalError(error::outOfStringSpace, "no memory left for " + std::to_string(wordBytes) + " bytes of words");
     }
@@ -125,7 +139,7 @@ void WordListBuilder::fill(ItemReader& reader) {
     std::array<std::string_view, 256> words;
     while (room_ > 0) {
         const std::size_t got = reader.readItems(std::span(words).first(std::min(words.size(), room_)));
-        list_.joinedLines_ = reader.joinedLines();
+        joinedLines_ = reader.joinedLines();
         if (got == 0) return;
         room_ -= got;
         storeEach(std::span(words).first(got));
@@ -134,10 +148,10 @@ void WordListBuilder::fill(ItemReader& reader) {
 
 void WordListBuilder::fillAsRead(ItemReader& reader) {
     while (room_ > 0) {
-        WordStore store{.bytes = list_.bytes_.data(),
+        WordStore store{.bytes = bytes_.data(),
                         .used = used_,
-                        .capacity = list_.bytes_.size() - copySlack,
-                        .ends = list_.starts_.data() + stored_ + 1,
+                        .capacity = bytes_.size() - copySlack,
+                        .ends = starts_.data() + stored_ + 1,
                         .room = room_,
                         .classes = counts_};
         const std::string_view stretch = reader.storeItems(store);
@@ -155,12 +169,12 @@ void WordListBuilder::fillAsRead(ItemReader& reader) {
         // refill the buffer, and is stored before the next call.
         std::string_view word;
         const std::size_t read = reader.readItems(std::span(&word, 1));
-        list_.joinedLines_ = reader.joinedLines();
+        joinedLines_ = reader.joinedLines();
         if (read == 0) return;
         --room_;
         storeRead(word);
     }
-    list_.joinedLines_ = reader.joinedLines();
+    joinedLines_ = reader.joinedLines();
 }
 
 void WordListBuilder::add(std::span<const std::string_view> words) {
@@ -170,11 +184,11 @@ void WordListBuilder::add(std::span<const std::string_view> words) {
 }
 
 void WordListBuilder::makeRoom(std::size_t bytes) {
-    if (used_ + bytes + copySlack <= list_.bytes_.size()) return;
+    if (used_ + bytes + copySlack <= bytes_.size()) return;
     // Only a file that changed after the first pass, or words turned into UTF-8, need more.
     if (used_ + bytes > maxWordBytes) fatalError(error::outOfStringSpace, "more than 4 GiB of words");
     try {
-        list_.bytes_.resize(std::max(used_ + bytes, 2 * used_) + copySlack);
+        bytes_.resize(std::max(used_ + bytes, 2 * used_) + copySlack);
     } catch (const std::bad_alloc&) {
         fatalError(error::outOfStringSpace, "no memory left for the words");
     }
@@ -183,7 +197,7 @@ void WordListBuilder::makeRoom(std::size_t bytes) {
 void WordListBuilder::storeRead(std::string_view word) {
     tally_.add(word);
     makeRoom(word.size());
-    char* const at = list_.bytes_.data() + used_;
+    char* const at = bytes_.data() + used_;
     if (word.size() <= copySlack) {
         std::memcpy(at, word.data(), copySlack);
     } else {
@@ -197,7 +211,7 @@ void WordListBuilder::storeEach(std::span<const std::string_view> words) {
     for (const std::string_view word : words) {
         makeRoom(word.size() * utf8BytesPerByte(from_));
         const std::size_t begin = used_;
-        char* at = list_.bytes_.data() + used_;
+        char* at = bytes_.data() + used_;
         if (from_ == ListEncoding::cp437) {
             std::memcpy(at, word.data(), word.size());
             used_ += word.size();
@@ -207,25 +221,39 @@ void WordListBuilder::storeEach(std::span<const std::string_view> words) {
                 void push_back(char c) { *at++ = c; }
             } writer{at};
             appendAsUtf8(writer, word, from_);
-            used_ = static_cast<std::size_t>(writer.at - list_.bytes_.data());
+            used_ = static_cast<std::size_t>(writer.at - bytes_.data());
         }
-        const std::string_view stored(list_.bytes_.data() + begin, used_ - begin);
+        const std::string_view stored(bytes_.data() + begin, used_ - begin);
         tally_.add(stored);
         endWord(stored);
     }
 }
 
 WordList WordListBuilder::finish(ListEncoding encoding) && {
-    list_.bytes_.resize(used_);
-    list_.starts_.resize(stored_ + 1);
-    list_.count_ = static_cast<std::int32_t>(stored_);
-    list_.counts_ = {.plain = counts_[static_cast<std::size_t>(WordClass::plain)],
+    bytes_.resize(used_);
+    starts_.resize(stored_ + 1);
+    WordList list;
+    list.bytes_ = std::move(bytes_);
+    list.starts_ = std::move(starts_);
+    list.count_ = static_cast<std::int32_t>(stored_);
+    list.counts_ = {.plain = counts_[static_cast<std::size_t>(WordClass::plain)],
                      .excluded = counts_[static_cast<std::size_t>(WordClass::excluded)],
                      .lead = counts_[static_cast<std::size_t>(WordClass::lead)],
                      .tail = counts_[static_cast<std::size_t>(WordClass::tail)]};
-    list_.encoding_ = encoding;
-    list_.ascii_ = tally_.ascii();
-    return std::move(list_);
+    list.encoding_ = encoding;
+    list.ascii_ = tally_.ascii();
+    list.joinedLines_ = joinedLines_;
+    return list;
+}
+
+std::optional<BadUtf8Byte> firstBadUtf8Byte(const WordList& words) {
+    for (std::int32_t i = 1; i <= words.count(); ++i) {
+        const std::string_view word = words.word(i);
+        if (const Utf8Scan scan = scanUtf8(word); scan.firstBadByte) {
+            return BadUtf8Byte{i, *scan.firstBadByte + 1, static_cast<unsigned char>(word[*scan.firstBadByte])};
+        }
+    }
+    return std::nullopt;
 }
 
 std::string shownAs(const ListSource& source) {

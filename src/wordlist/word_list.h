@@ -3,7 +3,9 @@
 // affair (word_list_builder.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,18 +15,10 @@
 #include "wordlist/block_allocator.h"
 #include "wordlist/item_reader.h"
 #include "wordlist/list_encoding.h"
+#include "wordlist/list_limits.h"
 #include "wordlist/word_class.h"
 
 namespace keldo {
-
-// The most words KELDO.DAT may hold, and a list named with --list: the generator's draw,
-// ((x * n) >> 24) + 1 over its 24-bit state x, gives every word number of a list of up to
-// 2^24 - 1 words exactly and evenly.
-constexpr std::int32_t maxWordCount = 16383;
-constexpr std::int32_t maxListWordCount = (1 << 24) - 1;
-constexpr int maxItemLength = 32766;
-// What is wrong with a word longer than that, in the line that reports it.
-inline constexpr std::string_view wordTooLong = "a word of more than 32 766 bytes";
 
 class WordList {
 public:
@@ -56,14 +50,25 @@ private:
     // All words' bytes in one block, back to back in order: word i runs from starts_[i - 1] to
     // starts_[i]. Four bytes a word besides its own, so that a list takes about what its file
     // does.
-    std::vector<char, BlockAllocator<char>> bytes_;
-    std::vector<std::uint32_t, BlockAllocator<std::uint32_t>> starts_;
+    BlockVector<char> bytes_;
+    BlockVector<std::uint32_t> starts_;
     std::int32_t count_ = 0;
     ClassCounts counts_;
     ListEncoding encoding_ = ListEncoding::cp437;
     bool ascii_ = true;
     bool joinedLines_ = false;
 };
+
+// Where a list first leaves UTF-8: word `word` (1 to n), byte `byte` of it (from 1), which holds
+// `value`.
+struct BadUtf8Byte {
+    std::int32_t word;
+    std::size_t byte;
+    unsigned char value;
+};
+
+// Looked for word by word: a character is never split between two words.
+std::optional<BadUtf8Byte> firstBadUtf8Byte(const WordList& words);
 
 // Where the word list is and how it is read.
 struct ListSource {

@@ -8,11 +8,15 @@
 #include <span>
 #include <string_view>
 
+#include "wordlist/block_allocator.h"
 #include "wordlist/item_reader.h"
 #include "wordlist/list_encoding.h"
-#include "wordlist/word_list.h"
+#include "wordlist/list_limits.h"
+#include "wordlist/word_class.h"
 
 namespace keldo {
+
+class WordList;
 
 // The table between the loader's passes: made at the size the first pass counted, filled by the
 // second, which may meet fewer items but never stores more. Each word's class, the counts of the
@@ -56,11 +60,15 @@ private:
     void makeRoom(std::size_t bytes);
     // Ends word stored_ + 1, `word`, at `used_`.
     void endWord(std::string_view word) {
-        list_.starts_[++stored_] = static_cast<std::uint32_t>(used_);
+        starts_[++stored_] = static_cast<std::uint32_t>(used_);
         ++counts_[static_cast<std::size_t>(classOf(word))];
     }
 
-    WordList list_;
+    // What finish hands to the list: the block of words and the table of where each ends (see
+    // WordList), and whether any word joined lines.
+    BlockVector<char> bytes_;
+    BlockVector<std::uint32_t> starts_;
+    bool joinedLines_ = false;
     // The words stored and the entries not yet filled; the bytes of the block in use.
     std::size_t stored_ = 0;
     std::size_t room_;
