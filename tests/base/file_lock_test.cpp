@@ -62,7 +62,7 @@ TEST(FileLock, TheHolderIsTheProcessWhoseDescriptorHoldsTheLock) {
         int ready[2], release[2];
         ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
         ASSERT_EQ(::pipe2(release, O_CLOEXEC), 0);
-        test::ChildProcess holder{::fork()};
+        test::ChildProcess holder = test::ChildProcess::fork();
         ASSERT_GE(holder.pid(), 0);
         if (holder.pid() == 0) {
             ::close(ready[0]);

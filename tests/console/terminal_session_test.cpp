@@ -56,7 +56,7 @@ int endWithASignalPending() {
 }
 
 TEST(TerminalSession, AnEndingSignalAtTheEndIsHeldAndTheTerminalGoesBackAsFound) {
-    test::ChildProcess child{::fork()};
+    test::ChildProcess child = test::ChildProcess::fork();
     ASSERT_GE(child.pid(), 0);
     if (child.pid() == 0) ::_exit(endWithASignalPending());
     const std::optional<int> status = child.waitForExit(10'000);

@@ -857,7 +857,7 @@ TEST_F(OutputLogTest, InterruptedWritesAreRetried) {
     int notice[2];
     ASSERT_EQ(::pipe2(notice, O_CLOEXEC), 0);
 
-    test::ChildProcess child{::fork()};
+    test::ChildProcess child = test::ChildProcess::fork();
     ASSERT_GE(child.pid(), 0);
     if (child.pid() == 0) {
         ::close(notice[0]);

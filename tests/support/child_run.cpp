@@ -45,7 +45,7 @@ ChildEnd inChild(const std::function<int(std::string& report)>& body, int timeou
     if (::pipe2(channel, O_CLOEXEC) != 0) return {};
     OpenFile from{channel[0]};
     OpenFile to{channel[1]};
-    ChildProcess child{::fork()};
+    ChildProcess child = ChildProcess::fork();
     if (child.pid() < 0) return {};
     if (child.pid() == 0) {
         from.close();

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/scratch_dir.h"
 #include "wordlist/reference_reader.h"
 #include "wordlist/outcome.h"
@@ -450,8 +451,8 @@ void countAlarm(int) { alarms = alarms + 1; }
 TEST(ItemReader, ReadInterruptedBySignalsGoesOn) {
     int pipeEnds[2];
     ASSERT_EQ(::pipe(pipeEnds), 0);
-    const pid_t writer = ::fork();
-    if (writer == 0) {
+    test::ChildProcess writer = test::ChildProcess::fork();
+    if (writer.inChild()) {
         ::close(pipeEnds[0]);
         for (const char* piece : {"Alpha\r", "\nBe", "ta,Gam", "ma\r\n"}) {
             ::usleep(20000);
@@ -475,9 +476,9 @@ TEST(ItemReader, ReadInterruptedBySignalsGoesOn) {
     ::setitimer(ITIMER_REAL, &off, nullptr);
     ::sigaction(SIGALRM, &previous, nullptr);
     ::close(pipeEnds[0]);
-    int status = 0;
-    while (::waitpid(writer, &status, 0) < 0 && errno == EINTR) {
-    }
+    const std::optional<int> status = writer.waitForExit(10'000);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
     EXPECT_EQ(outcome, words({"Alpha", "Beta", "Gamma"}));
 }
 

@@ -14,6 +14,7 @@
 
 #include <iconv.h>
 
+#include "support/child_process.h"
 #include "support/stream_feed.h"
 #include "support/scratch_dir.h"
 #include "wordlist/item_reader.h"
@@ -201,18 +202,18 @@ TEST_F(WordListFile, DeviceOrPipeOfThatNameIsAccessError) {
 // drop failed.
 template <typename Body>
 int inChild(bool dropPrivileges, Body body) {
-    const pid_t child = ::fork();
-    if (child == 0) {
+    test::ChildProcess child = test::ChildProcess::fork();
+    if (child.inChild()) {
         if (dropPrivileges && ::geteuid() == 0) {
             const uid_t nobody = 65534;
             if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(254);
         }
         ::_exit(body());
     }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    // A safety limit: a child that does not end is killed, and the case fails.
+    const std::optional<int> status = child.waitForExit(30'000);
+    if (!status) return -1;
+    return WIFEXITED(*status) ? WEXITSTATUS(*status) : 128 + WTERMSIG(*status);
 }
 
 TEST_F(WordListFile, UnreadableListIsAccessError) {
