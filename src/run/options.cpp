@@ -98,13 +98,21 @@ Taken takeOption(Options& options, OptionKey key, std::string_view value) {
 }
 
 // The option as a line names it: --count.
-std::string named(const OptionRow& row) { return "--" + std::string(row.longName); }
+std::string named(const OptionRow& row) {
+    std::string name = "--";
+    name += row.longName;
+    return name;
+}
 
 // The option with its value as a line of advice writes it: -n N, or --encoding=E where there is
 // no short name.
 std::string givenAs(const OptionRow& row) {
-    if (row.shortName == 0) return named(row) + (row.valueName.empty() ? "" : "=" + std::string(row.valueName));
-    return std::string{'-', row.shortName} + (row.valueName.empty() ? "" : " " + std::string(row.valueName));
+    std::string given = row.shortName == 0 ? named(row) : std::string{'-', row.shortName};
+    if (!row.valueName.empty()) {
+        given += row.shortName == 0 ? '=' : ' ';
+        given += row.valueName;
+    }
+    return given;
 }
 
 UsageError refusedValue(const OptionRow& row, Taken taken, std::string_view value) {
@@ -149,7 +157,10 @@ std::optional<UsageError> contradiction(const std::array<bool, optionCount>& giv
 std::string usageLine(const OptionRow& row) {
     std::string line = row.shortName != 0 ? std::string("  -") + row.shortName + ", " : std::string(6, ' ');
     line += named(row);
-    if (!row.valueName.empty()) line += "=" + std::string(row.valueName);
+    if (!row.valueName.empty()) {
+        line += '=';
+        line += row.valueName;
+    }
     line.resize(std::max(line.size() + 2, std::size_t{24}), ' ');
     return line + std::string(row.help) + "\n";
 }
