@@ -62,6 +62,9 @@ public:
     }
     // Brings the output up to date with `update` and rings its bells.
     virtual void show(const ScreenUpdate& update) = 0;
+    // Whether it draws the screen's cells: a presenter that shows the printed text alone is handed
+    // no changes, and the console keeps no copy of the screen for it.
+    virtual bool drawsCells() const { return true; }
     // The oldest key typed, at once when one is typed already (see TextConsole::readKey). With
     // none typed yet, ends with End::show unless `shown` says the screen is up to date, and then
     // waits for one; ends with End::showAnew when what it showed is lost meanwhile.

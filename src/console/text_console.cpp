@@ -100,7 +100,13 @@ void TextConsole::update() {
     if (!handedBack_) showChanges(takeOver());
 }
 
-void TextConsole::showChanges(Presenter& presenter) { presenter.show(shown_.update(model_.cells(), model_.takeBells())); }
+void TextConsole::showChanges(Presenter& presenter) {
+    if (!presenter.drawsCells()) {
+        presenter.show(ScreenUpdate{model_.cells(), {}, false, model_.takeBells()});
+        return;
+    }
+    presenter.show(shown_.update(model_.cells(), model_.takeBells()));
+}
 
 void TextConsole::handBack() {
     if (presenter_ == nullptr || handedBack_) return;

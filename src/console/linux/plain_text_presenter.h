@@ -31,6 +31,7 @@ public:
     // terminal; the cells are not its to show. Raises error::diskFull or error::deviceIoError when
     // standard output fails.
     void show(const ScreenUpdate& update) override;
+    bool drawsCells() const override { return false; }
     KeyWait readKey(bool shown) override;
     void suspend() override;
     void resume() override;
