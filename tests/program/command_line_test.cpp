@@ -2,7 +2,12 @@
 // standard error, files made), and the modes without a screen against the pages they stand for.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -11,8 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "base/quoted.h"
 #include "generator/alias.h"
 #include "run/options.h"
+#include "support/child_process.h"
 #include "support/program_run.h"
 #include "support/pty_terminal.h"
 #include "support/scratch_dir.h"
@@ -569,14 +576,60 @@ TEST(CommandLine, EachFileSystemRefusalSaysWhatHappened) {
     }
 }
 
-// Standard output that takes no aliases is an error of its own, not a quiet end.
-TEST(CommandLine, ACountThatCannotBeWrittenSaysWhy) {
-    test::ScratchDir dir;
-    dir.write("KELDO.DAT", tenWordList);
-    dir.write("run.sh", "'" + test::keldoProgram().string() + "' -n 100000 > /dev/full 2> errors; echo $? > status\n");
-    ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && sh run.sh").c_str()), 0);
-    EXPECT_EQ(dir.read("status"), "1\n");
-    EXPECT_EQ(dir.read("errors"), "keldo: standard output: No space left on device; free some space\n");
+// The modes without a screen, each writing to standard output.
+const std::vector<std::string> modesWithoutAScreen[] = {{"--help"}, {"--version"}, {"-n", "100000"}, {"--stats"}};
+
+// Standard output that takes nothing is an error of its own, not a quiet end, in one wording for
+// every mode, as GNU tools give it.
+TEST(CommandLine, AWriteThatFailsSaysWhyInOneWordingForEveryMode) {
+    for (const std::vector<std::string>& arguments : modesWithoutAScreen) {
+        SCOPED_TRACE(shown(arguments));
+        test::ScratchDir dir;
+        dir.write("KELDO.DAT", tenWordList);
+        std::string command = quotedName(test::keldoProgram().string());
+        for (const std::string& argument : arguments) command += " " + argument;
+        dir.write("run.sh", command + " > /dev/full 2> errors; echo $? > status\n");
+        ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && sh run.sh").c_str()), 0);
+        EXPECT_EQ(dir.read("status"), "1\n");
+        EXPECT_EQ(dir.read("errors"), "keldo: write error: No space left on device\n");
+    }
+}
+
+// A reader that has gone (keldo --help | true, keldo -n 100000 | head -1) is the end the reader
+// chose: a quiet end, exit status 0, whichever mode wrote. The program starts with SIGPIPE at its
+// default, as a shell starts it, and its standard output is a pipe whose reading end is closed.
+TEST(CommandLine, AReaderThatHasGoneEndsEveryModeQuietly) {
+    for (const std::vector<std::string>& arguments : modesWithoutAScreen) {
+        SCOPED_TRACE(shown(arguments));
+        test::ScratchDir dir;
+        dir.write("KELDO.DAT", tenWordList);
+        const std::string program = test::keldoProgram().string();
+        std::vector<std::string> copies{program};
+        copies.insert(copies.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& copy : copies) argv.push_back(copy.data());
+        argv.push_back(nullptr);
+        const std::string errors = (dir / "errors").string();
+        test::ChildProcess child = test::ChildProcess::fork();
+        if (child.inChild()) {
+            int out[2];
+            const int errorFile = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int input = ::open("/dev/null", O_RDONLY);
+            if (::pipe(out) != 0 || errorFile < 0 || input < 0 || ::chdir(dir.path().c_str()) != 0) ::_exit(120);
+            ::close(out[0]);
+            ::dup2(input, STDIN_FILENO);
+            ::dup2(out[1], STDOUT_FILENO);
+            ::dup2(errorFile, STDERR_FILENO);
+            ::signal(SIGPIPE, SIG_DFL);
+            ::execv(program.c_str(), argv.data());
+            ::_exit(127);
+        }
+        const std::optional<int> status = child.waitForExit(30000);
+        ASSERT_TRUE(status.has_value()) << "still running";
+        EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+        EXPECT_EQ(WEXITSTATUS(*status), 0);
+        EXPECT_EQ(dir.read("errors"), "");
+    }
 }
 
 TEST(CommandLine, ErrorsOfCountAndStatsGoToStandardErrorAlone) {
