@@ -208,6 +208,12 @@ std::string usageText() {
            "Full documentation: man keldo\n";
 }
 
-std::string versionText() { return "keldo " KELDO_VERSION "\n"; }
+std::string versionText() {
+    return "keldo " KELDO_VERSION "\n"
+           "Copyright (C) " KELDO_COPYRIGHT "\n"
+           "License MIT: see LICENSE <https://opensource.org/license/mit>.\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
+}
 
 }  // namespace keldo

@@ -75,7 +75,8 @@ std::optional<TimeOfDay> parseTimeOfDay(std::string_view text);
 // The usage text of --help.
 std::string usageText();
 
-// The line of --version.
+// The text of --version, as GNU programs give it: the name and version, then the copyright, the
+// licence and the warranty, a line each.
 std::string versionText();
 
 }  // namespace keldo

@@ -223,6 +223,16 @@ TEST(Options, TheUsageTextIsThisText) {
               "Full documentation: man keldo\n");
 }
 
+// The text of --version, to the byte: as GNU programs give it, with the copyright line of LICENSE.
+TEST(Options, TheVersionTextIsThisText) {
+    EXPECT_EQ(versionText(),
+              "keldo 2.0\n"
+              "Copyright (C) 2026 the KELDO authors\n"
+              "License MIT: see LICENSE <https://opensource.org/license/mit>.\n"
+              "This is free software: you are free to change and redistribute it.\n"
+              "There is NO WARRANTY, to the extent permitted by law.\n");
+}
+
 TEST(Options, TheUsageTextHasEveryOptionOnALineOfItsOwn) {
     const std::string text = usageText();
     std::vector<std::string> lines;
