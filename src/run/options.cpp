@@ -205,7 +205,8 @@ std::string usageText() {
            "\n"
            "The words that are not options, and all after --, are the output name.\n"
            "Keys: A to P send one alias, Z all sixteen, Esc leaves, others a new page.\n"
-           "Full documentation: man keldo\n";
+           "Full documentation: man keldo\n"
+           "Report bugs to: " KELDO_PACKAGE_CONTACT "\n";
 }
 
 std::string versionText() {

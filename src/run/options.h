@@ -72,7 +72,8 @@ std::variant<Options, UsageError> parseOptions(std::span<const std::string_view>
 // two digits, the rest in two; empty when malformed.
 std::optional<TimeOfDay> parseTimeOfDay(std::string_view text);
 
-// The usage text of --help.
+// The usage text of --help. Its last line says where to report a fault: the contact the build
+// was configured with (KELDO_PACKAGE_CONTACT), as the man page's REPORTING BUGS does.
 std::string usageText();
 
 // The text of --version, as GNU programs give it: the name and version, then the copyright, the

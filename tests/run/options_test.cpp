@@ -2,12 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <filesystem>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "run/options.h"
+#include "support/scratch_dir.h"
 
 namespace keldo {
 namespace {
@@ -220,7 +221,8 @@ TEST(Options, TheUsageTextIsThisText) {
               "\n"
               "The words that are not options, and all after --, are the output name.\n"
               "Keys: A to P send one alias, Z all sixteen, Esc leaves, others a new page.\n"
-              "Full documentation: man keldo\n");
+              "Full documentation: man keldo\n"
+              "Report bugs to: " KELDO_PACKAGE_CONTACT "\n");
 }
 
 // The text of --version, to the byte: as GNU programs give it, with the copyright line of LICENSE.
@@ -231,6 +233,21 @@ TEST(Options, TheVersionTextIsThisText) {
               "License MIT: see LICENSE <https://opensource.org/license/mit>.\n"
               "This is free software: you are free to change and redistribute it.\n"
               "There is NO WARRANTY, to the extent permitted by law.\n");
+}
+
+// Where to report a fault: the contact the build was configured with, in the last line of --help
+// and in the man page's REPORTING BUGS, which takes it from the same setting.
+TEST(Options, TheHelpAndTheManPageNameTheContactOfTheBuild) {
+    const std::string text = usageText();
+    EXPECT_TRUE(text.ends_with("\nReport bugs to: " KELDO_PACKAGE_CONTACT "\n")) << text;
+    const auto reportingBugs = [](const std::string& page) {
+        const std::size_t at = page.find("\n.SH REPORTING BUGS\n");
+        return at == std::string::npos ? std::string() : page.substr(at, page.find("\n.SH ", at + 1) - at);
+    };
+    EXPECT_NE(reportingBugs(test::readFile(std::filesystem::path(KELDO_SOURCE_DIR) / "doc/keldo.1.in"))
+                  .find("@KELDO_PACKAGE_CONTACT@"),
+              std::string::npos);
+    EXPECT_NE(reportingBugs(test::readFile(KELDO_MAN_PAGE)).find(" " KELDO_PACKAGE_CONTACT ","), std::string::npos);
 }
 
 TEST(Options, TheUsageTextHasEveryOptionOnALineOfItsOwn) {
