@@ -18,6 +18,7 @@
 #include "run/list_warnings.h"
 #include "run/main_sequence.h"
 #include "run/options.h"
+#include "main/manual_page.h"
 #include "main/run_frame.h"
 #include "wordlist/list_encoding.h"
 #include "wordlist/word_list.h"
@@ -35,7 +36,7 @@ void writeResult(std::string_view bytes) {
     if (failure != 0) fatalError(error::deviceIoError, "write error: " + systemReason(failure));
 }
 
-void writeUsage(const Options&) { writeResult(usageText()); }
+void writeUsage(const Options&) { writeResult(usageText(manualCommand())); }
 
 void writeVersion(const Options&) { writeResult(versionText()); }
 

@@ -194,7 +194,7 @@ std::variant<Options, UsageError> parseOptions(std::span<const std::string_view>
     return options;
 }
 
-std::string usageText() {
+std::string usageText(std::string_view manualCommand) {
     std::string text =
         "Usage: keldo [OPTION]... [OUTPUT FILE NAME]\n"
         "Invents two-word aliases from a word list, sixteen a page; the ones you pick\n"
@@ -205,7 +205,7 @@ std::string usageText() {
            "\n"
            "The words that are not options, and all after --, are the output name.\n"
            "Keys: A to P send one alias, Z all sixteen, Esc leaves, others a new page.\n"
-           "Full documentation: man keldo\n"
+           "Full documentation: " + std::string(manualCommand) + "\n" +
            "Report bugs to: " KELDO_PACKAGE_CONTACT "\n";
 }
 

@@ -52,6 +52,12 @@ std::string aliasLines(const std::vector<std::string>& words, TimeOfDay time, in
     return lines;
 }
 
+// --help as the program in its build folder gives it: naming the man page the build configured
+// beside it.
+std::string builtHelp() {
+    return usageText("man " + quotedName(std::filesystem::canonical(test::keldoProgram().parent_path() / "keldo.1").string()));
+}
+
 TEST(CommandLine, EachArgumentVectorAndItsOutcome) {
     struct Case {
         std::vector<std::string> arguments;
@@ -62,10 +68,10 @@ TEST(CommandLine, EachArgumentVectorAndItsOutcome) {
     };
     const std::string firstThree = aliasLines(tenWords, {12, 34, 56, 0}, 3);
     const Case cases[] = {
-        {{"--help"}, 0, usageText(), "", {}},
-        {{"-h"}, 0, usageText(), "", {}},
-        {{"--he"}, 0, usageText(), "", {}},
-        {{"--help", "--bogus"}, 0, usageText(), "", {}},
+        {{"--help"}, 0, builtHelp(), "", {}},
+        {{"-h"}, 0, builtHelp(), "", {}},
+        {{"--he"}, 0, builtHelp(), "", {}},
+        {{"--help", "--bogus"}, 0, builtHelp(), "", {}},
         {{"--version"}, 0, versionText(), "", {}},
         {{"-V"}, 0, versionText(), "", {}},
         {{"--bogus"}, 2, "", "keldo: unrecognized option '--bogus'\n" + tryHelp, {}},
@@ -104,7 +110,7 @@ TEST(CommandLine, EachArgumentVectorAndItsOutcome) {
         {{"--"}, 0, std::nullopt, "", {"NAMES.TXT"}},
         {{"--", "-odd.txt"}, 0, std::nullopt, "", {"-ODD.TXT"}},
         {{"my", "picks.txt"}, 0, std::nullopt, "", {"MY PICKS.TXT"}},
-        {{"out.txt", "--help"}, 0, usageText(), "", {}},
+        {{"out.txt", "--help"}, 0, builtHelp(), "", {}},
         {{"out.txt", "-n", "5"}, 2, "",
          "keldo: an output file name cannot be given with --count, which writes to standard output: send that to a file "
          "with > FILE\n" + tryHelp, {}},

@@ -202,7 +202,7 @@ TEST(Options, EachRefusalInItsOwnWords) {
 
 // The text of --help, to the byte.
 TEST(Options, TheUsageTextIsThisText) {
-    EXPECT_EQ(usageText(),
+    EXPECT_EQ(usageText("man keldo"),
               "Usage: keldo [OPTION]... [OUTPUT FILE NAME]\n"
               "Invents two-word aliases from a word list, sixteen a page; the ones you pick\n"
               "go to the output file (NAMES.TXT unless named; the name is upper-cased).\n"
@@ -238,7 +238,7 @@ TEST(Options, TheVersionTextIsThisText) {
 // Where to report a fault: the contact the build was configured with, in the last line of --help
 // and in the man page's REPORTING BUGS, which takes it from the same setting.
 TEST(Options, TheHelpAndTheManPageNameTheContactOfTheBuild) {
-    const std::string text = usageText();
+    const std::string text = usageText("man keldo");
     EXPECT_TRUE(text.ends_with("\nReport bugs to: " KELDO_PACKAGE_CONTACT "\n")) << text;
     const auto reportingBugs = [](const std::string& page) {
         const std::size_t at = page.find("\n.SH REPORTING BUGS\n");
@@ -251,7 +251,7 @@ TEST(Options, TheHelpAndTheManPageNameTheContactOfTheBuild) {
 }
 
 TEST(Options, TheUsageTextHasEveryOptionOnALineOfItsOwn) {
-    const std::string text = usageText();
+    const std::string text = usageText("man keldo");
     std::vector<std::string> lines;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t end = text.find('\n', at);
