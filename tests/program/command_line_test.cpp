@@ -760,6 +760,14 @@ TEST(CommandLine, StatsWarnOfWhatMakesAListGivePoorAliases) {
         {"words twice", "Iron\r\nAmber\r\nWolf.\r\nIron\r\nWolf.\r\nIron\r\nWolf\r\n", {}, "7",
          "2 words stand in the list more than once ('Iron', 'Wolf.'), and come up more often than the others: keep "
          "each once\n"},
+        // Three are all shown, with no "and 0 more" after them.
+        {"three words twice", "Amber\r\nIron\r\nWolf\r\nAmber\r\nIron\r\nWolf\r\n", {}, "6",
+         "3 words stand in the list more than once ('Amber', 'Iron', 'Wolf'), and come up more often than the "
+         "others: keep each once\n"},
+        // In the order of the list, not of the alphabet.
+        {"words twice, the later one in the alphabet first", "Wolf,Iron,Wolf,Iron\r\n", {}, "4",
+         "2 words stand in the list more than once ('Wolf', 'Iron'), and come up more often than the others: keep "
+         "each once\n"},
         {"one word twice, excluded words aside", "Iron\r\nGone@\r\nIron\r\nGone@\r\nWolf\r\n", {}, "5",
          "1 word stands in the list more than once ('Iron'), and comes up more often than the others: keep each once\n"},
         {"only leads", "A*\r\nB*\r\n", {}, "2",
