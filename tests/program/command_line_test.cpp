@@ -228,6 +228,10 @@ TEST(CommandLine, ACountOnATerminalShowsControlBytesOfWordsAsQuestionMarks) {
         {"bytes 80h-9Fh of a code page 437 list, which a terminal may take for C1 controls",
          "Caf\x82\x9B*", "Stra\xE1" "e\x7F.", "Caf??", "Stra\xE1" "e?"},
         {"C1 controls of a UTF-8 list", "Caf\xC3\xA9\xC2\x9B*", "Zo\xC3\xAB\xC2\x85.", "Caf\xC3\xA9?", "Zo\xC3\xAB?"},
+        // U+0080 and U+009F, the first and the last of them, and U+00A0 (no-break space), the first
+        // character after them, which is kept.
+        {"the edges of the C1 controls of a UTF-8 list", "A\xC2\x80" "B\xC2\x9F*", "C\xC2\xA0" "D.", "A?B?",
+         "C\xC2\xA0" "D"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
