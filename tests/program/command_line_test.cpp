@@ -139,31 +139,33 @@ TEST(CommandLine, EachArgumentVectorAndItsOutcome) {
 }
 
 // Options after the output name act as before it, unless POSIXLY_CORRECT asks for the order of
-// POSIX, where the first word that is not an option ends them.
+// POSIX, where the first word that is not an option ends them. Set is set, whatever its value:
+// the empty text too.
 TEST(CommandLine, OptionsAfterTheNameUnlessPosixlyCorrectIsSet) {
     const std::string old = "Output from KELDO v2.0, by Jorv Quembrix & Tobb Dallvek\r\n" + std::string(79, '\xC4') +
                             " \r\nOld Pick\r\n";
     struct Case {
         std::vector<std::string> arguments;
-        bool posixlyCorrect;
+        std::optional<std::string> posixlyCorrect;  // its value; empty: unset
         int exitCode;
         std::map<std::string, std::string> files;  // every file but KELDO.DAT, and its bytes
     };
     const std::string header = old.substr(0, old.size() - 10);
     const Case cases[] = {
-        {{"party.txt", "-a"}, false, 0, {{"PARTY.TXT", old}}},
-        {{"party.txt", "-a"}, true, 0, {{"PARTY.TXT", old}, {"PARTY.TXT -A", header}}},
-        {{"party.txt", "--", "-a"}, false, 0, {{"PARTY.TXT", old}, {"PARTY.TXT -A", header}}},
-        {{"out.txt", "-n", "5"}, true, 0, {{"PARTY.TXT", old}, {"OUT.TXT -N 5", header}}},
-        {{"-a", "party.txt", "-n", "5"}, true, 0, {{"PARTY.TXT", old}, {"PARTY.TXT -N 5", header}}},
+        {{"party.txt", "-a"}, std::nullopt, 0, {{"PARTY.TXT", old}}},
+        {{"party.txt", "-a"}, "1", 0, {{"PARTY.TXT", old}, {"PARTY.TXT -A", header}}},
+        {{"party.txt", "-a"}, "", 0, {{"PARTY.TXT", old}, {"PARTY.TXT -A", header}}},
+        {{"party.txt", "--", "-a"}, std::nullopt, 0, {{"PARTY.TXT", old}, {"PARTY.TXT -A", header}}},
+        {{"out.txt", "-n", "5"}, "1", 0, {{"PARTY.TXT", old}, {"OUT.TXT -N 5", header}}},
+        {{"-a", "party.txt", "-n", "5"}, "1", 0, {{"PARTY.TXT", old}, {"PARTY.TXT -N 5", header}}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(shown(c.arguments) + (c.posixlyCorrect ? " with POSIXLY_CORRECT" : ""));
+        SCOPED_TRACE(shown(c.arguments) + (c.posixlyCorrect ? " with POSIXLY_CORRECT=[" + *c.posixlyCorrect + "]" : ""));
         test::ScratchDir dir;
         dir.write("KELDO.DAT", tenWordList);
         dir.write("PARTY.TXT", old);
         std::vector<std::string> environment;
-        if (c.posixlyCorrect) environment.push_back("POSIXLY_CORRECT=1");
+        if (c.posixlyCorrect) environment.push_back("POSIXLY_CORRECT=" + *c.posixlyCorrect);
         const test::ProgramResult result = test::runKeldo(dir.path(), c.arguments, "\x1b", environment);
         EXPECT_EQ(result.exitCode, c.exitCode);
         EXPECT_EQ(result.errors, "");
