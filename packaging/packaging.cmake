@@ -9,10 +9,8 @@
 #                                         anywhere, with the program as built (its runtime inside),
 #                                         bin/, share/, LICENSE, LICENSE.ncurses and README.md
 #
-# A plain install (`make install`) takes neither package's own components.
-
-set(KELDO_PACKAGE_CONTACT "the KELDO authors <keldo@example.org>" CACHE STRING
-  "Who answers for the packages, as Name <address>")
+# A plain install (`make install`) takes neither package's own components. Their maintainer is
+# KELDO_PACKAGE_CONTACT, which CMakeLists.txt sets, as the program names it too.
 
 set(keldo_debian_files ${PROJECT_BINARY_DIR}/debian)
 include(packaging/debian_files.cmake)

@@ -17,6 +17,8 @@
 #include "run/counted_aliases.h"
 #include "run/list_warnings.h"
 #include "run/main_sequence.h"
+#include "run/options.h"
+#include "main/manual_page.h"
 #include "main/run_frame.h"
 #include "wordlist/list_encoding.h"
 #include "wordlist/word_list.h"
@@ -25,15 +27,18 @@ namespace keldo {
 
 namespace {
 
-// Writes all of `bytes` to standard output; raises deviceIoError when that fails.
+// Writes all of `bytes` to standard output. A reader that has gone ends the run quietly; any other
+// failure raises deviceIoError with the one line every mode without a screen gives for it, as GNU
+// tools word it: "write error: No space left on device".
 void writeResult(std::string_view bytes) {
     const int failure = writeAll(STDOUT_FILENO, bytes);
     if (failure == EPIPE) throw ReaderGone{};
-    if (failure != 0) {
-        fatalError(error::deviceIoError,
-                   "standard output: " + systemReason(failure) + (failure == ENOSPC ? "; free some space" : ""));
-    }
+    if (failure != 0) fatalError(error::deviceIoError, "write error: " + systemReason(failure));
 }
+
+void writeUsage(const Options&) { writeResult(usageText(manualCommand())); }
+
+void writeVersion(const Options&) { writeResult(versionText()); }
 
 // A word's control bytes would act on a terminal (an escape sequence in a list could clear it,
 // move its cursor or retitle its window): there they go out as '?', by the plain-text screen's
@@ -120,6 +125,10 @@ void writeFigures(const Options& options) {
 }
 
 }  // namespace
+
+int runHelp(const Options& options) { return runWithoutScreen(writeUsage, options); }
+
+int runVersion(const Options& options) { return runWithoutScreen(writeVersion, options); }
 
 int runCount(const Options& options) {
     return runWithoutScreen(writeAliases, options);

@@ -16,13 +16,6 @@
 
 namespace keldo {
 
-namespace {
-
-// --help and --version: their text, and exit code 1 when it could not be written.
-int writeText(const std::string& text) { return writeAll(STDOUT_FILENO, text) == 0 ? 0 : 1; }
-
-}  // namespace
-
 int keldoMain(int argc, char** argv) {
     fillClosedStandardDescriptors();
     // The locale's characters decide how the screen shows text and how a name on standard error is
@@ -36,8 +29,8 @@ int keldoMain(int argc, char** argv) {
     }
     const Options& options = std::get<Options>(parsed);
     switch (options.mode) {
-    case Mode::help: return writeText(usageText());
-    case Mode::version: return writeText(versionText());
+    case Mode::help: return runHelp(options);
+    case Mode::version: return runVersion(options);
     case Mode::count: return runCount(options);
     case Mode::stats: return runStats(options);
     case Mode::screen: break;

@@ -205,7 +205,7 @@ std::variant<Options, UsageError> parseOptions(std::span<const std::string_view>
     return options;
 }
 
-std::string usageText() {
+std::string usageText(std::string_view manualCommand) {
     std::string text =
         "Usage: keldo [OPTION]... [OUTPUT FILE NAME]\n"
         "Invents two-word aliases from a word list, sixteen a page; the ones you pick\n"
@@ -215,10 +215,18 @@ std::string usageText() {
     return text +
            "\n"
            "The words that are not options, and all after --, are the output name.\n"
-           "Keys: A to P send one alias, Z all sixteen, Esc leaves, others a new page.\n"
-           "Full documentation: man keldo\n";
+           "Keys: A to P send one alias, Z all sixteen, Esc alone leaves; any other key,\n"
+           "Ctrl-C, Ctrl-Z and Ctrl-\\ too, gives a new page.\n"
+           "Full documentation: " + std::string(manualCommand) + "\n" +
+           "Report bugs to: " KELDO_PACKAGE_CONTACT "\n";
 }
 
-std::string versionText() { return "keldo " KELDO_VERSION "\n"; }
+std::string versionText() {
+    return "keldo " KELDO_VERSION "\n"
+           "Copyright (C) " KELDO_COPYRIGHT "\n"
+           "License MIT: see LICENSE <https://opensource.org/license/mit>.\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
+}
 
 }  // namespace keldo

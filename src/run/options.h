@@ -72,10 +72,13 @@ std::variant<Options, UsageError> parseOptions(std::span<const std::string_view>
 // two digits, the rest in two; empty when malformed.
 std::optional<TimeOfDay> parseTimeOfDay(std::string_view text);
 
-// The usage text of --help.
-std::string usageText();
+// The usage text of --help, `manualCommand` the command that shows the man page ("man keldo").
+// Its last line says where to report a fault: the contact the build was configured with
+// (KELDO_PACKAGE_CONTACT), as the man page's REPORTING BUGS does.
+std::string usageText(std::string_view manualCommand);
 
-// The line of --version.
+// The text of --version, as GNU programs give it: the name and version, then the copyright, the
+// licence and the warranty, a line each.
 std::string versionText();
 
 }  // namespace keldo

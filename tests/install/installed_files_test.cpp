@@ -52,6 +52,19 @@ TEST(InstalledFiles, AnInstallUnderAnyPrefixHoldsTheProgramItsFilesAndItsManual)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.errors, "keldo: KELDO.DAT: no word list in " + fs::canonical(scratch / "empty").string() +
                               "; copy the sample list " + sample + " here, or run keldo --list " + sample + "\n");
+
+    // --help names the man page installed with it by its path, in a prefix man does not search;
+    // as man keldo once MANPATH names the prefix's.
+    for (const bool onManPath : {false, true}) {
+        std::vector<std::string> arguments{"-u", "MANPATH", "PATH=/usr/bin:/bin"};
+        if (onManPath) arguments.push_back("MANPATH=" + (prefix / "share/man").string());
+        arguments.insert(arguments.end(), {(prefix / "bin/keldo").string(), "--help"});
+        const std::string help = test::runProgram("env", scratch.path(), arguments).output;
+        const std::string page = quotedName(fs::canonical(prefix / "share/man/man1/keldo.1").string());
+        EXPECT_NE(help.find("\nFull documentation: man " + (onManPath ? std::string("keldo") : page) + "\n"),
+                  std::string::npos)
+            << help;
+    }
 }
 
 // What make install hands to CMake, through a stand-in for cmake that only notes its arguments:

@@ -51,14 +51,26 @@ std::string missingListLine(const fs::path& folder, const fs::path& sample) {
            " here, or run keldo --list " + named + "\n";
 }
 
-// The program `program` unpacked with its sample list `sample`: its version, three aliases from
-// the sample list, and in a folder without a list the line that names the sample list.
-void expectRunsWhereItIs(const fs::path& program, const fs::path& sample) {
+// The line of --help that names the man page, the program run with only the system's folders on
+// PATH, and with `manPath` as MANPATH (unset when empty).
+std::string manualLine(const fs::path& program, const std::string& manPath) {
+    std::vector<std::string> arguments{"-u", "MANPATH", "PATH=/usr/bin:/bin"};
+    if (!manPath.empty()) arguments.push_back("MANPATH=" + manPath);
+    arguments.insert(arguments.end(), {program.string(), "--help"});
+    const std::string help = outputOf("env", arguments);
+    const std::size_t at = help.find("\nFull documentation: ");
+    return at == std::string::npos ? std::string() : help.substr(at + 1, help.find('\n', at + 1) - at - 1);
+}
+
+// The program `program` unpacked with its sample list `sample` and its man page `page`: its
+// version, three aliases from the sample list, in a folder without a list the line that names the
+// sample list, and the man page --help names.
+void expectRunsWhereItIs(const fs::path& program, const fs::path& sample, const fs::path& page) {
     SCOPED_TRACE(program);
     const test::ScratchDir empty;
     const test::ProgramResult version = test::runProgram(program, empty.path(), {"--version"});
     EXPECT_EQ(version.exitCode, 0) << version.errors;
-    EXPECT_EQ(version.output, "keldo " KELDO_VERSION "\n");
+    EXPECT_EQ(version.output.substr(0, version.output.find('\n') + 1), "keldo " KELDO_VERSION "\n");
 
     const test::ProgramResult aliases = test::runProgram(program, empty.path(), {"-n", "3", "--list", sample.string()});
     EXPECT_EQ(aliases.exitCode, 0) << aliases.errors;
@@ -69,6 +81,10 @@ void expectRunsWhereItIs(const fs::path& program, const fs::path& sample) {
     const test::ProgramResult missing = test::runProgram(program, empty.path(), {});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.errors, missingListLine(empty.path(), sample));
+
+    // By its path where man does not search, as man keldo where MANPATH names its folder.
+    EXPECT_EQ(manualLine(program, ""), "Full documentation: man " + quotedName(fs::canonical(page).string()));
+    EXPECT_EQ(manualLine(program, page.parent_path().parent_path().string()), "Full documentation: man keldo");
 }
 
 TEST(DebianPackage, HoldsTheProgramItsFilesAndItsDocumentsCompressedAsDebianAsks) {
@@ -182,7 +198,7 @@ TEST(DebianPackage, SaysWhatItIsAndNeedsWhatItsProgramIsLinkedTo) {
 TEST(DebianPackage, ItsProgramRunsFromWhereItIsUnpacked) {
     test::ScratchDir root;
     outputOf("dpkg-deb", {"-x", debianPackage().string(), root.path().string()});
-    expectRunsWhereItIs(root / "usr/bin/keldo", root / "usr/share/keldo/KELDO.DAT");
+    expectRunsWhereItIs(root / "usr/bin/keldo", root / "usr/share/keldo/KELDO.DAT", root / "usr/share/man/man1/keldo.1.gz");
 }
 
 bool onPath(const std::string& name) {
@@ -249,15 +265,15 @@ TEST(Tarball, ItsProgramNeedsNoLibraryButTheCLibrary) {
 }
 
 // Unpacked anywhere, moved, or reached through a link from a folder on PATH, the program names
-// the sample list of its own folder.
+// the sample list of its own folder (and, unpacked or moved, its man page).
 TEST(Tarball, ItsProgramFindsItsSampleListWhereverItIsUnpacked) {
     test::ScratchDir scratch;
     const fs::path unpacked = unpackTarball(scratch / "opt with a blank");
-    expectRunsWhereItIs(unpacked / "bin/keldo", unpacked / "share/keldo/KELDO.DAT");
+    expectRunsWhereItIs(unpacked / "bin/keldo", unpacked / "share/keldo/KELDO.DAT", unpacked / "share/man/man1/keldo.1");
 
     const fs::path moved = scratch / "moved";
     fs::rename(unpacked, moved);
-    expectRunsWhereItIs(moved / "bin/keldo", moved / "share/keldo/KELDO.DAT");
+    expectRunsWhereItIs(moved / "bin/keldo", moved / "share/keldo/KELDO.DAT", moved / "share/man/man1/keldo.1");
 
     fs::create_directory(scratch / "bin");
     fs::create_symlink(moved / "bin/keldo", scratch / "bin/keldo");

@@ -2,7 +2,12 @@
 // standard error, files made), and the modes without a screen against the pages they stand for.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -11,8 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "base/quoted.h"
 #include "generator/alias.h"
 #include "run/options.h"
+#include "support/child_process.h"
 #include "support/program_run.h"
 #include "support/pty_terminal.h"
 #include "support/scratch_dir.h"
@@ -45,6 +52,12 @@ std::string aliasLines(const std::vector<std::string>& words, TimeOfDay time, in
     return lines;
 }
 
+// --help as the program in its build folder gives it: naming the man page the build configured
+// beside it.
+std::string builtHelp() {
+    return usageText("man " + quotedName(std::filesystem::canonical(test::keldoProgram().parent_path() / "keldo.1").string()));
+}
+
 TEST(CommandLine, EachArgumentVectorAndItsOutcome) {
     struct Case {
         std::vector<std::string> arguments;
@@ -55,12 +68,12 @@ TEST(CommandLine, EachArgumentVectorAndItsOutcome) {
     };
     const std::string firstThree = aliasLines(tenWords, {12, 34, 56, 0}, 3);
     const Case cases[] = {
-        {{"--help"}, 0, usageText(), "", {}},
-        {{"-h"}, 0, usageText(), "", {}},
-        {{"--he"}, 0, usageText(), "", {}},
-        {{"--help", "--bogus"}, 0, usageText(), "", {}},
-        {{"--version"}, 0, "keldo 2.0\n", "", {}},
-        {{"-V"}, 0, "keldo 2.0\n", "", {}},
+        {{"--help"}, 0, builtHelp(), "", {}},
+        {{"-h"}, 0, builtHelp(), "", {}},
+        {{"--he"}, 0, builtHelp(), "", {}},
+        {{"--help", "--bogus"}, 0, builtHelp(), "", {}},
+        {{"--version"}, 0, versionText(), "", {}},
+        {{"-V"}, 0, versionText(), "", {}},
         {{"--bogus"}, 2, "", "keldo: unrecognized option '--bogus'\n" + tryHelp, {}},
         {{"--bogus", "--help"}, 2, "", "keldo: unrecognized option '--bogus'\n" + tryHelp, {}},
         {{"-x"}, 2, "", "keldo: invalid option -- 'x'\n" + tryHelp, {}},
@@ -97,7 +110,7 @@ TEST(CommandLine, EachArgumentVectorAndItsOutcome) {
         {{"--"}, 0, std::nullopt, "", {"NAMES.TXT"}},
         {{"--", "-odd.txt"}, 0, std::nullopt, "", {"-ODD.TXT"}},
         {{"my", "picks.txt"}, 0, std::nullopt, "", {"MY PICKS.TXT"}},
-        {{"out.txt", "--help"}, 0, usageText(), "", {}},
+        {{"out.txt", "--help"}, 0, builtHelp(), "", {}},
         {{"out.txt", "-n", "5"}, 2, "",
          "keldo: an output file name cannot be given with --count, which writes to standard output: send that to a file "
          "with > FILE\n" + tryHelp, {}},
@@ -126,31 +139,33 @@ TEST(CommandLine, EachArgumentVectorAndItsOutcome) {
 }
 
 // Options after the output name act as before it, unless POSIXLY_CORRECT asks for the order of
-// POSIX, where the first word that is not an option ends them.
+// POSIX, where the first word that is not an option ends them. Set is set, whatever its value:
+// the empty text too.
 TEST(CommandLine, OptionsAfterTheNameUnlessPosixlyCorrectIsSet) {
     const std::string old = "Output from KELDO v2.0, by Jorv Quembrix & Tobb Dallvek\r\n" + std::string(79, '\xC4') +
                             " \r\nOld Pick\r\n";
     struct Case {
         std::vector<std::string> arguments;
-        bool posixlyCorrect;
+        std::optional<std::string> posixlyCorrect;  // its value; empty: unset
         int exitCode;
         std::map<std::string, std::string> files;  // every file but KELDO.DAT, and its bytes
     };
     const std::string header = old.substr(0, old.size() - 10);
     const Case cases[] = {
-        {{"party.txt", "-a"}, false, 0, {{"PARTY.TXT", old}}},
-        {{"party.txt", "-a"}, true, 0, {{"PARTY.TXT", old}, {"PARTY.TXT -A", header}}},
-        {{"party.txt", "--", "-a"}, false, 0, {{"PARTY.TXT", old}, {"PARTY.TXT -A", header}}},
-        {{"out.txt", "-n", "5"}, true, 0, {{"PARTY.TXT", old}, {"OUT.TXT -N 5", header}}},
-        {{"-a", "party.txt", "-n", "5"}, true, 0, {{"PARTY.TXT", old}, {"PARTY.TXT -N 5", header}}},
+        {{"party.txt", "-a"}, std::nullopt, 0, {{"PARTY.TXT", old}}},
+        {{"party.txt", "-a"}, "1", 0, {{"PARTY.TXT", old}, {"PARTY.TXT -A", header}}},
+        {{"party.txt", "-a"}, "", 0, {{"PARTY.TXT", old}, {"PARTY.TXT -A", header}}},
+        {{"party.txt", "--", "-a"}, std::nullopt, 0, {{"PARTY.TXT", old}, {"PARTY.TXT -A", header}}},
+        {{"out.txt", "-n", "5"}, "1", 0, {{"PARTY.TXT", old}, {"OUT.TXT -N 5", header}}},
+        {{"-a", "party.txt", "-n", "5"}, "1", 0, {{"PARTY.TXT", old}, {"PARTY.TXT -N 5", header}}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(shown(c.arguments) + (c.posixlyCorrect ? " with POSIXLY_CORRECT" : ""));
+        SCOPED_TRACE(shown(c.arguments) + (c.posixlyCorrect ? " with POSIXLY_CORRECT=[" + *c.posixlyCorrect + "]" : ""));
         test::ScratchDir dir;
         dir.write("KELDO.DAT", tenWordList);
         dir.write("PARTY.TXT", old);
         std::vector<std::string> environment;
-        if (c.posixlyCorrect) environment.push_back("POSIXLY_CORRECT=1");
+        if (c.posixlyCorrect) environment.push_back("POSIXLY_CORRECT=" + *c.posixlyCorrect);
         const test::ProgramResult result = test::runKeldo(dir.path(), c.arguments, "\x1b", environment);
         EXPECT_EQ(result.exitCode, c.exitCode);
         EXPECT_EQ(result.errors, "");
@@ -215,6 +230,10 @@ TEST(CommandLine, ACountOnATerminalShowsControlBytesOfWordsAsQuestionMarks) {
         {"bytes 80h-9Fh of a code page 437 list, which a terminal may take for C1 controls",
          "Caf\x82\x9B*", "Stra\xE1" "e\x7F.", "Caf??", "Stra\xE1" "e?"},
         {"C1 controls of a UTF-8 list", "Caf\xC3\xA9\xC2\x9B*", "Zo\xC3\xAB\xC2\x85.", "Caf\xC3\xA9?", "Zo\xC3\xAB?"},
+        // U+0080 and U+009F, the first and the last of them, and U+00A0 (no-break space), the first
+        // character after them, which is kept.
+        {"the edges of the C1 controls of a UTF-8 list", "A\xC2\x80" "B\xC2\x9F*", "C\xC2\xA0" "D.", "A?B?",
+         "C\xC2\xA0" "D"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -569,14 +588,60 @@ TEST(CommandLine, EachFileSystemRefusalSaysWhatHappened) {
     }
 }
 
-// Standard output that takes no aliases is an error of its own, not a quiet end.
-TEST(CommandLine, ACountThatCannotBeWrittenSaysWhy) {
-    test::ScratchDir dir;
-    dir.write("KELDO.DAT", tenWordList);
-    dir.write("run.sh", "'" + test::keldoProgram().string() + "' -n 100000 > /dev/full 2> errors; echo $? > status\n");
-    ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && sh run.sh").c_str()), 0);
-    EXPECT_EQ(dir.read("status"), "1\n");
-    EXPECT_EQ(dir.read("errors"), "keldo: standard output: No space left on device; free some space\n");
+// The modes without a screen, each writing to standard output.
+const std::vector<std::string> modesWithoutAScreen[] = {{"--help"}, {"--version"}, {"-n", "100000"}, {"--stats"}};
+
+// Standard output that takes nothing is an error of its own, not a quiet end, in one wording for
+// every mode, as GNU tools give it.
+TEST(CommandLine, AWriteThatFailsSaysWhyInOneWordingForEveryMode) {
+    for (const std::vector<std::string>& arguments : modesWithoutAScreen) {
+        SCOPED_TRACE(shown(arguments));
+        test::ScratchDir dir;
+        dir.write("KELDO.DAT", tenWordList);
+        std::string command = quotedName(test::keldoProgram().string());
+        for (const std::string& argument : arguments) command += " " + argument;
+        dir.write("run.sh", command + " > /dev/full 2> errors; echo $? > status\n");
+        ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && sh run.sh").c_str()), 0);
+        EXPECT_EQ(dir.read("status"), "1\n");
+        EXPECT_EQ(dir.read("errors"), "keldo: write error: No space left on device\n");
+    }
+}
+
+// A reader that has gone (keldo --help | true, keldo -n 100000 | head -1) is the end the reader
+// chose: a quiet end, exit status 0, whichever mode wrote. The program starts with SIGPIPE at its
+// default, as a shell starts it, and its standard output is a pipe whose reading end is closed.
+TEST(CommandLine, AReaderThatHasGoneEndsEveryModeQuietly) {
+    for (const std::vector<std::string>& arguments : modesWithoutAScreen) {
+        SCOPED_TRACE(shown(arguments));
+        test::ScratchDir dir;
+        dir.write("KELDO.DAT", tenWordList);
+        const std::string program = test::keldoProgram().string();
+        std::vector<std::string> copies{program};
+        copies.insert(copies.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& copy : copies) argv.push_back(copy.data());
+        argv.push_back(nullptr);
+        const std::string errors = (dir / "errors").string();
+        test::ChildProcess child = test::ChildProcess::fork();
+        if (child.inChild()) {
+            int out[2];
+            const int errorFile = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int input = ::open("/dev/null", O_RDONLY);
+            if (::pipe(out) != 0 || errorFile < 0 || input < 0 || ::chdir(dir.path().c_str()) != 0) ::_exit(120);
+            ::close(out[0]);
+            ::dup2(input, STDIN_FILENO);
+            ::dup2(out[1], STDOUT_FILENO);
+            ::dup2(errorFile, STDERR_FILENO);
+            ::signal(SIGPIPE, SIG_DFL);
+            ::execv(program.c_str(), argv.data());
+            ::_exit(127);
+        }
+        const std::optional<int> status = child.waitForExit(30000);
+        ASSERT_TRUE(status.has_value()) << "still running";
+        EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+        EXPECT_EQ(WEXITSTATUS(*status), 0);
+        EXPECT_EQ(dir.read("errors"), "");
+    }
 }
 
 TEST(CommandLine, ErrorsOfCountAndStatsGoToStandardErrorAlone) {
@@ -700,6 +765,14 @@ TEST(CommandLine, StatsWarnOfWhatMakesAListGivePoorAliases) {
         {"inner blanks are words of their own", "Red Fox\r\nIron\r\n", {}, "2", ""},
         {"words twice", "Iron\r\nAmber\r\nWolf.\r\nIron\r\nWolf.\r\nIron\r\nWolf\r\n", {}, "7",
          "2 words stand in the list more than once ('Iron', 'Wolf.'), and come up more often than the others: keep "
+         "each once\n"},
+        // Three are all shown, with no "and 0 more" after them.
+        {"three words twice", "Amber\r\nIron\r\nWolf\r\nAmber\r\nIron\r\nWolf\r\n", {}, "6",
+         "3 words stand in the list more than once ('Amber', 'Iron', 'Wolf'), and come up more often than the "
+         "others: keep each once\n"},
+        // In the order of the list, not of the alphabet.
+        {"words twice, the later one in the alphabet first", "Wolf,Iron,Wolf,Iron\r\n", {}, "4",
+         "2 words stand in the list more than once ('Wolf', 'Iron'), and come up more often than the others: keep "
          "each once\n"},
         {"one word twice, excluded words aside", "Iron\r\nGone@\r\nIron\r\nGone@\r\nWolf\r\n", {}, "5",
          "1 word stands in the list more than once ('Iron'), and comes up more often than the others: keep each once\n"},

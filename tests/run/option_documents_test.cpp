@@ -47,7 +47,7 @@ std::vector<std::string> namesOfTheTable() {
 
 TEST(OptionDocuments, TheHelpHasALineForEachOptionOfTheTable) {
     std::vector<std::string> names;
-    for (const std::string& line : linesOf(usageText())) {
+    for (const std::string& line : linesOf(usageText("man keldo"))) {
         const std::size_t start = line.find_first_not_of(' ');
         if (start < 2 || start == std::string::npos || line[start] != '-') continue;
         names.push_back(line.substr(start, line.find("  ", start) - start));

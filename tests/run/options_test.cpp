@@ -2,12 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <filesystem>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "run/options.h"
+#include "support/scratch_dir.h"
 
 namespace keldo {
 namespace {
@@ -201,7 +202,7 @@ TEST(Options, EachRefusalInItsOwnWords) {
 
 // The text of --help, to the byte.
 TEST(Options, TheUsageTextIsThisText) {
-    EXPECT_EQ(usageText(),
+    EXPECT_EQ(usageText("man keldo"),
               "Usage: keldo [OPTION]... [OUTPUT FILE NAME]\n"
               "Invents two-word aliases from a word list, sixteen a page; the ones you pick\n"
               "go to the output file (NAMES.TXT unless named; the name is upper-cased).\n"
@@ -219,12 +220,39 @@ TEST(Options, TheUsageTextIsThisText) {
               "  -V, --version         show the version and exit\n"
               "\n"
               "The words that are not options, and all after --, are the output name.\n"
-              "Keys: A to P send one alias, Z all sixteen, Esc leaves, others a new page.\n"
-              "Full documentation: man keldo\n");
+              "Keys: A to P send one alias, Z all sixteen, Esc alone leaves; any other key,\n"
+              "Ctrl-C, Ctrl-Z and Ctrl-\\ too, gives a new page.\n"
+              "Full documentation: man keldo\n"
+              "Report bugs to: " KELDO_PACKAGE_CONTACT "\n");
+}
+
+// The text of --version, to the byte: as GNU programs give it, with the copyright line of LICENSE.
+TEST(Options, TheVersionTextIsThisText) {
+    EXPECT_EQ(versionText(),
+              "keldo 2.0\n"
+              "Copyright (C) 2026 the KELDO authors\n"
+              "License MIT: see LICENSE <https://opensource.org/license/mit>.\n"
+              "This is free software: you are free to change and redistribute it.\n"
+              "There is NO WARRANTY, to the extent permitted by law.\n");
+}
+
+// Where to report a fault: the contact the build was configured with, in the last line of --help
+// and in the man page's REPORTING BUGS, which takes it from the same setting.
+TEST(Options, TheHelpAndTheManPageNameTheContactOfTheBuild) {
+    const std::string text = usageText("man keldo");
+    EXPECT_TRUE(text.ends_with("\nReport bugs to: " KELDO_PACKAGE_CONTACT "\n")) << text;
+    const auto reportingBugs = [](const std::string& page) {
+        const std::size_t at = page.find("\n.SH REPORTING BUGS\n");
+        return at == std::string::npos ? std::string() : page.substr(at, page.find("\n.SH ", at + 1) - at);
+    };
+    EXPECT_NE(reportingBugs(test::readFile(std::filesystem::path(KELDO_SOURCE_DIR) / "doc/keldo.1.in"))
+                  .find("@KELDO_PACKAGE_CONTACT@"),
+              std::string::npos);
+    EXPECT_NE(reportingBugs(test::readFile(KELDO_MAN_PAGE)).find(" " KELDO_PACKAGE_CONTACT ","), std::string::npos);
 }
 
 TEST(Options, TheUsageTextHasEveryOptionOnALineOfItsOwn) {
-    const std::string text = usageText();
+    const std::string text = usageText("man keldo");
     std::vector<std::string> lines;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t end = text.find('\n', at);
