@@ -22,6 +22,9 @@ namespace {
 // call stops exactly the runs that could never fill a page, and no other.
 constexpr std::uint32_t attemptsPerOrbit = RandomSource::period / 2;
 
+constexpr std::string_view noAliasReached =
+    "no alias can be formed: the generator never draws two of the usable words together";
+
 // The attempts of composeAliasWords; the alias that passes is given as `Composed`: its words'
 // views, or those and their numbers.
 template <typename Composed>
@@ -47,8 +50,7 @@ template <typename Composed>
         }
     }
     random = local;
-    fatalError(error::noAliasCanBeFormed,
-               "no alias can be formed: the generator never draws two of the usable words together");
+    fatalError(error::noAliasCanBeFormed, std::string(noAliasReached));
 }
 
 }  // namespace
@@ -104,6 +106,12 @@ void requirePairableWords(const WordList& words, std::string_view listName) {
         lacks += "; its lines end in LF alone, which join into one word: --lf reads each such line as a word";
     }
     fatalError(error::noAliasCanBeFormed, std::string(listName) + ": no alias can be formed: the list has " + lacks);
+}
+
+void nameTheList(RunError& failure, std::string_view listName) {
+    if (failure.number == error::noAliasCanBeFormed && failure.detail.rfind(noAliasReached, 0) == 0) {
+        failure.detail = std::string(listName) + ": " + failure.detail;
+    }
 }
 
 }  // namespace keldo

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/run_error.h"
 #include "generator/random_source.h"
 #include "wordlist/word_class.h"
 #include "wordlist/word_list.h"
@@ -57,5 +58,10 @@ std::string noPairReason(const ClassCounts& counts, std::int64_t wordCount);
 // Raises error::noAliasCanBeFormed when the list's usable words can never form a pair; its detail
 // names the list as `listName` and the kinds of words it lacks.
 void requirePairableWords(const WordList& words, std::string_view listName = "KELDO.DAT");
+
+// The generator, which cannot know the list's name, raises error::noAliasCanBeFormed without it
+// when it never draws two usable words together: `failure`'s line then names the list as
+// `listName`. Other failures are left as they are.
+void nameTheList(RunError& failure, std::string_view listName);
 
 }  // namespace keldo

@@ -70,7 +70,14 @@ void writeAliases(const Options& options) {
     std::string out;
     out.reserve(flushAt + 2 * 32768);
     for (std::uint64_t printed = 0; printed < options.count; ++printed) {
-        const std::optional<AliasWords> alias = aliases.next();
+        std::optional<AliasWords> alias;
+        try {
+            alias = aliases.next();
+        } catch (const RunError&) {
+            // Every alias composed before the error goes out first, as the screen's sends do.
+            writeResult(out);
+            throw;
+        }
         if (!alias) {
             // Every different alias the list gives is out: then why there are no more.
             writeResult(out);

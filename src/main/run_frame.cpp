@@ -38,7 +38,7 @@ public:
     // The reports and lines belong on the normal screen, where they stay readable after the run.
     void leaveScreen(Run& run) override { run.console.handBack(); }
     void report(Run& run, const RunError& failure) override {
-        writeStandardOutput(fatalReport(failure.number, run.location));
+        writeStandardOutput(fatalReport(failure.number, run.location, run.listName));
         writeStandardError(errorLine(failure));
     }
     void refused(Run&, const Refusal& refusal) override { writeStandardError("keldo: " + refusal.message + "\n"); }
@@ -59,7 +59,11 @@ private:
             // One key may arrive as several bytes (an arrow key, a UTF-8 character): take them all.
             char bytes[64];
             do {
-                if (::read(STDIN_FILENO, bytes, sizeof bytes) < 0 && errno != EINTR) break;
+                const ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
+                // A terminal that is gone (its window closed) ends the run as its hang-up does at
+                // the key wait; it would otherwise answer every wait at once, for ever.
+                if (got == 0 || (got < 0 && errno == EIO)) throw EndingSignal{SIGHUP};
+                if (got < 0 && errno != EINTR && errno != EAGAIN) break;
             } while (waitForInput(STDIN_FILENO, 30));
         }
         terminal_.setRawKeys(false);

@@ -51,11 +51,21 @@ private:
     std::optional<Composed> nextOf(Composed (*compose)(const WordList&, RandomSource&)) {
         for (;;) {
             if (different_ && allGiven()) return std::nullopt;
-            const Composed alias = compose(words_, random_);
+            const Composed alias = composeNaming(compose);
             const AliasWords& words = wordsOf(alias);
             // The texts the pages could not show are not given either.
             requireAliasFits(words.lead, words.tail);
             if (!different_ || takeDifferent(words, random_.state())) return alias;
+        }
+    }
+
+    template <typename Composed>
+    Composed composeNaming(Composed (*compose)(const WordList&, RandomSource&)) {
+        try {
+            return compose(words_, random_);
+        } catch (RunError& failure) {
+            nameTheList(failure, listShownAs_);
+            throw;
         }
     }
 

@@ -11,6 +11,7 @@
 namespace keldo {
 
 void mainSequence(Run& run, const Options& options) {
+    run.listName = listTitleName(options);
     run.location.step = Step::loadWordList;
     // The load refuses a list that is not in the encoding chosen for it (exit 2) before the pairs
     // are looked at, as in the batch modes.
@@ -26,7 +27,7 @@ void mainSequence(Run& run, const Options& options) {
                       RecordEncoding{encoding, run.words.ascii()}, options.append);
 
     run.location.step = Step::paintTitleScreen;
-    paintTitleScreen(run.console, run.words.count(), outputFileName, listTitleName(options));
+    paintTitleScreen(run.console, run.words.count(), outputFileName, run.listName);
 
     run.location.step = Step::seedFromClock;
     run.seededAt = options.at.value_or(readTimeOfDay());
@@ -34,7 +35,12 @@ void mainSequence(Run& run, const Options& options) {
 
     for (;;) {
         run.location.step = Step::fillPage;
-        fillPage(run.console, run.page, run.words, run.random);
+        try {
+            fillPage(run.console, run.page, run.words, run.random);
+        } catch (RunError& failure) {
+            nameTheList(failure, listShownAs(options));
+            throw;
+        }
         ++run.location.pagesFilled;
 
         run.location.step = Step::waitForCommand;

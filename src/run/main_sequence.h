@@ -28,6 +28,8 @@ struct Run {
     explicit Run(Presenter& presenter) : console(presenter) {}
 
     RunLocation location;
+    // The word list as the title screen names it, for the reports that name it.
+    std::string listName = "KELDO.DAT";
     // The list of --list -, when standard input holds it and the keys come from the terminal:
     // standard input as it was found.
     OpenFile listInput;

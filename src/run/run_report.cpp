@@ -14,12 +14,17 @@ constexpr std::string_view moduleName = "KELDO   ";
 
 }  // namespace
 
-std::string fatalReport(ErrorNumber number, RunLocation location) {
+std::string fatalReport(ErrorNumber number, RunLocation location, std::string_view listName) {
     char address[16];
     std::snprintf(address, sizeof address, "%04X:%04X", static_cast<unsigned>(location.step),
                   static_cast<unsigned>(location.pagesFilled));
     std::string report = "\r\n";
-    report += errorText(number);
+    if (number == error::noAliasCanBeFormed) {
+        report += "No alias can be formed from ";
+        report += listName;
+    } else {
+        report += errorText(number);
+    }
     report += " in module ";
     report += moduleName;
     report += " at address ";

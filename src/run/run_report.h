@@ -32,8 +32,9 @@ struct RunLocation {
 };
 
 // The report of a run error, byte for byte: CR LF, the text, " in module KELDO    at address ",
-// the location, CR LF.
-std::string fatalReport(ErrorNumber number, RunLocation location);
+// the location, CR LF. Our own error 80 names the list the run read, `listName` as the title
+// screen names it.
+std::string fatalReport(ErrorNumber number, RunLocation location, std::string_view listName = "KELDO.DAT");
 
 // The report of a start-up failure: its text between two line ends, no location.
 std::string startUpFailureReport(std::string_view text);

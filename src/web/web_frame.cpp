@@ -61,7 +61,7 @@ public:
     // The page keeps its screen to the end of the run, the reports on it.
     void leaveScreen(Run&) override {}
     void report(Run& run, const RunError& failure) override {
-        writeOverScreen(run.console, fatalReport(failure.number, run.location));
+        writeOverScreen(run.console, fatalReport(failure.number, run.location, run.listName));
         page::say(errorLine(failure));
     }
     void refused(Run&, const Refusal& refusal) override { page::say("keldo: " + refusal.message + "\n"); }

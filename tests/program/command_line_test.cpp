@@ -458,7 +458,7 @@ TEST(CommandLine, EachRunErrorSaysOnStandardErrorWhatHappened) {
          "keldo: KELDO.DAT: no alias can be formed: the list has only words ending in '.', which all stand last: it "
          "needs a plain word or one ending in '*'\n"},
         {"never drawn together", neverTogether, {}, report("No alias can be formed from KELDO.DAT", "0006:0000"),
-         "keldo: no alias can be formed: the generator never draws two of the usable words together\n"},
+         "keldo: KELDO.DAT: no alias can be formed: the generator never draws two of the usable words together\n"},
         {"the list as output", tenWordList, {"keldo.dat"}, report("File already open", "0003:0000"),
          "keldo: keldo.dat: is the word list being read; name another file for the aliases\n"},
         {"the --list file as output", "", {"-l", "mine.dat", "./MINE.DAT"}, report("File already open", "0003:0000"),
