@@ -9,26 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/program_place.h"
 #include "base/quoted.h"
 
 namespace keldo {
 
 namespace {
-
-// `path` made absolute with every link resolved; empty when it does not exist.
-std::string resolvedPath(const std::string& path) {
-    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
-    return resolved ? std::string(resolved.get()) : std::string();
-}
-
-// The folder of the running program, as the system resolved it; empty when it cannot say.
-std::string programFolder() {
-    char path[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
-    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof path) return {};
-    const std::string program(path, static_cast<std::size_t>(length));
-    return program.substr(0, program.rfind('/'));
-}
 
 bool isRegularFile(const std::string& path) {
     struct stat status {};

@@ -16,6 +16,7 @@
 
 #include "base/ending_signal.h"
 #include "base/name_lookup.h"
+#include "base/program_place.h"
 #include "base/quoted.h"
 #include "base/run_error.h"
 #include "base/system_calls.h"
@@ -43,25 +44,10 @@ ErrorNumber openFailure(int reason) {
     }
 }
 
-// `path` made absolute with every link resolved; empty when it does not exist.
-std::string resolvedPath(const std::string& path) {
-    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
-    return resolved ? std::string(resolved.get()) : std::string();
-}
-
 // The folder `directory` as an absolute path, for the user to see where the list was looked for.
 std::string absoluteFolder(const std::string& directory) {
     const std::string resolved = resolvedPath(directory);
     return resolved.empty() ? directory : resolved;
-}
-
-// The folder of the running program, as the system resolved it; empty when it cannot say.
-std::string programFolder() {
-    char path[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
-    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof path) return {};
-    const std::string program(path, static_cast<std::size_t>(length));
-    return program.substr(0, program.rfind('/'));
 }
 
 // What to do about a missing list: copy the sample list here or name it, when the program has one.
