@@ -14,7 +14,7 @@ namespace keldo {
 
 namespace {
 
-enum class Key : std::uint8_t { help, version, at, count, delimiter, unique, list, lf, stats, append, encoding };
+enum class Key : std::uint8_t { help, version, at, count, delimiter, unique, list, lf, stats, append, force, encoding };
 
 struct OptionRule {
     Key key;
@@ -23,7 +23,7 @@ struct OptionRule {
     bool takesValue;
 };
 
-constexpr std::array<OptionRule, 11> optionRules{{
+constexpr std::array<OptionRule, 12> optionRules{{
     {Key::help, 'h', "help", false},
     {Key::version, 'V', "version", false},
     {Key::at, 't', "at", true},
@@ -34,6 +34,7 @@ constexpr std::array<OptionRule, 11> optionRules{{
     {Key::lf, 0, "lf", false},
     {Key::stats, 0, "stats", false},
     {Key::append, 'a', "append", false},
+    {Key::force, 'f', "force", false},
     {Key::encoding, 0, "encoding", true},
 }};
 
@@ -155,6 +156,7 @@ std::optional<UsageError> contradiction(const Options& options, Seen seen) {
                        ", which writes to standard output: send that to a file with > FILE");
     }
     if (options.append) return refused("--append cannot be used with " + mode + ", which writes no output file");
+    if (options.force) return refused("--force cannot be used with " + mode + ", which writes no output file");
     if (seen.stats && seen.at) return refused("--at cannot be used with --stats, which looks at every second of the day");
     return std::nullopt;
 }
@@ -200,6 +202,7 @@ std::variant<Options, UsageError> parseOptions(std::span<const std::string_view>
         case Key::at: seen.at = true; break;
         case Key::lf: options.lfEndsItems = true; break;
         case Key::append: options.append = true; break;
+        case Key::force: options.force = true; break;
         case Key::list: break;
         case Key::encoding: break;
         }
@@ -296,6 +299,7 @@ std::string usageText() {
            "      --lf              let a line ending in LF alone end a word, as CR LF does\n"
            "      --stats           print the figures of the word list; no screen, no file\n"
            "  -a, --append          add to the output file instead of replacing it\n"
+           "  -f, --force           write to an output file that holds no KELDO aliases\n"
            "      --encoding=E      read the list as auto, cp437, utf-8, latin1 or cp1252\n"
            "  -h, --help            show this help and exit\n"
            "  -V, --version         show the version and exit\n"
