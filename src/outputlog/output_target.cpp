@@ -141,7 +141,8 @@ void refuseTheFile(const struct stat& status, bool createdNow, const OpenFile& w
 std::string_view writtenName(std::string_view commandTail) {
     commandTail = commandTail.substr(0, commandTail.find_first_of(std::string_view("\r\0", 2)));
     const std::size_t first = commandTail.find_first_not_of(' ');
-    return first == std::string_view::npos ? defaultName : commandTail.substr(first);
+    if (first == std::string_view::npos) return defaultName;
+    return commandTail.substr(first, commandTail.find_last_not_of(' ') + 1 - first);
 }
 
 // The start of the file at `path`, as much of it as a header and a rule line take; empty when it

@@ -13,8 +13,8 @@
 
 namespace keldo {
 
-// The output file name formed from the command tail: taken up to a CR or NUL, leading blanks
-// dropped, a-z upper-cased, "NAMES.TXT" when nothing is left. Inner and trailing blanks stay.
+// The output file name formed from the command tail: taken up to a CR or NUL, leading and trailing
+// blanks dropped, a-z upper-cased, "NAMES.TXT" when nothing is left. Inner blanks stay.
 std::string formOutputFileName(std::string_view commandTail);
 
 // The rule line under the header, without its line end: 79 horizontal lines and a space, as the

@@ -133,13 +133,16 @@ TEST(OutputFileName, FormedFromTheTail) {
         {"", "NAMES.TXT"},
         {"out.txt", "OUT.TXT"},
         {"  out.txt", "OUT.TXT"},
-        {"out.txt  ", "OUT.TXT  "},
+        {"out.txt  ", "OUT.TXT"},
+        {"  my out.txt  ", "MY OUT.TXT"},
+        {"out.txt \r ", "OUT.TXT"},
         {"   ", "NAMES.TXT"},
         {"my own names.txt", "MY OWN NAMES.TXT"},
         {"\tout.txt", "\tOUT.TXT"},  // only blanks are dropped
         {"`az{@AZ[", "`AZ{@AZ["},     // the bytes next to a-z stay as they are
         {"na\xC3\xAFve.txt", "NA\xC3\xAFVE.TXT"},
         {"out.txt\rmore", "OUT.TXT"},
+        {"out.txt\t ", "OUT.TXT\t"},  // only blanks are dropped: a tab stays
         {std::string_view("out.txt\0more", 12), "OUT.TXT"},
         {"\r", "NAMES.TXT"},
         {"scrn:", "SCRN:"},
@@ -177,8 +180,8 @@ TEST_F(OutputLogTest, TwoAliasesMake156Bytes) {
 TEST_F(OutputLogTest, FileIsNamedAsFormed) {
     const std::pair<std::string_view, std::string_view> cases[] = {
         {"  out.txt", "OUT.TXT"},
-        {"out.txt  ", "OUT.TXT  "},
-        {"my names.txt", "MY NAMES.TXT"},
+        {"out.txt  ", "OUT.TXT"},
+        {"  my names.txt ", "MY NAMES.TXT"},
     };
     for (const auto& [tail, file] : cases) {
         SCOPED_TRACE(testing::Message() << "tail \"" << tail << "\"");
