@@ -81,8 +81,12 @@ void checkFileName(std::string_view name, std::string_view shownAs) {
 std::string openDetail(std::string_view shownAs, int cause, bool existed) {
     std::string detail = quotedName(shownAs) + ": ";
     switch (cause) {
-    case EISDIR:
-        return detail + "is a folder; name a file in it, such as " + quotedName(std::string(shownAs) + "/NAMES.TXT");
+    case EISDIR: {
+        // A folder written with its separator at the end takes the file name after it as it is.
+        const bool separatorLast = shownAs.ends_with('/') || shownAs.ends_with('\\');
+        return detail + "is a folder; name a file in it, such as " +
+               quotedName(std::string(shownAs) + (separatorLast ? "" : "/") + std::string(defaultName));
+    }
     case EROFS: return detail + systemReason(cause) + "; name a file on a file system that can be written";
     case EACCES:
     case EPERM:

@@ -446,6 +446,23 @@ TEST_F(OutputLogTest, PathsThatCannotBeOpened) {
         SCOPED_TRACE(testing::Message() << "tail \"" << c.tail << "\"");
         EXPECT_EQ(openingError(c.tail), c.error);
     }
+    // A folder's line names a file in it, one separator between them, as the folder was written.
+    const std::pair<std::string_view, std::string_view> folders[] = {
+        {"sub", "sub: is a folder; name a file in it, such as sub/NAMES.TXT"},
+        {"sub/", "sub/: is a folder; name a file in it, such as sub/NAMES.TXT"},
+        {"Sub\\", "'Sub\\': is a folder; name a file in it, such as 'Sub\\NAMES.TXT'"},
+        {" sub/ ", "sub/: is a folder; name a file in it, such as sub/NAMES.TXT"},
+    };
+    for (const auto& [tail, detail] : folders) {
+        SCOPED_TRACE(testing::Message() << "tail \"" << tail << "\"");
+        OutputLog log;
+        try {
+            openOutputLog(log, tail, wordList_, screen_);
+            ADD_FAILURE() << "opened";
+        } catch (const RunError& failure) {
+            EXPECT_EQ(failure.detail, detail);
+        }
+    }
     EXPECT_EQ(entries(scratch_.path()), (std::vector<std::string>{"PLAIN.TXT", "SUB"}));
     EXPECT_TRUE(entries("SUB").empty());
     EXPECT_EQ(scratch_.read("PLAIN.TXT"), "plain");
