@@ -150,12 +150,13 @@ std::string_view writtenName(std::string_view commandTail) {
 }
 
 // The start of the file at `path`, as much of it as a header and a rule line take; empty when it
-// cannot be read.
-std::string fileStart(const std::string& path) {
+// cannot be read, or when the name no longer leads to `identity`, the file the run opened.
+std::string fileStart(const std::string& path, FileIdentity identity) {
     std::string start;
     const int fd = retryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); });
     if (fd < 0) return start;
     const OpenFile file{fd};
+    if (file.identity() != identity) return start;
     char bytes[320];
     while (start.size() < sizeof bytes) {
         const ssize_t got = retryOnInterrupt([&] { return ::read(fd, bytes, sizeof bytes - start.size()); });
@@ -167,8 +168,8 @@ std::string fileStart(const std::string& path) {
 
 // A file appended to stays in the one encoding its rule line says: records of the other are
 // refused before anything is written.
-void refuseOtherEncoding(const std::string& path, TextEncoding encoding, std::string_view shownAs) {
-    const std::optional<TextEncoding> fileEncoding = ruleLineEncoding(fileStart(path));
+void refuseOtherEncoding(const std::string& start, TextEncoding encoding, std::string_view shownAs) {
+    const std::optional<TextEncoding> fileEncoding = ruleLineEncoding(start);
     if (!fileEncoding || *fileEncoding == encoding) return;
     const bool fileIsUtf8 = *fileEncoding == TextEncoding::utf8;
     refuse(quotedName(shownAs) + ": its rule line is " + (fileIsUtf8 ? "UTF-8" : "code page 437") +
@@ -194,7 +195,25 @@ void claimTheFile(const OpenFile& file, std::string_view shownAs) {
                quotedName(shownAs) + ": in use by " + holder + "; pick another name, or wait for it to end");
 }
 
+// A file that is not empty and does not begin as KELDO's files do (a word list, a letter) is
+// another program's: it is neither replaced nor added to unless --force says so. It is named as
+// found on the disk, in the commands that would read it as the list or replace it.
+void refuseAnotherProgramsFile(std::string_view start, const std::string& path) {
+    if (beginsWithTheHeader(start)) return;
+    const std::string name = quotedName(path);
+    // After --, a name that begins with a dash is the name and no option.
+    const std::string nameArgument = path.starts_with('-') ? "-- " + name : name;
+    refuse(name + ": holds no KELDO aliases, so it is not replaced; to read it as the word list: keldo --list " + name +
+           "; to replace it: keldo --force " + nameArgument);
+}
+
 }  // namespace
+
+bool beginsWithTheHeader(std::string_view start) {
+    if (!start.starts_with(headerText)) return false;
+    const std::string_view after = start.substr(headerText.size());
+    return after.empty() || after.starts_with('\n') || after.starts_with(outputLineEnd);
+}
 
 std::string ruleText(TextEncoding encoding) {
     const std::string_view line = encoding == TextEncoding::utf8 ? utf8RuleCharacter : cp437RuleCharacter;
@@ -222,7 +241,7 @@ std::string formOutputFileName(std::string_view commandTail) {
 }
 
 std::string openOutputLog(OutputLog& log, std::string_view commandTail, const OpenFile& wordListFile,
-                          LineSink& screen, RecordEncoding records, bool append) {
+                          LineSink& screen, RecordEncoding records, bool append, bool force) {
     const TextEncoding encoding = records.encoding;
     std::string name = formOutputFileName(commandTail);
     const std::string_view shownAs = writtenName(commandTail);
@@ -274,9 +293,12 @@ std::string openOutputLog(OutputLog& log, std::string_view commandTail, const Op
             fatalError(error::tooManyFiles, quotedName(shownAs) + ": " + systemReason(errno));
         }
     }
+    const bool holdsSomething = ordinary && status.st_size > 0;
+    const std::string start = holdsSomething ? fileStart(path, file.identity()) : std::string();
+    if (holdsSomething && !force) refuseAnotherProgramsFile(start, path);
     // A file appended to has its header already, unless it is empty.
-    const bool continued = append && ordinary && status.st_size > 0;
-    if (continued && !records.ascii) refuseOtherEncoding(path, records.encoding, shownAs);
+    const bool continued = append && holdsSomething;
+    if (continued && !records.ascii) refuseOtherEncoding(start, records.encoding, shownAs);
     log.startOnFile(std::move(file), ordinary && !append, S_ISCHR(status.st_mode), std::string(shownAs), path);
     if (continued) return name;
     log.writeLines({headerText, ruleText(encoding)});

@@ -27,6 +27,10 @@ std::string ruleText(TextEncoding encoding);
 // line is neither (a file KELDO did not start, or one cut short).
 std::optional<TextEncoding> ruleLineEncoding(std::string_view start);
 
+// Whether a file that begins with `start` is one KELDO wrote: its first line is the header text,
+// ended by CR LF, by LF (an editor saved it with its own line ends) or by the end of the file.
+bool beginsWithTheHeader(std::string_view start);
+
 // What the records will be: bytes of `encoding`, and whether every one of them is ASCII (true of a
 // list of ASCII words), which reads alike in both encodings.
 struct RecordEncoding {
@@ -48,10 +52,14 @@ struct RecordEncoding {
 // time writes it: a file another run holds is refused with error::permissionDenied, its holder
 // named in the detail, before it is cut or written. Devices and FIFOs are not locked.
 //
+// An ordinary file that is not empty and does not begin with the header (beginsWithTheHeader) is
+// another program's: it is refused (Refusal) after the lock is taken, before anything is cut or
+// written, replacing or appending, unless `force`.
+//
 // With `append` the file is never cut: the records go after what it holds, and the header and the
 // rule line are written only to a file that is new or empty. A file whose rule line is in the
 // other encoding is refused (Refusal) before anything is written, unless the records are ASCII.
 std::string openOutputLog(OutputLog& log, std::string_view commandTail, const OpenFile& wordListFile,
-                          LineSink& screen, RecordEncoding records = {}, bool append = false);
+                          LineSink& screen, RecordEncoding records = {}, bool append = false, bool force = false);
 
 }  // namespace keldo

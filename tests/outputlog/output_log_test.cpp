@@ -99,10 +99,10 @@ protected:
 
     // Opens the log named by `tail`; the run error raised, 0 when it opened (the log is closed
     // again).
-    int openingError(std::string_view tail) {
+    int openingError(std::string_view tail, bool force = false) {
         OutputLog log;
         try {
-            openOutputLog(log, tail, wordList_, screen_);
+            openOutputLog(log, tail, wordList_, screen_, {}, false, force);
         } catch (const RunError& failure) {
             EXPECT_FALSE(log.isOpen());
             return failure.number;
@@ -192,6 +192,104 @@ TEST_F(OutputLogTest, FileIsNamedAsFormed) {
     }
 }
 
+// An ordinary file that holds something, but not KELDO's aliases, is another program's: the open
+// is refused, replacing or appending, and the file keeps every byte. The line names the file as
+// found on the disk, as the shell reads it back, in the two commands the user may have meant.
+TEST_F(OutputLogTest, AFileOfAnotherProgramIsNeitherReplacedNorAddedTo) {
+    const std::string wordList = "Amber\r\nCaptain*\r\nSilent.\r\nNight\r\n";
+    const std::string suffix = ": holds no KELDO aliases, so it is not replaced; to read it as the word list: keldo --list ";
+    struct Case {
+        const char* what;
+        std::string onDisk;
+        std::string content;
+        std::string tail;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"a word list, named in another case", "MyWords.txt", wordList, "mywords.txt",
+         "MyWords.txt" + suffix + "MyWords.txt; to replace it: keldo --force MyWords.txt"},
+        {"one line of text", "NAMES.TXT", "hello", "",
+         "NAMES.TXT" + suffix + "NAMES.TXT; to replace it: keldo --force NAMES.TXT"},
+        {"a header that a CR alone ends", "OUT.TXT",
+         "Output from KELDO v2.0, by Jorv Quembrix & Tobb Dallvek\rmore", "out.txt",
+         "OUT.TXT" + suffix + "OUT.TXT; to replace it: keldo --force OUT.TXT"},
+        {"a name with a blank, in a folder", "Sub/My Words.txt", wordList, "sub\\my words.txt",
+         "'Sub/My Words.txt'" + suffix + "'Sub/My Words.txt'; to replace it: keldo --force 'Sub/My Words.txt'"},
+        {"a name that begins with a dash", "-ODD.TXT", wordList, "-odd.txt",
+         "-ODD.TXT" + suffix + "-ODD.TXT; to replace it: keldo --force -- -ODD.TXT"},
+    };
+    fs::create_directory("Sub");
+    for (const Case& c : cases) {
+        scratch_.write(c.onDisk, c.content);
+        for (const bool append : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (append ? ", appending" : ", replacing"));
+            OutputLog log;
+            try {
+                openOutputLog(log, c.tail, wordList_, screen_, {}, append);
+                ADD_FAILURE() << "opened";
+            } catch (const Refusal& refusal) {
+                EXPECT_EQ(refusal.message, c.line);
+            }
+            EXPECT_FALSE(log.isOpen());
+            EXPECT_EQ(scratch_.read(c.onDisk), c.content);
+        }
+        fs::remove(c.onDisk);
+        EXPECT_EQ(entries(scratch_.path()), std::vector<std::string>{"Sub"}) << "a file was made beside it";
+    }
+}
+
+// --force lifts that refusal: the file is replaced, or added to after its last byte. KELDO's own
+// files, an editor's saving of one included, and empty files are written without it.
+TEST_F(OutputLogTest, ForceAndKeldosOwnFilesAreWrittenAsEver) {
+    const std::string header = "Output from KELDO v2.0, by Jorv Quembrix & Tobb Dallvek";
+    struct Case {
+        const char* what;
+        std::string before;
+        bool force;
+    };
+    const Case cases[] = {
+        {"a word list, with --force", "Amber\r\nIron\r\n", true},
+        {"a file KELDO wrote", logContent({"Old Pick"}), false},
+        {"a file KELDO wrote, with --force", logContent({"Old Pick"}), true},
+        {"saved by an editor with LF line ends", header + "\n" + std::string(79, '\xC4') + " \nOld Pick\n", false},
+        {"the header without a line end", header, false},
+        {"an empty file", "", false},
+    };
+    for (const Case& c : cases) {
+        for (const bool append : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (append ? ", appending" : ", replacing"));
+            scratch_.write("OUT.TXT", c.before);
+            OutputLog log;
+            openOutputLog(log, "out.txt", wordList_, screen_, {}, append, c.force);
+            appendAlias(log, "Ann Lee");
+            closeOutputLog(log);
+            const bool continued = append && !c.before.empty();
+            EXPECT_EQ(scratch_.read("OUT.TXT"), continued ? c.before + "Ann Lee\r\n" : logContent({"Ann Lee"}));
+        }
+    }
+}
+
+// The refusals come in their order, each before the next is looked at: the word list (which is
+// no KELDO file either), a file its owner may not write, a file another log holds, and only then
+// a file of another program.
+TEST_F(OutputLogTest, AFileOfAnotherProgramIsRefusedAfterTheOtherRefusals) {
+    const std::string wordList = "Ann*,Lee.,Bo*,Ray.\r\n";
+    holdWordList(wordList);
+    EXPECT_EQ(openingError("keldo.dat"), error::fileAlreadyOpen);
+    scratch_.write("RO.TXT", wordList);
+    ::chmod("RO.TXT", 0444);
+    EXPECT_EQ(openingError("ro.txt"), error::pathFileAccessError);
+    scratch_.write("HELD.TXT", wordList);
+    OutputLog holder;
+    openOutputLog(holder, "held.txt", wordList_, screen_, {}, true, true);
+    EXPECT_EQ(openingError("held.txt"), error::permissionDenied);
+    closeOutputLog(holder);
+    EXPECT_THROW(openingError("held.txt"), Refusal);
+    EXPECT_EQ(scratch_.read("KELDO.DAT"), wordList);
+    EXPECT_EQ(scratch_.read("RO.TXT"), wordList);
+    EXPECT_EQ(scratch_.read("HELD.TXT"), wordList);
+}
+
 // A commit calls the frame's hook with the log, whatever the log was started on since the hook
 // was set; with none set it does nothing, and writes nothing out.
 TEST_F(OutputLogTest, ACommitCallsTheHookSetOnTheLog) {
@@ -216,7 +314,7 @@ TEST_F(OutputLogTest, ACommitCallsTheHookSetOnTheLog) {
 }
 
 TEST_F(OutputLogTest, ExistingContentIsReplacedOnlyAtTheFirstWriteOut) {
-    const std::string old(2000, 'o');
+    const std::string old = logContent({std::string(2000, 'o')});
     scratch_.write("OUT.TXT", old);
     OutputLog log;
     openOutputLog(log, "out.txt", wordList_, screen_);
@@ -244,7 +342,7 @@ TEST_F(OutputLogTest, TheCutStartsTheFileAtItsFirstByteWhereverTheOffsetWas) {
 }
 
 TEST_F(OutputLogTest, RunCutOffBeforeTheFirstWriteOutKeepsTheOldContent) {
-    const std::string old(2000, 'o');
+    const std::string old = logContent({std::string(2000, 'o')});
     scratch_.write("OUT.TXT", old);
     const ChildEnd end = inChild([&](std::string&) -> int {
         OutputLog log;
@@ -273,6 +371,36 @@ TEST_F(OutputLogTest, BufferGoesOutWhenAByteNoLongerFits) {
         EXPECT_EQ(scratch_.read("OUT.TXT"), whole.substr(0, 512));
         closeOutputLog(log);
         EXPECT_EQ(scratch_.read("OUT.TXT"), whole);
+    }
+}
+
+// Whether a file is KELDO's, by its first line: the header text and a line end of either kind,
+// or nothing after it.
+TEST(OutputLogHeader, TellsAFileKeldoWroteByItsFirstLine) {
+    const std::string header = "Output from KELDO v2.0, by Jorv Quembrix & Tobb Dallvek";
+    struct Case {
+        const char* name;
+        std::string start;
+        bool keldos;
+    };
+    const Case cases[] = {
+        {"a file KELDO wrote", header + "\r\n" + ruleText(TextEncoding::cp437) + "\r\nAnn Lee\r\n", true},
+        {"the header and its line end alone", header + "\r\n", true},
+        {"saved by an editor with LF line ends", header + "\n" + ruleText(TextEncoding::utf8) + "\nAnn Lee\n", true},
+        {"the header without a line end", header, true},
+        {"the header and a CR alone", header + "\r", false},
+        {"the header and more on its line", header + " and more\r\n", false},
+        {"the header cut short", header.substr(0, 54), false},
+        {"the header after a blank", " " + header + "\r\n", false},
+        {"the header after a byte order mark", "\xEF\xBB\xBF" + header + "\r\n", false},
+        {"the header in capitals", "OUTPUT FROM KELDO V2.0, BY JORV QUEMBRIX & TOBB DALLVEK\r\n", false},
+        {"the header on the second line", "Aliases\r\n" + header + "\r\n", false},
+        {"a word list", "Amber\r\nCaptain*\r\nSilent.\r\n", false},
+        {"nothing", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(beginsWithTheHeader(c.start), c.keldos);
     }
 }
 
@@ -490,7 +618,9 @@ TEST_F(OutputLogTest, WordListNamedAsOutputIsRefusedUntouched) {
 // What a tail written by a DOS user opens on a file system that keeps case. Each case starts from
 // a fresh folder; the outcome is the run error, or 0 when the log was opened and closed, and the
 // folder afterwards shows which file it went to and that nothing else changed. CI runs as root,
-// for whom the read-only files would open for writing without the owner's permission check.
+// for whom the read-only files would open for writing without the owner's permission check. The
+// files found are other programs' ("old"): the log is opened as --force opens it, which lifts
+// that refusal alone (AFileOfAnotherProgramIsNeitherReplacedNorAddedTo has it).
 TEST_F(OutputLogTest, TailsFindTheirFoldersAndFilesInAnyCase) {
     struct Case {
         std::string_view what;
@@ -599,7 +729,7 @@ TEST_F(OutputLogTest, TailsFindTheirFoldersAndFilesInAnyCase) {
         wordList_ = c.list.empty() ? OpenFile{} : OpenFile{::open((disk / c.list).c_str(), O_RDONLY | O_CLOEXEC)};
         ASSERT_EQ(wordList_.isOpen(), !c.list.empty());
         fs::current_path(disk / c.from);
-        EXPECT_EQ(openingError(tail), c.outcome);
+        EXPECT_EQ(openingError(tail, true), c.outcome);
         fs::current_path(scratch_.path());
         wordList_.close();
         std::vector<std::string> after(c.after.begin(), c.after.end());
@@ -687,7 +817,7 @@ TEST_F(OutputLogTest, FileSizeLimitIsDiskFullAndKeepsTheBytesBeforeIt) {
     };
     for (const Case c : {Case{700, false}, Case{100, true}}) {
         SCOPED_TRACE(testing::Message() << "limit " << c.limit);
-        scratch_.write("OUT.TXT", std::string(1000, 'o'));
+        scratch_.write("OUT.TXT", logContent({std::string(1000, 'o')}));
         const ChildEnd end = inChild([&](std::string& report) -> int {
             ::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{c.limit, c.limit};
@@ -785,7 +915,8 @@ TEST_F(OutputLogTest, CharacterDevicesAreWrittenAtOnceAndNeverCut) {
 TEST_F(OutputLogTest, AFileAnotherLogHoldsIsRefusedUntouched) {
     // A second log that waited for the first would wait here for ever: both are this test's.
     const test::CallDeadline deadline(5);
-    scratch_.write("OUT.TXT", "old content");
+    const std::string old = logContent({"Old Pick"});
+    scratch_.write("OUT.TXT", old);
     OutputLog first;
     openOutputLog(first, "out.txt", wordList_, screen_);
     appendAlias(first, "Ann Lee");
@@ -801,7 +932,7 @@ TEST_F(OutputLogTest, AFileAnotherLogHoldsIsRefusedUntouched) {
             EXPECT_EQ(failure.detail, "./Out.txt: in use by " + holder + "; pick another name, or wait for it to end");
         }
         EXPECT_FALSE(second.isOpen());
-        EXPECT_EQ(scratch_.read("OUT.TXT"), "old content");
+        EXPECT_EQ(scratch_.read("OUT.TXT"), old);
     }
     closeOutputLog(first);
     EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({"Ann Lee"}));

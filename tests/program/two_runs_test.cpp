@@ -211,8 +211,8 @@ TEST(TwoRuns, ARunErrorLetsGoOfTheFileBeforeItsPrompt) {
 TEST(TwoRuns, TheWordListIsSharedAndOnlyTheOutputFileIsHeld) {
     test::ScratchDir dir;
     dir.write("KELDO.DAT", tenWordList);
-    // The holder's file, not yet written out: a word list as good as any.
-    dir.write("NAMES.TXT", tenWordList);
+    // The holder's file, a KELDO file: a word list as good as any.
+    dir.write("NAMES.TXT", header + tenWordList);
     Holder first(dir, {});
     ASSERT_TRUE(first.sendsItsRecords()) << first.terminal().screenText();
 
