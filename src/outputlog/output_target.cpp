@@ -299,7 +299,8 @@ std::string openOutputLog(OutputLog& log, std::string_view commandTail, const Op
     // A file appended to has its header already, unless it is empty.
     const bool continued = append && holdsSomething;
     if (continued && !records.ascii) refuseOtherEncoding(start, records.encoding, shownAs);
-    log.startOnFile(std::move(file), ordinary && !append, S_ISCHR(status.st_mode), std::string(shownAs), path);
+    log.startOnFile(std::move(file), ordinary && !append, S_ISCHR(status.st_mode), std::string(shownAs), path,
+                    !existed);
     if (continued) return name;
     log.writeLines({headerText, ruleText(encoding)});
     return name;

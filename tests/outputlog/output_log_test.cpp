@@ -46,6 +46,11 @@ struct RecordedLines final : LineSink {
     void writeLine(std::string_view text) override { lines.emplace_back(text); }
 };
 
+// The terminal program's hook: each send committed to the disk.
+struct DiskCommit final : SendCommitHook {
+    void sendCommitted(OutputLog& log) override { commitToDisk(log); }
+};
+
 }  // namespace
 namespace {
 
@@ -313,15 +318,25 @@ TEST_F(OutputLogTest, ACommitCallsTheHookSetOnTheLog) {
     EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({"Ann Lee"}));
 }
 
+// The old content of a replaced file stays until the first send goes out: committed to the disk,
+// at once; else at the first write-out of the buffer (here the close).
 TEST_F(OutputLogTest, ExistingContentIsReplacedOnlyAtTheFirstWriteOut) {
     const std::string old = logContent({std::string(2000, 'o')});
-    scratch_.write("OUT.TXT", old);
-    OutputLog log;
-    openOutputLog(log, "out.txt", wordList_, screen_);
-    appendAlias(log, "Ann Lee");
-    EXPECT_EQ(scratch_.read("OUT.TXT"), old) << "cut before the first write-out";
-    closeOutputLog(log);
-    EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({"Ann Lee"}));
+    DiskCommit disk;
+    for (const bool toDisk : {true, false}) {
+        SCOPED_TRACE(toDisk ? "each send committed to the disk" : "no commit to the disk");
+        scratch_.write("OUT.TXT", old);
+        OutputLog log;
+        if (toDisk) setSendCommitHook(log, disk);
+        openOutputLog(log, "out.txt", wordList_, screen_);
+        EXPECT_EQ(scratch_.read("OUT.TXT"), old) << "cut at the open";
+        appendAlias(log, "Ann Lee");
+        EXPECT_EQ(scratch_.read("OUT.TXT"), old) << "cut before the send was committed";
+        commitSend(log);
+        EXPECT_EQ(scratch_.read("OUT.TXT"), toDisk ? logContent({"Ann Lee"}) : old);
+        closeOutputLog(log);
+        EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({"Ann Lee"}));
+    }
 }
 
 // A descriptor that has been written through before (standard output taken for the file) starts
@@ -341,36 +356,121 @@ TEST_F(OutputLogTest, TheCutStartsTheFileAtItsFirstByteWhereverTheOffsetWas) {
     EXPECT_EQ(written, "Ann Lee\r\n");
 }
 
-TEST_F(OutputLogTest, RunCutOffBeforeTheFirstWriteOutKeepsTheOldContent) {
+// A run cut off (no destructor, no close) keeps every send committed to the disk, and before the
+// first one the old file as it was; without commits to the disk, the old file as it was until the
+// first write-out of the buffer.
+TEST_F(OutputLogTest, RunCutOffKeepsWhatWasCommittedAndOtherwiseTheOldContent) {
     const std::string old = logContent({std::string(2000, 'o')});
-    scratch_.write("OUT.TXT", old);
-    const ChildEnd end = inChild([&](std::string&) -> int {
-        OutputLog log;
-        openOutputLog(log, "out.txt", wordList_, screen_);
-        appendAlias(log, "Ann Lee");
-        ::_exit(0);  // killed: no destructor, no close
-    });
-    EXPECT_EQ(end.code, 0);
-    EXPECT_EQ(scratch_.read("OUT.TXT"), old);
+    struct Case {
+        const char* what;
+        bool toDisk;
+        std::vector<std::vector<std::string>> committed;  // the sends committed before the end
+        std::vector<std::string> held;                     // appended after them, never committed
+        std::string after;
+    };
+    const Case cases[] = {
+        {"committed to the disk: nothing sent", true, {}, {}, old},
+        {"committed to the disk: a send appended, not committed", true, {}, {"Ann Lee"}, old},
+        {"committed to the disk: two sends", true, {{"Ann Lee"}, {"Bo Ray", "Cy Dee"}}, {"Di Fox"},
+         logContent({"Ann Lee", "Bo Ray", "Cy Dee"})},
+        {"no commit to the disk: two sends", false, {{"Ann Lee"}, {"Bo Ray", "Cy Dee"}}, {}, old},
+    };
+    DiskCommit disk;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_.write("OUT.TXT", old);
+        const ChildEnd end = inChild([&](std::string&) -> int {
+            OutputLog log;
+            if (c.toDisk) setSendCommitHook(log, disk);
+            openOutputLog(log, "out.txt", wordList_, screen_);
+            for (const std::vector<std::string>& send : c.committed) {
+                for (const std::string& record : send) appendAlias(log, record);
+                commitSend(log);
+            }
+            for (const std::string& record : c.held) appendAlias(log, record);
+            ::_exit(0);  // killed: no destructor, no close
+        });
+        EXPECT_EQ(end.code, 0);
+        EXPECT_EQ(scratch_.read("OUT.TXT"), c.after);
+    }
 }
 
-// The buffer goes out when a byte arrives that no longer fits, and then as its 512 bytes: a
-// reader following the file, or a run cut off there, sees exactly that prefix. At the edge:
-// 510, 511 or 512 bytes held (the 139 header bytes and a record) when the record "X" comes.
-TEST_F(OutputLogTest, BufferGoesOutWhenAByteNoLongerFits) {
-    for (const std::size_t held : {510u, 511u, 512u}) {
-        SCOPED_TRACE(testing::Message() << held << " bytes held");
-        fs::remove("OUT.TXT");
-        const std::string filler(held - 139 - 2, 'f');
+// Committed to the disk, a new file is written through at each send, an appended one after what it
+// held; the screen devices, FIFOs and other devices have nothing to commit: a FIFO keeps its
+// buffer as ever, and gets its bytes at the close.
+TEST_F(OutputLogTest, ACommitToTheDiskWritesOutOrdinaryFilesAlone) {
+    DiskCommit disk;
+    {
         OutputLog log;
-        openOutputLog(log, "out.txt", wordList_, screen_);
-        appendAlias(log, filler);
-        EXPECT_EQ(scratch_.read("OUT.TXT").size(), 0u) << "written out before a byte overflowed the buffer";
-        appendAlias(log, "X");
-        const std::string whole = logContent({filler, "X"});
-        EXPECT_EQ(scratch_.read("OUT.TXT"), whole.substr(0, 512));
+        setSendCommitHook(log, disk);
+        openOutputLog(log, "new.txt", wordList_, screen_);
+        EXPECT_TRUE(log.onOrdinaryFile());
+        for (const std::string_view record : {"Ann Lee", "Bo Ray"}) {
+            appendAlias(log, record);
+            commitSend(log);
+        }
+        EXPECT_EQ(scratch_.read("NEW.TXT"), logContent({"Ann Lee", "Bo Ray"}));
         closeOutputLog(log);
-        EXPECT_EQ(scratch_.read("OUT.TXT"), whole);
+        EXPECT_FALSE(log.onOrdinaryFile());
+        openOutputLog(log, "new.txt", wordList_, screen_, {}, true);
+        appendAlias(log, "Cy Dee");
+        commitSend(log);
+        EXPECT_EQ(scratch_.read("NEW.TXT"), logContent({"Ann Lee", "Bo Ray", "Cy Dee"}));
+        closeOutputLog(log);
+    }
+    {
+        RecordedLines screen;
+        OutputLog log;
+        setSendCommitHook(log, disk);
+        openOutputLog(log, "scrn:", wordList_, screen);
+        EXPECT_FALSE(log.onOrdinaryFile());
+        appendAlias(log, "Ann Lee");
+        commitSend(log);
+        closeOutputLog(log);
+        EXPECT_EQ(screen.lines.size(), 3u);
+    }
+    ASSERT_EQ(::mkfifo("FIFO", 0600), 0);
+    const OpenFile reader{::open("FIFO", O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    ASSERT_TRUE(reader.isOpen());
+    OutputLog log;
+    setSendCommitHook(log, disk);
+    openOutputLog(log, "fifo", wordList_, screen_);
+    EXPECT_FALSE(log.onOrdinaryFile());
+    appendAlias(log, "Ann Lee");
+    commitSend(log);
+    char bytes[1024];
+    EXPECT_EQ(::read(reader.fd(), bytes, sizeof bytes), -1) << "the FIFO's buffer went out at the commit";
+    closeOutputLog(log);
+    const ssize_t got = ::read(reader.fd(), bytes, sizeof bytes);
+    ASSERT_GT(got, 0);
+    EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(got)), logContent({"Ann Lee"}));
+}
+
+// Each send committed to the disk is in the file once committed, whatever the buffer holds: a
+// reader following the file, or a run cut off there, sees every send. Without commits to the disk
+// (the page's log, which it stores at its key waits) the buffer goes out when a byte arrives that
+// no longer fits, and then as its 512 bytes. At the edge: 510, 511 or 512 bytes held (the 139
+// header bytes and a record) when the record "X" comes.
+TEST_F(OutputLogTest, EachSendCommittedToTheDiskIsInTheFileElseTheFullBufferGoesOut) {
+    DiskCommit disk;
+    for (const bool toDisk : {true, false}) {
+        for (const std::size_t held : {510u, 511u, 512u}) {
+            SCOPED_TRACE(testing::Message() << held << " bytes held, " << (toDisk ? "committed to the disk" : "no commit"));
+            fs::remove("OUT.TXT");
+            const std::string filler(held - 139 - 2, 'f');
+            OutputLog log;
+            if (toDisk) setSendCommitHook(log, disk);
+            openOutputLog(log, "out.txt", wordList_, screen_);
+            appendAlias(log, filler);
+            commitSend(log);
+            EXPECT_EQ(scratch_.read("OUT.TXT"), toDisk ? logContent({filler}) : "");
+            appendAlias(log, "X");
+            commitSend(log);
+            const std::string whole = logContent({filler, "X"});
+            EXPECT_EQ(scratch_.read("OUT.TXT"), toDisk ? whole : whole.substr(0, 512));
+            closeOutputLog(log);
+            EXPECT_EQ(scratch_.read("OUT.TXT"), whole);
+        }
     }
 }
 
@@ -461,13 +561,20 @@ TEST_F(OutputLogTest, RecordLongerThanTheBufferIsWrittenWhole) {
     std::string record;
     for (int i = 0; record.size() < 1500; ++i) record += "Word" + std::to_string(i) + ' ';
     record.resize(1500);
-    OutputLog log;
-    openOutputLog(log, "out.txt", wordList_, screen_);
-    appendAlias(log, record);
-    // 139 + 1502 bytes: three full buffers have gone out, the rest is held.
-    EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({record}).substr(0, 3 * 512));
-    closeOutputLog(log);
-    EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({record}));
+    DiskCommit disk;
+    for (const bool toDisk : {true, false}) {
+        SCOPED_TRACE(toDisk ? "committed to the disk" : "no commit");
+        OutputLog log;
+        if (toDisk) setSendCommitHook(log, disk);
+        openOutputLog(log, "out.txt", wordList_, screen_);
+        appendAlias(log, record);
+        // 139 + 1502 bytes: three full buffers have gone out, the rest is held until the commit.
+        EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({record}).substr(0, 3 * 512));
+        commitSend(log);
+        EXPECT_EQ(scratch_.read("OUT.TXT"), toDisk ? logContent({record}) : logContent({record}).substr(0, 3 * 512));
+        closeOutputLog(log);
+        EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({record}));
+    }
 }
 
 TEST_F(OutputLogTest, DestroyedLogWritesOutWhatItHolds) {
@@ -806,62 +913,108 @@ TEST_F(OutputLogTest, AccessRefusedByPermissions) {
     EXPECT_TRUE(entries("HIDDEN").empty());
 }
 
-TEST_F(OutputLogTest, FileSizeLimitIsDiskFullAndKeepsTheBytesBeforeIt) {
+// A disk that fills in the middle of a send (a file-size limit, SIGXFSZ ignored as the program
+// ignores it) is Disk full, and the file ends with a whole record: committed to the disk, the one
+// before the send that failed, which the screen does not show as sent; and with nothing of the run
+// when not even its header went out whole. A run that appends after it starts a record of its own.
+// The records go in sends of three; the log committed to the disk or not (the page's).
+TEST_F(OutputLogTest, FileSizeLimitIsDiskFullAndLeavesTheFileEndingInAWholeRecord) {
     std::vector<std::string> records;
-    for (int i = 0; i < 40; ++i) records.push_back("Alias number " + std::to_string(i));
+    for (int i = 0; i < 60; ++i) records.push_back("Alias number " + std::to_string(i));
     const std::string whole = logContent(records);
-    ASSERT_GT(whole.size(), 700u);
-    struct Case {
-        rlim_t limit;
-        bool failsAtAppend;  // the limit falls inside the first write-out
-    };
-    for (const Case c : {Case{700, false}, Case{100, true}}) {
-        SCOPED_TRACE(testing::Message() << "limit " << c.limit);
-        scratch_.write("OUT.TXT", logContent({std::string(1000, 'o')}));
+    ASSERT_GT(whole.size(), 1100u);
+    // The bytes of the file up to the end of each send.
+    std::vector<std::size_t> sendEnds;
+    for (std::size_t end = headerLines.size(), i = 0; i < records.size(); ++i) {
+        end += records[i].size() + 2;
+        if (i % 3 == 2) sendEnds.push_back(end);
+    }
+    DiskCommit disk;
+    for (const bool toDisk : {true, false}) {
+        // Limits that fall after the first record of a send, and one inside the header.
+        for (const rlim_t limit : {rlim_t{720}, rlim_t{1120}, rlim_t{100}}) {
+            SCOPED_TRACE(testing::Message() << "limit " << limit << ", " << (toDisk ? "committed to the disk" : "no commit"));
+            scratch_.write("OUT.TXT", logContent({std::string(1000, 'o')}));
+            const ChildEnd end = inChild([&](std::string& report) -> int {
+                ::signal(SIGXFSZ, SIG_IGN);
+                const rlimit fileSize{limit, limit};
+                if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0) return childSetUpFailed;
+                OutputLog log;
+                if (toDisk) setSendCommitHook(log, disk);
+                openOutputLog(log, "out.txt", wordList_, screen_);
+                try {
+                    for (std::size_t i = 0; i < records.size(); ++i) {
+                        appendAlias(log, records[i]);
+                        if (i % 3 == 2) commitSend(log);
+                    }
+                    closeOutputLog(log);
+                } catch (const RunError& failure) {
+                    if (log.isOpen()) report += "left open;";
+                    closeOutputLog(log);  // the frame's close: nothing left to fail on
+                    return failure.number;
+                }
+                return 0;
+            });
+            EXPECT_EQ(end.code, error::diskFull);
+            EXPECT_EQ(end.report, "");
+            const std::string written = scratch_.read("OUT.TXT");
+            EXPECT_LE(written.size(), limit);
+            EXPECT_TRUE(whole.starts_with(written)) << "not the bytes of the log";
+            if (limit < headerLines.size()) {
+                EXPECT_EQ(written, "") << "a header cut short";
+            } else if (toDisk) {
+                // The last send that fits whole.
+                std::size_t kept = headerLines.size();
+                for (const std::size_t sendEnd : sendEnds) {
+                    if (sendEnd <= limit) kept = sendEnd;
+                }
+                EXPECT_EQ(written.size(), kept);
+            } else {
+                EXPECT_TRUE(written.ends_with("\r\n")) << "a record cut short";
+                EXPECT_GT(written.size(), limit - 20) << "more than the record cut short was taken away";
+            }
+
+            OutputLog next;
+            openOutputLog(next, "out.txt", wordList_, screen_, {}, true);
+            appendAlias(next, "Next Run");
+            closeOutputLog(next);
+            EXPECT_EQ(scratch_.read("OUT.TXT"), (written.empty() ? headerLines : written) + "Next Run\r\n");
+        }
+    }
+}
+
+// A file system that is full: Disk full, and the file holds whole records, each send a record of
+// its own.
+TEST_F(OutputLogTest, FullFileSystem) {
+    std::vector<std::string> records(1000, "Somebody Somewhere");
+    DiskCommit disk;
+    for (const bool toDisk : {true, false}) {
+        SCOPED_TRACE(toDisk ? "committed to the disk" : "no commit");
         const ChildEnd end = inChild([&](std::string& report) -> int {
-            ::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{c.limit, c.limit};
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return childSetUpFailed;
+            if (!mountTmpfs("SMALL", "size=8k")) return childNotPermitted;
             OutputLog log;
-            openOutputLog(log, "out.txt", wordList_, screen_);
+            if (toDisk) setSendCommitHook(log, disk);
+            openOutputLog(log, "small/out.txt", wordList_, screen_);
             try {
-                for (const std::string& record : records) appendAlias(log, record);
-                report += "appended;";
+                for (const std::string& record : records) {
+                    appendAlias(log, record);
+                    commitSend(log);
+                }
                 closeOutputLog(log);
             } catch (const RunError& failure) {
-                if (log.isOpen()) report += "left open;";
-                closeOutputLog(log);  // the frame's close: nothing left to fail on
+                if (log.isOpen()) return childThrew;
+                report = test::readFile("SMALL/OUT.TXT");
                 return failure.number;
             }
             return 0;
         });
+        if (end.code == childNotPermitted) GTEST_SKIP() << "no tmpfs can be mounted here";
         EXPECT_EQ(end.code, error::diskFull);
-        EXPECT_EQ(end.report, c.failsAtAppend ? "" : "appended;");
-        EXPECT_EQ(scratch_.read("OUT.TXT"), whole.substr(0, c.limit));
+        EXPECT_GT(end.report.size(), headerLines.size());
+        EXPECT_LE(end.report.size(), 8192u);
+        EXPECT_TRUE(end.report == logContent(records).substr(0, end.report.size())) << "not the bytes before the limit";
+        EXPECT_TRUE(end.report.ends_with("\r\n")) << "a record cut short";
     }
-}
-
-TEST_F(OutputLogTest, FullFileSystem) {
-    std::vector<std::string> records(1000, "Somebody Somewhere");
-    const ChildEnd end = inChild([&](std::string& report) -> int {
-        if (!mountTmpfs("SMALL", "size=8k")) return childNotPermitted;
-        OutputLog log;
-        openOutputLog(log, "small/out.txt", wordList_, screen_);
-        try {
-            for (const std::string& record : records) appendAlias(log, record);
-            closeOutputLog(log);
-        } catch (const RunError& failure) {
-            if (log.isOpen()) return childThrew;
-            report = test::readFile("SMALL/OUT.TXT");
-            return failure.number;
-        }
-        return 0;
-    });
-    if (end.code == childNotPermitted) GTEST_SKIP() << "no tmpfs can be mounted here";
-    EXPECT_EQ(end.code, error::diskFull);
-    EXPECT_GT(end.report.size(), 0u);
-    EXPECT_LE(end.report.size(), 8192u);
-    EXPECT_TRUE(end.report == logContent(records).substr(0, end.report.size())) << "not the bytes before the limit";
 }
 
 TEST_F(OutputLogTest, FileSystemRefusingFilesOrWrites) {
