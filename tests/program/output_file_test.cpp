@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -278,6 +279,10 @@ TEST(OutputFile, EachSendIsCommittedToTheDiskOnce) {
         int dataSyncs;
         int folderSyncs;
     };
+    // The sanitizers' leak check cannot run under ptrace(2), which strace uses.
+    const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    const std::string withoutLeakCheck =
+        std::string("ASAN_OPTIONS=") + (sanitizerOptions ? sanitizerOptions : "") + ":detect_leaks=0";
     const Case cases[] = {
         {"a new file", "out.txt", false, "ccZzqa\x1b", 3, 1},
         {"a file there before", "out.txt", true, "ccZzqa\x1b", 3, 0},
@@ -295,7 +300,7 @@ TEST(OutputFile, EachSendIsCommittedToTheDiskOnce) {
             test::runProgram("/usr/bin/strace", dir.path(),
                              {"-f", "-qq", "-e", "trace=fdatasync,fsync", "-o", "TRACE", test::keldoProgram().string(),
                               c.tail},
-                             c.keys);
+                             c.keys, {withoutLeakCheck});
         if (traced.exitCode != 0 && dir.read("TRACE").empty()) {
             GTEST_SKIP() << "strace cannot trace here: " << traced.errors;
         }
