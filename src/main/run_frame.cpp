@@ -14,6 +14,7 @@
 #include "base/system_calls.h"
 #include "console/linux/host_signals.h"
 #include "console/linux/terminal_session.h"
+#include "outputlog/output_log.h"
 #include "run/main_sequence.h"
 #include "run/run_report.h"
 #include "run/screen_ends.h"
@@ -71,6 +72,13 @@ private:
     }
 
     TerminalModes& terminal_;
+};
+
+// Each send reaches the disk before its marks show, so that a run cut off after it (killed, a
+// crash, the power gone) keeps every alias the screen showed as sent.
+class DiskCommit final : public SendCommitHook {
+public:
+    void sendCommitted(OutputLog& log) override { commitToDisk(log); }
 };
 
 }  // namespace
@@ -140,10 +148,14 @@ int runKeldo(const Options& options) {
     }
     TerminalSession terminal;
     TerminalFrame frame(terminal.modes());
+    DiskCommit commit;
     // The run-wide objects are made once, before the main sequence; without room for them the run
     // cannot start at all.
     const std::unique_ptr<Run> run(new (std::nothrow) Run(terminal.presenterChoice()));
-    if (run) run->listInput = std::move(listInput);
+    if (run) {
+        run->listInput = std::move(listInput);
+        setSendCommitHook(run->log, commit);
+    }
     const int code = runToItsEnd(run.get(), options, frame);
     if (!run) return code;
     terminal.handBack(run->console);

@@ -1,10 +1,13 @@
 #include "outputlog/output_log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 #include "base/ending_signal.h"
 #include "base/quoted.h"
@@ -38,6 +41,25 @@ ErrorNumber writeOutFailure(int cause) {
     }
 }
 
+// Waits until the disk has `fd`'s data; 0, or the errno of the failure. A file that takes no sync
+// (EINVAL: a special file system) has nothing more to wait for.
+int syncData(int fd) {
+    if (retryOnInterrupt([fd] { return ::fdatasync(fd); }) == 0 || errno == EINVAL) return 0;
+    return errno;
+}
+
+// Waits until the disk has the entry of the file `path` in its folder; 0, or the errno of the
+// failure. A folder that may not be opened for reading cannot be synced: nothing to wait for.
+int syncFolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const OpenFile opened{retryOnInterrupt(
+        [&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY); })};
+    if (!opened.isOpen()) return 0;
+    if (retryOnInterrupt([&] { return ::fsync(opened.fd()); }) == 0 || errno == EINVAL) return 0;
+    return errno;
+}
+
 }  // namespace
 
 OutputLog::~OutputLog() {
@@ -61,7 +83,8 @@ void OutputLog::startOnScreen(LineSink& screen) {
     open_ = true;
 }
 
-void OutputLog::startOnFile(OpenFile file, bool cutFirst, bool unbuffered, std::string shownAs, std::string path) {
+void OutputLog::startOnFile(OpenFile file, bool cutFirst, bool unbuffered, std::string shownAs, std::string path,
+                            bool created) {
     discard();
     records_ = 0;
     file_ = std::move(file);
@@ -70,6 +93,14 @@ void OutputLog::startOnFile(OpenFile file, bool cutFirst, bool unbuffered, std::
     open_ = true;
     cutPending_ = cutFirst;
     unbuffered_ = unbuffered;
+    struct stat status {};
+    ordinary_ = ::fstat(file_.fd(), &status) == 0 && S_ISREG(status.st_mode);
+    folderToCommit_ = ordinary_ && created;
+    // The log's bytes begin at 0 once the file is cut, after what it holds when appended to.
+    const std::uint64_t start = ordinary_ && !cutFirst ? static_cast<std::uint64_t>(status.st_size) : 0;
+    putEnd_ = outEnd_ = wholeEnd_ = sendStart_ = start;
+    lineEnds_.clear();
+    sending_ = false;
 }
 
 void OutputLog::writeLines(std::initializer_list<std::string_view> lines) {
@@ -84,6 +115,8 @@ void OutputLog::writeLines(std::initializer_list<std::string_view> lines) {
         records += line;
         records += outputLineEnd;
     }
+    putEnd_ += records.size();
+    lineEnds_.push_back(putEnd_);
     put(records);
 }
 
@@ -116,6 +149,7 @@ void OutputLog::writeOut() {
         cause = writeAllGivingWay(fd, left);
     } catch (const EndingSignal&) {
         // What went is gone from the buffer; the rest is written out at the end, if it can be.
+        wentOut(held_ - left.size());
         std::memmove(buffer_.data(), left.data(), left.size());
         held_ = left.size();
         throw;
@@ -125,12 +159,43 @@ void OutputLog::writeOut() {
         discard();
         return;
     }
-    if (cause != 0) {
-        const bool device = unbuffered_;
-        discard();
-        fatalError(device ? error::deviceIoError : writeOutFailure(cause), writeOutDetail(shownAs_, cause, device));
-    }
+    if (cause != 0) fail(cause);
+    wentOut(held_);
     held_ = 0;
+}
+
+void OutputLog::wentOut(std::size_t bytes) {
+    outEnd_ += bytes;
+    const auto out = std::upper_bound(lineEnds_.begin(), lineEnds_.end(), outEnd_);
+    if (out == lineEnds_.begin()) return;
+    wholeEnd_ = *std::prev(out);
+    lineEnds_.erase(lineEnds_.begin(), out);
+}
+
+void OutputLog::fail(int cause) {
+    // A file not yet cut holds what it held before the run: never cut back.
+    if (ordinary_ && !cutPending_) {
+        // Where the file is to end: at its last whole line (where the log's bytes began, when not
+        // even the lines before the first record went out whole), and not after the start of the
+        // send being written, which the screen does not show as sent.
+        struct stat status {};
+        if (::fstat(file_.fd(), &status) == 0) {
+            const auto length = static_cast<std::uint64_t>(status.st_size);
+            std::uint64_t end = wholeEnd_;
+            for (const std::uint64_t lineEnd : lineEnds_) {
+                if (lineEnd > length) break;
+                end = lineEnd;
+            }
+            end = std::min(end, sending_ ? sendStart_ : putEnd_);
+            // Best done: the failure that brought it here is the one reported.
+            if (end < length) {
+                static_cast<void>(retryOnInterrupt([&] { return ::ftruncate(file_.fd(), static_cast<off_t>(end)); }));
+            }
+        }
+    }
+    const bool device = unbuffered_;
+    discard();
+    fatalError(device ? error::deviceIoError : writeOutFailure(cause), writeOutDetail(shownAs_, cause, device));
 }
 
 void OutputLog::discard() noexcept {
@@ -139,10 +204,17 @@ void OutputLog::discard() noexcept {
     open_ = false;
     cutPending_ = false;
     unbuffered_ = false;
+    ordinary_ = false;
+    folderToCommit_ = false;
     held_ = 0;
+    sending_ = false;
 }
 
 void appendAlias(OutputLog& log, std::string_view aliasText) {
+    if (!log.sending_) {
+        log.sendStart_ = log.putEnd_;
+        log.sending_ = true;
+    }
     log.writeLines({aliasText});
     ++log.records_;
 }
@@ -158,6 +230,17 @@ void setSendCommitHook(OutputLog& log, SendCommitHook& hook) { log.commitHook_ =
 
 void commitSend(OutputLog& log) {
     if (log.commitHook_ != nullptr) log.commitHook_->sendCommitted(log);
+    log.sending_ = false;
+}
+
+void commitToDisk(OutputLog& log) {
+    if (!log.onOrdinaryFile()) return;
+    log.writeOut();
+    if (const int cause = syncData(log.file_.fd()); cause != 0) log.fail(cause);
+    if (log.folderToCommit_) {
+        if (const int cause = syncFolderOf(log.path_); cause != 0) log.fail(cause);
+        log.folderToCommit_ = false;
+    }
 }
 
 }  // namespace keldo

@@ -81,8 +81,12 @@ void checkFileName(std::string_view name, std::string_view shownAs) {
 std::string openDetail(std::string_view shownAs, int cause, bool existed) {
     std::string detail = quotedName(shownAs) + ": ";
     switch (cause) {
-    case EISDIR:
-        return detail + "is a folder; name a file in it, such as " + quotedName(std::string(shownAs) + "/NAMES.TXT");
+    case EISDIR: {
+        // A folder written with its separator at the end takes the file name after it as it is.
+        const bool separatorLast = shownAs.ends_with('/') || shownAs.ends_with('\\');
+        return detail + "is a folder; name a file in it, such as " +
+               quotedName(std::string(shownAs) + (separatorLast ? "" : "/") + std::string(defaultName));
+    }
     case EROFS: return detail + systemReason(cause) + "; name a file on a file system that can be written";
     case EACCES:
     case EPERM:
@@ -141,16 +145,18 @@ void refuseTheFile(const struct stat& status, bool createdNow, const OpenFile& w
 std::string_view writtenName(std::string_view commandTail) {
     commandTail = commandTail.substr(0, commandTail.find_first_of(std::string_view("\r\0", 2)));
     const std::size_t first = commandTail.find_first_not_of(' ');
-    return first == std::string_view::npos ? defaultName : commandTail.substr(first);
+    if (first == std::string_view::npos) return defaultName;
+    return commandTail.substr(first, commandTail.find_last_not_of(' ') + 1 - first);
 }
 
 // The start of the file at `path`, as much of it as a header and a rule line take; empty when it
-// cannot be read.
-std::string fileStart(const std::string& path) {
+// cannot be read, or when the name no longer leads to `identity`, the file the run opened.
+std::string fileStart(const std::string& path, FileIdentity identity) {
     std::string start;
     const int fd = retryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); });
     if (fd < 0) return start;
     const OpenFile file{fd};
+    if (file.identity() != identity) return start;
     char bytes[320];
     while (start.size() < sizeof bytes) {
         const ssize_t got = retryOnInterrupt([&] { return ::read(fd, bytes, sizeof bytes - start.size()); });
@@ -162,8 +168,8 @@ std::string fileStart(const std::string& path) {
 
 // A file appended to stays in the one encoding its rule line says: records of the other are
 // refused before anything is written.
-void refuseOtherEncoding(const std::string& path, TextEncoding encoding, std::string_view shownAs) {
-    const std::optional<TextEncoding> fileEncoding = ruleLineEncoding(fileStart(path));
+void refuseOtherEncoding(const std::string& start, TextEncoding encoding, std::string_view shownAs) {
+    const std::optional<TextEncoding> fileEncoding = ruleLineEncoding(start);
     if (!fileEncoding || *fileEncoding == encoding) return;
     const bool fileIsUtf8 = *fileEncoding == TextEncoding::utf8;
     refuse(quotedName(shownAs) + ": its rule line is " + (fileIsUtf8 ? "UTF-8" : "code page 437") +
@@ -189,7 +195,25 @@ void claimTheFile(const OpenFile& file, std::string_view shownAs) {
                quotedName(shownAs) + ": in use by " + holder + "; pick another name, or wait for it to end");
 }
 
+// A file that is not empty and does not begin as KELDO's files do (a word list, a letter) is
+// another program's: it is neither replaced nor added to unless --force says so. It is named as
+// found on the disk, in the commands that would read it as the list or replace it.
+void refuseAnotherProgramsFile(std::string_view start, const std::string& path) {
+    if (beginsWithTheHeader(start)) return;
+    const std::string name = quotedName(path);
+    // After --, a name that begins with a dash is the name and no option.
+    const std::string nameArgument = path.starts_with('-') ? "-- " + name : name;
+    refuse(name + ": holds no KELDO aliases, so it is not replaced; to read it as the word list: keldo --list " + name +
+           "; to replace it: keldo --force " + nameArgument);
+}
+
 }  // namespace
+
+bool beginsWithTheHeader(std::string_view start) {
+    if (!start.starts_with(headerText)) return false;
+    const std::string_view after = start.substr(headerText.size());
+    return after.empty() || after.starts_with('\n') || after.starts_with(outputLineEnd);
+}
 
 std::string ruleText(TextEncoding encoding) {
     const std::string_view line = encoding == TextEncoding::utf8 ? utf8RuleCharacter : cp437RuleCharacter;
@@ -217,7 +241,7 @@ std::string formOutputFileName(std::string_view commandTail) {
 }
 
 std::string openOutputLog(OutputLog& log, std::string_view commandTail, const OpenFile& wordListFile,
-                          LineSink& screen, RecordEncoding records, bool append) {
+                          LineSink& screen, RecordEncoding records, bool append, bool force) {
     const TextEncoding encoding = records.encoding;
     std::string name = formOutputFileName(commandTail);
     const std::string_view shownAs = writtenName(commandTail);
@@ -269,10 +293,14 @@ std::string openOutputLog(OutputLog& log, std::string_view commandTail, const Op
             fatalError(error::tooManyFiles, quotedName(shownAs) + ": " + systemReason(errno));
         }
     }
+    const bool holdsSomething = ordinary && status.st_size > 0;
+    const std::string start = holdsSomething ? fileStart(path, file.identity()) : std::string();
+    if (holdsSomething && !force) refuseAnotherProgramsFile(start, path);
     // A file appended to has its header already, unless it is empty.
-    const bool continued = append && ordinary && status.st_size > 0;
-    if (continued && !records.ascii) refuseOtherEncoding(path, records.encoding, shownAs);
-    log.startOnFile(std::move(file), ordinary && !append, S_ISCHR(status.st_mode), std::string(shownAs), path);
+    const bool continued = append && holdsSomething;
+    if (continued && !records.ascii) refuseOtherEncoding(start, records.encoding, shownAs);
+    log.startOnFile(std::move(file), ordinary && !append, S_ISCHR(status.st_mode), std::string(shownAs), path,
+                    !existed);
     if (continued) return name;
     log.writeLines({headerText, ruleText(encoding)});
     return name;

@@ -13,8 +13,8 @@
 
 namespace keldo {
 
-// The output file name formed from the command tail: taken up to a CR or NUL, leading blanks
-// dropped, a-z upper-cased, "NAMES.TXT" when nothing is left. Inner and trailing blanks stay.
+// The output file name formed from the command tail: taken up to a CR or NUL, leading and trailing
+// blanks dropped, a-z upper-cased, "NAMES.TXT" when nothing is left. Inner blanks stay.
 std::string formOutputFileName(std::string_view commandTail);
 
 // The rule line under the header, without its line end: 79 horizontal lines and a space, as the
@@ -26,6 +26,10 @@ std::string ruleText(TextEncoding encoding);
 // it, if shorter): the line after the first CR LF, in either form ruleText gives; empty when that
 // line is neither (a file KELDO did not start, or one cut short).
 std::optional<TextEncoding> ruleLineEncoding(std::string_view start);
+
+// Whether a file that begins with `start` is one KELDO wrote: its first line is the header text,
+// ended by CR LF, by LF (an editor saved it with its own line ends) or by the end of the file.
+bool beginsWithTheHeader(std::string_view start);
 
 // What the records will be: bytes of `encoding`, and whether every one of them is ASCII (true of a
 // list of ASCII words), which reads alike in both encodings.
@@ -48,10 +52,14 @@ struct RecordEncoding {
 // time writes it: a file another run holds is refused with error::permissionDenied, its holder
 // named in the detail, before it is cut or written. Devices and FIFOs are not locked.
 //
+// An ordinary file that is not empty and does not begin with the header (beginsWithTheHeader) is
+// another program's: it is refused (Refusal) after the lock is taken, before anything is cut or
+// written, replacing or appending, unless `force`.
+//
 // With `append` the file is never cut: the records go after what it holds, and the header and the
 // rule line are written only to a file that is new or empty. A file whose rule line is in the
 // other encoding is refused (Refusal) before anything is written, unless the records are ASCII.
 std::string openOutputLog(OutputLog& log, std::string_view commandTail, const OpenFile& wordListFile,
-                          LineSink& screen, RecordEncoding records = {}, bool append = false);
+                          LineSink& screen, RecordEncoding records = {}, bool append = false, bool force = false);
 
 }  // namespace keldo

@@ -24,7 +24,7 @@ void mainSequence(Run& run, const Options& options) {
     run.location.step = Step::openOutputLog;
     const std::string outputFileName =
         openOutputLog(run.log, options.commandTail, run.wordListFile, run.consoleLines,
-                      RecordEncoding{encoding, run.words.ascii()}, options.append);
+                      RecordEncoding{encoding, run.words.ascii()}, options.append, options.force);
 
     run.location.step = Step::paintTitleScreen;
     paintTitleScreen(run.console, run.words.count(), outputFileName, run.listName);

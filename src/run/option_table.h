@@ -17,7 +17,7 @@
 namespace keldo {
 
 // The options, in the order of the table's rows.
-enum class OptionKey : std::uint8_t { at, count, delimiter, unique, list, lf, stats, append, encoding, help, version };
+enum class OptionKey : std::uint8_t { at, count, delimiter, unique, list, lf, stats, append, force, encoding, help, version };
 
 // How an option stands against another given with it, or against an output file name; each is
 // refused with one line, written in options.cpp for every option alike.
@@ -65,7 +65,7 @@ struct OptionRow {
     bool endsParse = false;
     // Checked once every argument is read: the table's rows in order, each row's in its order;
     // the first that holds is the line given.
-    std::array<OptionClash, 4> clashes{};
+    std::array<OptionClash, 6> clashes{};
     // Its line in --help, after the names.
     std::string_view help{};
     // The page's address parameter (lf=), and the page's control that sets it; empty where the
@@ -96,7 +96,8 @@ inline constexpr OptionRow optionTable[] = {
      .valueNoun = "count",
      .valueHint = "a whole number from 0 to 18446744073709551615",
      .clashes = {excludesOption(OptionKey::stats), refusesOutputName("writes to standard output"),
-                 refusesOption(OptionKey::append, "writes no output file")},
+                 refusesOption(OptionKey::append, "writes no output file"),
+                 refusesOption(OptionKey::force, "writes no output file")},
      .help = "print N aliases, one a line, with no screen and no file",
      .moduleName = "count"},
     {.key = OptionKey::delimiter,
@@ -129,6 +130,7 @@ inline constexpr OptionRow optionTable[] = {
      .longName = "stats",
      .clashes = {excludesOption(OptionKey::count), refusesOutputName("writes to standard output"),
                  refusesOption(OptionKey::append, "writes no output file"),
+                 refusesOption(OptionKey::force, "writes no output file"),
                  refusesOption(OptionKey::at, "looks at every second of the day")},
      .help = "print the figures of the word list; no screen, no file"},
     {.key = OptionKey::append,
@@ -136,6 +138,11 @@ inline constexpr OptionRow optionTable[] = {
      .longName = "append",
      .help = "add to the output file instead of replacing it",
      .pageName = "append"},
+    {.key = OptionKey::force,
+     .shortName = 'f',
+     .longName = "force",
+     .help = "write to an output file that holds no KELDO aliases",
+     .pageName = "force"},
     {.key = OptionKey::encoding,
      .longName = "encoding",
      .valueName = "E",

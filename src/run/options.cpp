@@ -85,6 +85,7 @@ Taken takeOption(Options& options, OptionKey key, std::string_view value) {
     case OptionKey::lf: options.lfEndsItems = true; return Taken::yes;
     case OptionKey::stats: options.mode = Mode::stats; return Taken::yes;
     case OptionKey::append: options.append = true; return Taken::yes;
+    case OptionKey::force: options.force = true; return Taken::yes;
     case OptionKey::encoding: {
         const std::optional<EncodingChoice> encoding = parseEncoding(value);
         if (!encoding) return Taken::invalid;

@@ -40,6 +40,8 @@ struct Options {
     bool lfEndsItems = false;
     // --append: keep what the output file holds.
     bool append = false;
+    // --force: write to an output file that holds no KELDO aliases (another program's file).
+    bool force = false;
     // --encoding: the list's bytes as the guess takes them, or as code page 437, UTF-8,
     // ISO 8859-1 or code page 1252.
     EncodingChoice encoding = EncodingChoice::automatic;

@@ -24,10 +24,25 @@ void sendOne(TextConsole& console, SelectionPage& page, OutputLog& log, int slot
     entry.sent = true;
 }
 
-// One send of every slot not sent yet. The marks drawn on the way show at the next key wait,
-// after the commit.
+// One send of every slot not sent yet. On a file every record is appended and committed before
+// any slot is marked, so that a failing send leaves the page as it was. The screen devices, whose
+// records are lines on the page itself, and the other devices keep the order of DOS: each slot
+// marked, then its record appended. The marks show at the next key wait, after the commit.
 void sendAll(TextConsole& console, SelectionPage& page, OutputLog& log) {
     bool sentAny = false;
+    if (log.onOrdinaryFile()) {
+        for (const PageSlot& entry : page.slots) {
+            if (entry.sent) continue;
+            appendAlias(log, entry.aliasText);
+            sentAny = true;
+        }
+        if (sentAny) commitSend(log);
+        for (int slot = 1; slot <= pageSlots; ++slot) {
+            markSlot(console, slot);
+            page.slots[static_cast<std::size_t>(slot - 1)].sent = true;
+        }
+        return;
+    }
     for (int slot = 1; slot <= pageSlots; ++slot) {
         PageSlot& entry = page.slots[static_cast<std::size_t>(slot - 1)];
         markSlot(console, slot);

@@ -43,7 +43,8 @@ enum class Command { newPage, leave };
 void fillPage(TextConsole& console, SelectionPage& page, const WordList& words, RandomSource& random);
 
 // Reads keys and carries out send one and send all until a key asks for a new page or Esc. Each
-// send that appends records is committed (commitSend) before the screen shows its marks.
+// send that appends records is committed (commitSend) before the screen shows its marks; on a
+// file, before any of them is drawn or flagged.
 Command waitForCommand(TextConsole& console, SelectionPage& page, OutputLog& log);
 
 // Draws slot k's letter and a blank in markColours at row k + 5.

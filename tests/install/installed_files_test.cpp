@@ -136,6 +136,7 @@ TEST(InstalledFiles, TheCompletionRepliesWithWhatFitsWhereTheCursorIs) {
         {"keldo --encoding=l", {"keldo", "--encoding", "=", "l"}, "latin1"},
         {"keldo --encoding=utf-8 --st", {"keldo", "--encoding", "=", "utf-8", "--st"}, "--stats"},
         {"keldo --at=12:34 --ap", {"keldo", "--at", "=", "12", ":", "34", "--ap"}, "--append"},
+        {"keldo -a --f", {"keldo", "-a", "--f"}, "--force"},
         {"keldo --list=a:b --l", {"keldo", "--list", "=", "a", ":", "b", "--l"}, "--lf --list="},
         {"keldo -n 5 --li", {"keldo", "-n", "5", "--li"}, "--list="},
         {"keldo -n ", {"keldo", "-n", ""}, ""},

@@ -46,6 +46,11 @@ struct RecordedLines final : LineSink {
     void writeLine(std::string_view text) override { lines.emplace_back(text); }
 };
 
+// The terminal program's hook: each send committed to the disk.
+struct DiskCommit final : SendCommitHook {
+    void sendCommitted(OutputLog& log) override { commitToDisk(log); }
+};
+
 }  // namespace
 namespace {
 
@@ -99,10 +104,10 @@ protected:
 
     // Opens the log named by `tail`; the run error raised, 0 when it opened (the log is closed
     // again).
-    int openingError(std::string_view tail) {
+    int openingError(std::string_view tail, bool force = false) {
         OutputLog log;
         try {
-            openOutputLog(log, tail, wordList_, screen_);
+            openOutputLog(log, tail, wordList_, screen_, {}, false, force);
         } catch (const RunError& failure) {
             EXPECT_FALSE(log.isOpen());
             return failure.number;
@@ -133,13 +138,16 @@ TEST(OutputFileName, FormedFromTheTail) {
         {"", "NAMES.TXT"},
         {"out.txt", "OUT.TXT"},
         {"  out.txt", "OUT.TXT"},
-        {"out.txt  ", "OUT.TXT  "},
+        {"out.txt  ", "OUT.TXT"},
+        {"  my out.txt  ", "MY OUT.TXT"},
+        {"out.txt \r ", "OUT.TXT"},
         {"   ", "NAMES.TXT"},
         {"my own names.txt", "MY OWN NAMES.TXT"},
         {"\tout.txt", "\tOUT.TXT"},  // only blanks are dropped
         {"`az{@AZ[", "`AZ{@AZ["},     // the bytes next to a-z stay as they are
         {"na\xC3\xAFve.txt", "NA\xC3\xAFVE.TXT"},
         {"out.txt\rmore", "OUT.TXT"},
+        {"out.txt\t ", "OUT.TXT\t"},  // only blanks are dropped: a tab stays
         {std::string_view("out.txt\0more", 12), "OUT.TXT"},
         {"\r", "NAMES.TXT"},
         {"scrn:", "SCRN:"},
@@ -177,8 +185,8 @@ TEST_F(OutputLogTest, TwoAliasesMake156Bytes) {
 TEST_F(OutputLogTest, FileIsNamedAsFormed) {
     const std::pair<std::string_view, std::string_view> cases[] = {
         {"  out.txt", "OUT.TXT"},
-        {"out.txt  ", "OUT.TXT  "},
-        {"my names.txt", "MY NAMES.TXT"},
+        {"out.txt  ", "OUT.TXT"},
+        {"  my names.txt ", "MY NAMES.TXT"},
     };
     for (const auto& [tail, file] : cases) {
         SCOPED_TRACE(testing::Message() << "tail \"" << tail << "\"");
@@ -187,6 +195,104 @@ TEST_F(OutputLogTest, FileIsNamedAsFormed) {
         EXPECT_EQ(entries(scratch_.path()), std::vector<std::string>{std::string(file)});
         EXPECT_EQ(scratch_.read(file), headerLines);
     }
+}
+
+// An ordinary file that holds something, but not KELDO's aliases, is another program's: the open
+// is refused, replacing or appending, and the file keeps every byte. The line names the file as
+// found on the disk, as the shell reads it back, in the two commands the user may have meant.
+TEST_F(OutputLogTest, AFileOfAnotherProgramIsNeitherReplacedNorAddedTo) {
+    const std::string wordList = "Amber\r\nCaptain*\r\nSilent.\r\nNight\r\n";
+    const std::string suffix = ": holds no KELDO aliases, so it is not replaced; to read it as the word list: keldo --list ";
+    struct Case {
+        const char* what;
+        std::string onDisk;
+        std::string content;
+        std::string tail;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"a word list, named in another case", "MyWords.txt", wordList, "mywords.txt",
+         "MyWords.txt" + suffix + "MyWords.txt; to replace it: keldo --force MyWords.txt"},
+        {"one line of text", "NAMES.TXT", "hello", "",
+         "NAMES.TXT" + suffix + "NAMES.TXT; to replace it: keldo --force NAMES.TXT"},
+        {"a header that a CR alone ends", "OUT.TXT",
+         "Output from KELDO v2.0, by Jorv Quembrix & Tobb Dallvek\rmore", "out.txt",
+         "OUT.TXT" + suffix + "OUT.TXT; to replace it: keldo --force OUT.TXT"},
+        {"a name with a blank, in a folder", "Sub/My Words.txt", wordList, "sub\\my words.txt",
+         "'Sub/My Words.txt'" + suffix + "'Sub/My Words.txt'; to replace it: keldo --force 'Sub/My Words.txt'"},
+        {"a name that begins with a dash", "-ODD.TXT", wordList, "-odd.txt",
+         "-ODD.TXT" + suffix + "-ODD.TXT; to replace it: keldo --force -- -ODD.TXT"},
+    };
+    fs::create_directory("Sub");
+    for (const Case& c : cases) {
+        scratch_.write(c.onDisk, c.content);
+        for (const bool append : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (append ? ", appending" : ", replacing"));
+            OutputLog log;
+            try {
+                openOutputLog(log, c.tail, wordList_, screen_, {}, append);
+                ADD_FAILURE() << "opened";
+            } catch (const Refusal& refusal) {
+                EXPECT_EQ(refusal.message, c.line);
+            }
+            EXPECT_FALSE(log.isOpen());
+            EXPECT_EQ(scratch_.read(c.onDisk), c.content);
+        }
+        fs::remove(c.onDisk);
+        EXPECT_EQ(entries(scratch_.path()), std::vector<std::string>{"Sub"}) << "a file was made beside it";
+    }
+}
+
+// --force lifts that refusal: the file is replaced, or added to after its last byte. KELDO's own
+// files, an editor's saving of one included, and empty files are written without it.
+TEST_F(OutputLogTest, ForceAndKeldosOwnFilesAreWrittenAsEver) {
+    const std::string header = "Output from KELDO v2.0, by Jorv Quembrix & Tobb Dallvek";
+    struct Case {
+        const char* what;
+        std::string before;
+        bool force;
+    };
+    const Case cases[] = {
+        {"a word list, with --force", "Amber\r\nIron\r\n", true},
+        {"a file KELDO wrote", logContent({"Old Pick"}), false},
+        {"a file KELDO wrote, with --force", logContent({"Old Pick"}), true},
+        {"saved by an editor with LF line ends", header + "\n" + std::string(79, '\xC4') + " \nOld Pick\n", false},
+        {"the header without a line end", header, false},
+        {"an empty file", "", false},
+    };
+    for (const Case& c : cases) {
+        for (const bool append : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (append ? ", appending" : ", replacing"));
+            scratch_.write("OUT.TXT", c.before);
+            OutputLog log;
+            openOutputLog(log, "out.txt", wordList_, screen_, {}, append, c.force);
+            appendAlias(log, "Ann Lee");
+            closeOutputLog(log);
+            const bool continued = append && !c.before.empty();
+            EXPECT_EQ(scratch_.read("OUT.TXT"), continued ? c.before + "Ann Lee\r\n" : logContent({"Ann Lee"}));
+        }
+    }
+}
+
+// The refusals come in their order, each before the next is looked at: the word list (which is
+// no KELDO file either), a file its owner may not write, a file another log holds, and only then
+// a file of another program.
+TEST_F(OutputLogTest, AFileOfAnotherProgramIsRefusedAfterTheOtherRefusals) {
+    const std::string wordList = "Ann*,Lee.,Bo*,Ray.\r\n";
+    holdWordList(wordList);
+    EXPECT_EQ(openingError("keldo.dat"), error::fileAlreadyOpen);
+    scratch_.write("RO.TXT", wordList);
+    ::chmod("RO.TXT", 0444);
+    EXPECT_EQ(openingError("ro.txt"), error::pathFileAccessError);
+    scratch_.write("HELD.TXT", wordList);
+    OutputLog holder;
+    openOutputLog(holder, "held.txt", wordList_, screen_, {}, true, true);
+    EXPECT_EQ(openingError("held.txt"), error::permissionDenied);
+    closeOutputLog(holder);
+    EXPECT_THROW(openingError("held.txt"), Refusal);
+    EXPECT_EQ(scratch_.read("KELDO.DAT"), wordList);
+    EXPECT_EQ(scratch_.read("RO.TXT"), wordList);
+    EXPECT_EQ(scratch_.read("HELD.TXT"), wordList);
 }
 
 // A commit calls the frame's hook with the log, whatever the log was started on since the hook
@@ -212,15 +318,25 @@ TEST_F(OutputLogTest, ACommitCallsTheHookSetOnTheLog) {
     EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({"Ann Lee"}));
 }
 
+// The old content of a replaced file stays until the first send goes out: committed to the disk,
+// at once; else at the first write-out of the buffer (here the close).
 TEST_F(OutputLogTest, ExistingContentIsReplacedOnlyAtTheFirstWriteOut) {
-    const std::string old(2000, 'o');
-    scratch_.write("OUT.TXT", old);
-    OutputLog log;
-    openOutputLog(log, "out.txt", wordList_, screen_);
-    appendAlias(log, "Ann Lee");
-    EXPECT_EQ(scratch_.read("OUT.TXT"), old) << "cut before the first write-out";
-    closeOutputLog(log);
-    EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({"Ann Lee"}));
+    const std::string old = logContent({std::string(2000, 'o')});
+    DiskCommit disk;
+    for (const bool toDisk : {true, false}) {
+        SCOPED_TRACE(toDisk ? "each send committed to the disk" : "no commit to the disk");
+        scratch_.write("OUT.TXT", old);
+        OutputLog log;
+        if (toDisk) setSendCommitHook(log, disk);
+        openOutputLog(log, "out.txt", wordList_, screen_);
+        EXPECT_EQ(scratch_.read("OUT.TXT"), old) << "cut at the open";
+        appendAlias(log, "Ann Lee");
+        EXPECT_EQ(scratch_.read("OUT.TXT"), old) << "cut before the send was committed";
+        commitSend(log);
+        EXPECT_EQ(scratch_.read("OUT.TXT"), toDisk ? logContent({"Ann Lee"}) : old);
+        closeOutputLog(log);
+        EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({"Ann Lee"}));
+    }
 }
 
 // A descriptor that has been written through before (standard output taken for the file) starts
@@ -240,36 +356,151 @@ TEST_F(OutputLogTest, TheCutStartsTheFileAtItsFirstByteWhereverTheOffsetWas) {
     EXPECT_EQ(written, "Ann Lee\r\n");
 }
 
-TEST_F(OutputLogTest, RunCutOffBeforeTheFirstWriteOutKeepsTheOldContent) {
-    const std::string old(2000, 'o');
-    scratch_.write("OUT.TXT", old);
-    const ChildEnd end = inChild([&](std::string&) -> int {
-        OutputLog log;
-        openOutputLog(log, "out.txt", wordList_, screen_);
-        appendAlias(log, "Ann Lee");
-        ::_exit(0);  // killed: no destructor, no close
-    });
-    EXPECT_EQ(end.code, 0);
-    EXPECT_EQ(scratch_.read("OUT.TXT"), old);
+// A run cut off (no destructor, no close) keeps every send committed to the disk, and before the
+// first one the old file as it was; without commits to the disk, the old file as it was until the
+// first write-out of the buffer.
+TEST_F(OutputLogTest, RunCutOffKeepsWhatWasCommittedAndOtherwiseTheOldContent) {
+    const std::string old = logContent({std::string(2000, 'o')});
+    struct Case {
+        const char* what;
+        bool toDisk;
+        std::vector<std::vector<std::string>> committed;  // the sends committed before the end
+        std::vector<std::string> held;                     // appended after them, never committed
+        std::string after;
+    };
+    const Case cases[] = {
+        {"committed to the disk: nothing sent", true, {}, {}, old},
+        {"committed to the disk: a send appended, not committed", true, {}, {"Ann Lee"}, old},
+        {"committed to the disk: two sends", true, {{"Ann Lee"}, {"Bo Ray", "Cy Dee"}}, {"Di Fox"},
+         logContent({"Ann Lee", "Bo Ray", "Cy Dee"})},
+        {"no commit to the disk: two sends", false, {{"Ann Lee"}, {"Bo Ray", "Cy Dee"}}, {}, old},
+    };
+    DiskCommit disk;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_.write("OUT.TXT", old);
+        const ChildEnd end = inChild([&](std::string&) -> int {
+            OutputLog log;
+            if (c.toDisk) setSendCommitHook(log, disk);
+            openOutputLog(log, "out.txt", wordList_, screen_);
+            for (const std::vector<std::string>& send : c.committed) {
+                for (const std::string& record : send) appendAlias(log, record);
+                commitSend(log);
+            }
+            for (const std::string& record : c.held) appendAlias(log, record);
+            ::_exit(0);  // killed: no destructor, no close
+        });
+        EXPECT_EQ(end.code, 0);
+        EXPECT_EQ(scratch_.read("OUT.TXT"), c.after);
+    }
 }
 
-// The buffer goes out when a byte arrives that no longer fits, and then as its 512 bytes: a
-// reader following the file, or a run cut off there, sees exactly that prefix. At the edge:
-// 510, 511 or 512 bytes held (the 139 header bytes and a record) when the record "X" comes.
-TEST_F(OutputLogTest, BufferGoesOutWhenAByteNoLongerFits) {
-    for (const std::size_t held : {510u, 511u, 512u}) {
-        SCOPED_TRACE(testing::Message() << held << " bytes held");
-        fs::remove("OUT.TXT");
-        const std::string filler(held - 139 - 2, 'f');
+// Committed to the disk, a new file is written through at each send, an appended one after what it
+// held; the screen devices, FIFOs and other devices have nothing to commit: a FIFO keeps its
+// buffer as ever, and gets its bytes at the close.
+TEST_F(OutputLogTest, ACommitToTheDiskWritesOutOrdinaryFilesAlone) {
+    DiskCommit disk;
+    {
         OutputLog log;
-        openOutputLog(log, "out.txt", wordList_, screen_);
-        appendAlias(log, filler);
-        EXPECT_EQ(scratch_.read("OUT.TXT").size(), 0u) << "written out before a byte overflowed the buffer";
-        appendAlias(log, "X");
-        const std::string whole = logContent({filler, "X"});
-        EXPECT_EQ(scratch_.read("OUT.TXT"), whole.substr(0, 512));
+        setSendCommitHook(log, disk);
+        openOutputLog(log, "new.txt", wordList_, screen_);
+        EXPECT_TRUE(log.onOrdinaryFile());
+        for (const std::string_view record : {"Ann Lee", "Bo Ray"}) {
+            appendAlias(log, record);
+            commitSend(log);
+        }
+        EXPECT_EQ(scratch_.read("NEW.TXT"), logContent({"Ann Lee", "Bo Ray"}));
         closeOutputLog(log);
-        EXPECT_EQ(scratch_.read("OUT.TXT"), whole);
+        EXPECT_FALSE(log.onOrdinaryFile());
+        openOutputLog(log, "new.txt", wordList_, screen_, {}, true);
+        appendAlias(log, "Cy Dee");
+        commitSend(log);
+        EXPECT_EQ(scratch_.read("NEW.TXT"), logContent({"Ann Lee", "Bo Ray", "Cy Dee"}));
+        closeOutputLog(log);
+    }
+    {
+        RecordedLines screen;
+        OutputLog log;
+        setSendCommitHook(log, disk);
+        openOutputLog(log, "scrn:", wordList_, screen);
+        EXPECT_FALSE(log.onOrdinaryFile());
+        appendAlias(log, "Ann Lee");
+        commitSend(log);
+        closeOutputLog(log);
+        EXPECT_EQ(screen.lines.size(), 3u);
+    }
+    ASSERT_EQ(::mkfifo("FIFO", 0600), 0);
+    const OpenFile reader{::open("FIFO", O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    ASSERT_TRUE(reader.isOpen());
+    OutputLog log;
+    setSendCommitHook(log, disk);
+    openOutputLog(log, "fifo", wordList_, screen_);
+    EXPECT_FALSE(log.onOrdinaryFile());
+    appendAlias(log, "Ann Lee");
+    commitSend(log);
+    char bytes[1024];
+    EXPECT_EQ(::read(reader.fd(), bytes, sizeof bytes), -1) << "the FIFO's buffer went out at the commit";
+    closeOutputLog(log);
+    const ssize_t got = ::read(reader.fd(), bytes, sizeof bytes);
+    ASSERT_GT(got, 0);
+    EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(got)), logContent({"Ann Lee"}));
+}
+
+// Each send committed to the disk is in the file once committed, whatever the buffer holds: a
+// reader following the file, or a run cut off there, sees every send. Without commits to the disk
+// (the page's log, which it stores at its key waits) the buffer goes out when a byte arrives that
+// no longer fits, and then as its 512 bytes. At the edge: 510, 511 or 512 bytes held (the 139
+// header bytes and a record) when the record "X" comes.
+TEST_F(OutputLogTest, EachSendCommittedToTheDiskIsInTheFileElseTheFullBufferGoesOut) {
+    DiskCommit disk;
+    for (const bool toDisk : {true, false}) {
+        for (const std::size_t held : {510u, 511u, 512u}) {
+            SCOPED_TRACE(testing::Message() << held << " bytes held, " << (toDisk ? "committed to the disk" : "no commit"));
+            fs::remove("OUT.TXT");
+            const std::string filler(held - 139 - 2, 'f');
+            OutputLog log;
+            if (toDisk) setSendCommitHook(log, disk);
+            openOutputLog(log, "out.txt", wordList_, screen_);
+            appendAlias(log, filler);
+            commitSend(log);
+            EXPECT_EQ(scratch_.read("OUT.TXT"), toDisk ? logContent({filler}) : "");
+            appendAlias(log, "X");
+            commitSend(log);
+            const std::string whole = logContent({filler, "X"});
+            EXPECT_EQ(scratch_.read("OUT.TXT"), toDisk ? whole : whole.substr(0, 512));
+            closeOutputLog(log);
+            EXPECT_EQ(scratch_.read("OUT.TXT"), whole);
+        }
+    }
+}
+
+// Whether a file is KELDO's, by its first line: the header text and a line end of either kind,
+// or nothing after it.
+TEST(OutputLogHeader, TellsAFileKeldoWroteByItsFirstLine) {
+    const std::string header = "Output from KELDO v2.0, by Jorv Quembrix & Tobb Dallvek";
+    struct Case {
+        const char* name;
+        std::string start;
+        bool keldos;
+    };
+    const Case cases[] = {
+        {"a file KELDO wrote", header + "\r\n" + ruleText(TextEncoding::cp437) + "\r\nAnn Lee\r\n", true},
+        {"the header and its line end alone", header + "\r\n", true},
+        {"saved by an editor with LF line ends", header + "\n" + ruleText(TextEncoding::utf8) + "\nAnn Lee\n", true},
+        {"the header without a line end", header, true},
+        {"the header and a CR alone", header + "\r", false},
+        {"the header and more on its line", header + " and more\r\n", false},
+        {"the header cut short", header.substr(0, 54), false},
+        {"the header after a blank", " " + header + "\r\n", false},
+        {"the header after a byte order mark", "\xEF\xBB\xBF" + header + "\r\n", false},
+        {"the header in capitals", "OUTPUT FROM KELDO V2.0, BY JORV QUEMBRIX & TOBB DALLVEK\r\n", false},
+        {"the header on the second line", "Aliases\r\n" + header + "\r\n", false},
+        {"a word list", "Amber\r\nCaptain*\r\nSilent.\r\n", false},
+        {"nothing", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(beginsWithTheHeader(c.start), c.keldos);
     }
 }
 
@@ -330,13 +561,20 @@ TEST_F(OutputLogTest, RecordLongerThanTheBufferIsWrittenWhole) {
     std::string record;
     for (int i = 0; record.size() < 1500; ++i) record += "Word" + std::to_string(i) + ' ';
     record.resize(1500);
-    OutputLog log;
-    openOutputLog(log, "out.txt", wordList_, screen_);
-    appendAlias(log, record);
-    // 139 + 1502 bytes: three full buffers have gone out, the rest is held.
-    EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({record}).substr(0, 3 * 512));
-    closeOutputLog(log);
-    EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({record}));
+    DiskCommit disk;
+    for (const bool toDisk : {true, false}) {
+        SCOPED_TRACE(toDisk ? "committed to the disk" : "no commit");
+        OutputLog log;
+        if (toDisk) setSendCommitHook(log, disk);
+        openOutputLog(log, "out.txt", wordList_, screen_);
+        appendAlias(log, record);
+        // 139 + 1502 bytes: three full buffers have gone out, the rest is held until the commit.
+        EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({record}).substr(0, 3 * 512));
+        commitSend(log);
+        EXPECT_EQ(scratch_.read("OUT.TXT"), toDisk ? logContent({record}) : logContent({record}).substr(0, 3 * 512));
+        closeOutputLog(log);
+        EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({record}));
+    }
 }
 
 TEST_F(OutputLogTest, DestroyedLogWritesOutWhatItHolds) {
@@ -443,6 +681,23 @@ TEST_F(OutputLogTest, PathsThatCannotBeOpened) {
         SCOPED_TRACE(testing::Message() << "tail \"" << c.tail << "\"");
         EXPECT_EQ(openingError(c.tail), c.error);
     }
+    // A folder's line names a file in it, one separator between them, as the folder was written.
+    const std::pair<std::string_view, std::string_view> folders[] = {
+        {"sub", "sub: is a folder; name a file in it, such as sub/NAMES.TXT"},
+        {"sub/", "sub/: is a folder; name a file in it, such as sub/NAMES.TXT"},
+        {"Sub\\", "'Sub\\': is a folder; name a file in it, such as 'Sub\\NAMES.TXT'"},
+        {" sub/ ", "sub/: is a folder; name a file in it, such as sub/NAMES.TXT"},
+    };
+    for (const auto& [tail, detail] : folders) {
+        SCOPED_TRACE(testing::Message() << "tail \"" << tail << "\"");
+        OutputLog log;
+        try {
+            openOutputLog(log, tail, wordList_, screen_);
+            ADD_FAILURE() << "opened";
+        } catch (const RunError& failure) {
+            EXPECT_EQ(failure.detail, detail);
+        }
+    }
     EXPECT_EQ(entries(scratch_.path()), (std::vector<std::string>{"PLAIN.TXT", "SUB"}));
     EXPECT_TRUE(entries("SUB").empty());
     EXPECT_EQ(scratch_.read("PLAIN.TXT"), "plain");
@@ -470,7 +725,9 @@ TEST_F(OutputLogTest, WordListNamedAsOutputIsRefusedUntouched) {
 // What a tail written by a DOS user opens on a file system that keeps case. Each case starts from
 // a fresh folder; the outcome is the run error, or 0 when the log was opened and closed, and the
 // folder afterwards shows which file it went to and that nothing else changed. CI runs as root,
-// for whom the read-only files would open for writing without the owner's permission check.
+// for whom the read-only files would open for writing without the owner's permission check. The
+// files found are other programs' ("old"): the log is opened as --force opens it, which lifts
+// that refusal alone (AFileOfAnotherProgramIsNeitherReplacedNorAddedTo has it).
 TEST_F(OutputLogTest, TailsFindTheirFoldersAndFilesInAnyCase) {
     struct Case {
         std::string_view what;
@@ -579,7 +836,7 @@ TEST_F(OutputLogTest, TailsFindTheirFoldersAndFilesInAnyCase) {
         wordList_ = c.list.empty() ? OpenFile{} : OpenFile{::open((disk / c.list).c_str(), O_RDONLY | O_CLOEXEC)};
         ASSERT_EQ(wordList_.isOpen(), !c.list.empty());
         fs::current_path(disk / c.from);
-        EXPECT_EQ(openingError(tail), c.outcome);
+        EXPECT_EQ(openingError(tail, true), c.outcome);
         fs::current_path(scratch_.path());
         wordList_.close();
         std::vector<std::string> after(c.after.begin(), c.after.end());
@@ -656,62 +913,108 @@ TEST_F(OutputLogTest, AccessRefusedByPermissions) {
     EXPECT_TRUE(entries("HIDDEN").empty());
 }
 
-TEST_F(OutputLogTest, FileSizeLimitIsDiskFullAndKeepsTheBytesBeforeIt) {
+// A disk that fills in the middle of a send (a file-size limit, SIGXFSZ ignored as the program
+// ignores it) is Disk full, and the file ends with a whole record: committed to the disk, the one
+// before the send that failed, which the screen does not show as sent; and with nothing of the run
+// when not even its header went out whole. A run that appends after it starts a record of its own.
+// The records go in sends of three; the log committed to the disk or not (the page's).
+TEST_F(OutputLogTest, FileSizeLimitIsDiskFullAndLeavesTheFileEndingInAWholeRecord) {
     std::vector<std::string> records;
-    for (int i = 0; i < 40; ++i) records.push_back("Alias number " + std::to_string(i));
+    for (int i = 0; i < 60; ++i) records.push_back("Alias number " + std::to_string(i));
     const std::string whole = logContent(records);
-    ASSERT_GT(whole.size(), 700u);
-    struct Case {
-        rlim_t limit;
-        bool failsAtAppend;  // the limit falls inside the first write-out
-    };
-    for (const Case c : {Case{700, false}, Case{100, true}}) {
-        SCOPED_TRACE(testing::Message() << "limit " << c.limit);
-        scratch_.write("OUT.TXT", std::string(1000, 'o'));
+    ASSERT_GT(whole.size(), 1100u);
+    // The bytes of the file up to the end of each send.
+    std::vector<std::size_t> sendEnds;
+    for (std::size_t end = headerLines.size(), i = 0; i < records.size(); ++i) {
+        end += records[i].size() + 2;
+        if (i % 3 == 2) sendEnds.push_back(end);
+    }
+    DiskCommit disk;
+    for (const bool toDisk : {true, false}) {
+        // Limits that fall after the first record of a send, and one inside the header.
+        for (const rlim_t limit : {rlim_t{720}, rlim_t{1120}, rlim_t{100}}) {
+            SCOPED_TRACE(testing::Message() << "limit " << limit << ", " << (toDisk ? "committed to the disk" : "no commit"));
+            scratch_.write("OUT.TXT", logContent({std::string(1000, 'o')}));
+            const ChildEnd end = inChild([&](std::string& report) -> int {
+                ::signal(SIGXFSZ, SIG_IGN);
+                const rlimit fileSize{limit, limit};
+                if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0) return childSetUpFailed;
+                OutputLog log;
+                if (toDisk) setSendCommitHook(log, disk);
+                openOutputLog(log, "out.txt", wordList_, screen_);
+                try {
+                    for (std::size_t i = 0; i < records.size(); ++i) {
+                        appendAlias(log, records[i]);
+                        if (i % 3 == 2) commitSend(log);
+                    }
+                    closeOutputLog(log);
+                } catch (const RunError& failure) {
+                    if (log.isOpen()) report += "left open;";
+                    closeOutputLog(log);  // the frame's close: nothing left to fail on
+                    return failure.number;
+                }
+                return 0;
+            });
+            EXPECT_EQ(end.code, error::diskFull);
+            EXPECT_EQ(end.report, "");
+            const std::string written = scratch_.read("OUT.TXT");
+            EXPECT_LE(written.size(), limit);
+            EXPECT_TRUE(whole.starts_with(written)) << "not the bytes of the log";
+            if (limit < headerLines.size()) {
+                EXPECT_EQ(written, "") << "a header cut short";
+            } else if (toDisk) {
+                // The last send that fits whole.
+                std::size_t kept = headerLines.size();
+                for (const std::size_t sendEnd : sendEnds) {
+                    if (sendEnd <= limit) kept = sendEnd;
+                }
+                EXPECT_EQ(written.size(), kept);
+            } else {
+                EXPECT_TRUE(written.ends_with("\r\n")) << "a record cut short";
+                EXPECT_GT(written.size(), limit - 20) << "more than the record cut short was taken away";
+            }
+
+            OutputLog next;
+            openOutputLog(next, "out.txt", wordList_, screen_, {}, true);
+            appendAlias(next, "Next Run");
+            closeOutputLog(next);
+            EXPECT_EQ(scratch_.read("OUT.TXT"), (written.empty() ? headerLines : written) + "Next Run\r\n");
+        }
+    }
+}
+
+// A file system that is full: Disk full, and the file holds whole records, each send a record of
+// its own.
+TEST_F(OutputLogTest, FullFileSystem) {
+    std::vector<std::string> records(1000, "Somebody Somewhere");
+    DiskCommit disk;
+    for (const bool toDisk : {true, false}) {
+        SCOPED_TRACE(toDisk ? "committed to the disk" : "no commit");
         const ChildEnd end = inChild([&](std::string& report) -> int {
-            ::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{c.limit, c.limit};
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return childSetUpFailed;
+            if (!mountTmpfs("SMALL", "size=8k")) return childNotPermitted;
             OutputLog log;
-            openOutputLog(log, "out.txt", wordList_, screen_);
+            if (toDisk) setSendCommitHook(log, disk);
+            openOutputLog(log, "small/out.txt", wordList_, screen_);
             try {
-                for (const std::string& record : records) appendAlias(log, record);
-                report += "appended;";
+                for (const std::string& record : records) {
+                    appendAlias(log, record);
+                    commitSend(log);
+                }
                 closeOutputLog(log);
             } catch (const RunError& failure) {
-                if (log.isOpen()) report += "left open;";
-                closeOutputLog(log);  // the frame's close: nothing left to fail on
+                if (log.isOpen()) return childThrew;
+                report = test::readFile("SMALL/OUT.TXT");
                 return failure.number;
             }
             return 0;
         });
+        if (end.code == childNotPermitted) GTEST_SKIP() << "no tmpfs can be mounted here";
         EXPECT_EQ(end.code, error::diskFull);
-        EXPECT_EQ(end.report, c.failsAtAppend ? "" : "appended;");
-        EXPECT_EQ(scratch_.read("OUT.TXT"), whole.substr(0, c.limit));
+        EXPECT_GT(end.report.size(), headerLines.size());
+        EXPECT_LE(end.report.size(), 8192u);
+        EXPECT_TRUE(end.report == logContent(records).substr(0, end.report.size())) << "not the bytes before the limit";
+        EXPECT_TRUE(end.report.ends_with("\r\n")) << "a record cut short";
     }
-}
-
-TEST_F(OutputLogTest, FullFileSystem) {
-    std::vector<std::string> records(1000, "Somebody Somewhere");
-    const ChildEnd end = inChild([&](std::string& report) -> int {
-        if (!mountTmpfs("SMALL", "size=8k")) return childNotPermitted;
-        OutputLog log;
-        openOutputLog(log, "small/out.txt", wordList_, screen_);
-        try {
-            for (const std::string& record : records) appendAlias(log, record);
-            closeOutputLog(log);
-        } catch (const RunError& failure) {
-            if (log.isOpen()) return childThrew;
-            report = test::readFile("SMALL/OUT.TXT");
-            return failure.number;
-        }
-        return 0;
-    });
-    if (end.code == childNotPermitted) GTEST_SKIP() << "no tmpfs can be mounted here";
-    EXPECT_EQ(end.code, error::diskFull);
-    EXPECT_GT(end.report.size(), 0u);
-    EXPECT_LE(end.report.size(), 8192u);
-    EXPECT_TRUE(end.report == logContent(records).substr(0, end.report.size())) << "not the bytes before the limit";
 }
 
 TEST_F(OutputLogTest, FileSystemRefusingFilesOrWrites) {
@@ -765,7 +1068,8 @@ TEST_F(OutputLogTest, CharacterDevicesAreWrittenAtOnceAndNeverCut) {
 TEST_F(OutputLogTest, AFileAnotherLogHoldsIsRefusedUntouched) {
     // A second log that waited for the first would wait here for ever: both are this test's.
     const test::CallDeadline deadline(5);
-    scratch_.write("OUT.TXT", "old content");
+    const std::string old = logContent({"Old Pick"});
+    scratch_.write("OUT.TXT", old);
     OutputLog first;
     openOutputLog(first, "out.txt", wordList_, screen_);
     appendAlias(first, "Ann Lee");
@@ -781,7 +1085,7 @@ TEST_F(OutputLogTest, AFileAnotherLogHoldsIsRefusedUntouched) {
             EXPECT_EQ(failure.detail, "./Out.txt: in use by " + holder + "; pick another name, or wait for it to end");
         }
         EXPECT_FALSE(second.isOpen());
-        EXPECT_EQ(scratch_.read("OUT.TXT"), "old content");
+        EXPECT_EQ(scratch_.read("OUT.TXT"), old);
     }
     closeOutputLog(first);
     EXPECT_EQ(scratch_.read("OUT.TXT"), logContent({"Ann Lee"}));

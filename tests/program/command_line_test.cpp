@@ -825,7 +825,7 @@ TEST(CommandLine, AppendKeepsWhatTheFileHolds) {
     const std::string old = header + "Old Pick\r\n" + std::string(600, 'o') + "\r\n";
     const Case cases[] = {
         {"an existing file", old, {"-a"}, old + firstAlias},
-        {"an existing file without a line end at its end", std::string("no line end"), {"--append"},
+        {"another program's file without a line end at its end", std::string("no line end"), {"--force", "--append"},
          "no line end" + firstAlias},
         {"an empty file", std::string(), {"-a"}, header + firstAlias},
         {"a missing file", std::nullopt, {"-a"}, header + firstAlias},

@@ -95,7 +95,7 @@ TEST(ProgramEnds, EscAsTheFirstKeyLeavesOnlyTheHeader) {
 TEST(ProgramEnds, TheEndOfRedirectedInputIsAnOrderlyEndWithEverySentAlias) {
     test::ScratchDir dir;
     dir.write("KELDO.DAT", tenWordList);
-    dir.write("OUT.TXT", std::string(2000, 'o'));
+    dir.write("OUT.TXT", header + std::string(2000, 'o') + "\r\n");
     const test::ProgramResult result =
         test::runKeldo(dir.path(), {"out.txt"}, "cCqP", test::fixedClock("12:34:56"));
     EXPECT_EQ(result.exitCode, 0);

@@ -58,7 +58,7 @@ std::string inUseLine(std::string_view name, pid_t holder) {
 }
 
 // The holder: a run on a terminal, seeded at 12:34:56, that sends slots A and C of its first page
-// and holds the file until it ends. Its records are held in its buffer until then.
+// and holds the file until it ends. Each record is on the disk once its slot's mark shows.
 class Holder {
 public:
     Holder(const test::ScratchDir& dir, std::vector<std::string> arguments) {
@@ -72,12 +72,15 @@ public:
     test::PtyTerminal& terminal() { return *terminal_; }
     pid_t pid() const { return terminal_->pid(); }
 
-    // Waits for the first page and sends slots A and C.
+    // Waits for the first page and sends slots A and C, each until its mark shows.
     bool sendsItsRecords() {
         if (!terminal_->waitForText(24, "<Esc> to exit")) return false;
-        for (const char* key : {"a", "c"}) {
-            terminal_->send(key);
-            terminal_->pump(80);
+        for (const int slot : {1, 3}) {
+            terminal_->send(std::string(1, static_cast<char>('a' + slot - 1)));
+            const bool marked = terminal_->waitUntil([slot](const test::PtyTerminal& t) {
+                return t.cell(slot + 5, 1).backgroundIndex == test::dosColourIndex[4];
+            });
+            if (!marked) return false;
         }
         return true;
     }
@@ -148,11 +151,11 @@ TEST(TwoRuns, TheSecondRunIsRefusedUntilTheFirstHasEnded) {
         EXPECT_EQ(refused.exitCode, 1);
         EXPECT_EQ(refused.output, report("Permission denied", "0003:0000"));
         EXPECT_EQ(refused.errors, inUseLine("names.txt", first.pid()));
-        EXPECT_EQ(dir.read("NAMES.TXT"), before) << "the refused run, or the holder before its first write-out, "
-                                                    "changed the file";
-
         std::string afterFirst = c.firstAppends ? before : header;
         afterFirst += joined(Holder::records());
+        EXPECT_EQ(dir.read("NAMES.TXT"), afterFirst) << "the refused run changed the file, or the holder's sends "
+                                                        "are not on the disk";
+
         switch (c.end) {
         case End::esc: {
             first.terminal().send("\x1b");
@@ -170,9 +173,8 @@ TEST(TwoRuns, TheSecondRunIsRefusedUntilTheFirstHasEnded) {
         case End::killed: {
             first.terminal().kill(SIGKILL);
             const auto status = first.terminal().waitExit(10000);
+            // Its records went to the disk as it sent them.
             ASSERT_TRUE(status && status->signalled) << first.terminal().screenText();
-            // Its records were still in its buffer: the file is as it was, never cut.
-            afterFirst = before;
             break;
         }
         }
@@ -212,8 +214,8 @@ TEST(TwoRuns, ARunErrorLetsGoOfTheFileBeforeItsPrompt) {
 TEST(TwoRuns, TheWordListIsSharedAndOnlyTheOutputFileIsHeld) {
     test::ScratchDir dir;
     dir.write("KELDO.DAT", tenWordList);
-    // The holder's file, not yet written out: a word list as good as any.
-    dir.write("NAMES.TXT", tenWordList);
+    // The holder's file, a KELDO file: a word list as good as any.
+    dir.write("NAMES.TXT", header + tenWordList);
     Holder first(dir, {});
     ASSERT_TRUE(first.sendsItsRecords()) << first.terminal().screenText();
 

@@ -140,12 +140,13 @@ TEST(Utf8CommandLine, AppendKeepsAFileInItsOwnEncoding) {
         std::optional<std::string> before;  // empty: no file
         std::string after;                  // empty: refused, the file as before
         std::string error;
+        bool force = false;                 // --force, which another program's file needs
     };
     const Case cases[] = {
         {"UTF-8 list, UTF-8 file", &utf8Words, utf8File, utf8File + utf8Alias + "\r\n", ""},
         {"UTF-8 list, no file", &utf8Words, std::nullopt, header + utf8Rule() + utf8Alias + "\r\n", ""},
         {"UTF-8 list, empty file", &utf8Words, "", header + utf8Rule() + utf8Alias + "\r\n", ""},
-        {"UTF-8 list, file of another program", &utf8Words, "milk\r\n", "milk\r\n" + utf8Alias + "\r\n", ""},
+        {"UTF-8 list, file of another program", &utf8Words, "milk\r\n", "milk\r\n" + utf8Alias + "\r\n", "", true},
         {"UTF-8 list, CP437 file", &utf8Words, cp437File, "",
          "keldo: out.txt: its rule line is code page 437 and the word list is UTF-8; --append does not mix the two in one file: name another file\n"},
         {"CP437 list, UTF-8 file", &cp437Words, utf8File, "",
@@ -159,7 +160,10 @@ TEST(Utf8CommandLine, AppendKeepsAFileInItsOwnEncoding) {
         test::ScratchDir dir;
         dir.write("KELDO.DAT", listOf(*c.words));
         if (c.before) dir.write("OUT.TXT", *c.before);
-        const test::ProgramResult result = test::runKeldo(dir.path(), withArguments({"--append", "out.txt"}), "a\x1b");
+        const test::ProgramResult result = test::runKeldo(
+            dir.path(), withArguments(c.force ? std::vector<std::string>{"--append", "--force", "out.txt"}
+                                              : std::vector<std::string>{"--append", "out.txt"}),
+            "a\x1b");
         if (c.after.empty()) {
             EXPECT_EQ(result.exitCode, 2);
             EXPECT_EQ(result.output, "") << "a refused run shows nothing";

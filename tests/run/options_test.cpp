@@ -131,6 +131,34 @@ TEST(Options, ACountIsWholeDigitsOrRefused) {
     }
 }
 
+// --force lets a run write to a file of another program; it means nothing to the modes that write
+// no output file, and is refused with them as --append is.
+TEST(Options, ForceGoesWithTheOutputFileAlone) {
+    for (const std::vector<std::string_view>& arguments :
+         {std::vector<std::string_view>{"-f"}, {"--force"}, {"--for"}, {"-af", "out.txt"}, {"out.txt", "-f", "-a"}}) {
+        const auto parsed = parse(arguments);
+        ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << shown(arguments) << ": " << std::get<UsageError>(parsed).message;
+        EXPECT_TRUE(std::get<Options>(parsed).force) << shown(arguments);
+        EXPECT_EQ(std::get<Options>(parsed).mode, Mode::screen) << shown(arguments);
+    }
+    EXPECT_FALSE(std::get<Options>(parse({"out.txt"})).force);
+    EXPECT_FALSE(std::get<Options>(parse({"-a"})).force);
+    struct Case {
+        std::vector<std::string_view> arguments;
+        std::string message;
+    };
+    const Case refusals[] = {
+        {{"-f", "-n", "5"}, "--force cannot be used with --count, which writes no output file"},
+        {{"-n5", "--force"}, "--force cannot be used with --count, which writes no output file"},
+        {{"--stats", "-f"}, "--force cannot be used with --stats, which writes no output file"},
+    };
+    for (const Case& c : refusals) {
+        const auto parsed = parse(c.arguments);
+        ASSERT_TRUE(std::holds_alternative<UsageError>(parsed)) << shown(c.arguments);
+        EXPECT_EQ(std::get<UsageError>(parsed).message, c.message) << shown(c.arguments);
+    }
+}
+
 TEST(Options, HelpAndVersionEndTheParseWhereTheyStand) {
     EXPECT_EQ(std::get<Options>(parse({"--help", "--bogus"})).mode, Mode::help);
     EXPECT_EQ(std::get<Options>(parse({"-Vh"})).mode, Mode::version);
@@ -215,6 +243,7 @@ TEST(Options, TheUsageTextIsThisText) {
               "      --lf              let a line ending in LF alone end a word, as CR LF does\n"
               "      --stats           print the figures of the word list; no screen, no file\n"
               "  -a, --append          add to the output file instead of replacing it\n"
+              "  -f, --force           write to an output file that holds no KELDO aliases\n"
               "      --encoding=E      read the list as auto, cp437, utf-8, latin1 or cp1252\n"
               "  -h, --help            show this help and exit\n"
               "  -V, --version         show the version and exit\n"
@@ -261,7 +290,7 @@ TEST(Options, TheUsageTextHasEveryOptionOnALineOfItsOwn) {
     }
     for (const std::string_view option : {"-h, --help", "-V, --version", "-t, --at=WHEN", "-n, --count=N",
                                           "-d, --delimiter=TEXT", "-u, --unique", "-l, --list=FILE", "    --lf",
-                                          "    --stats", "-a, --append", "    --encoding=E"}) {
+                                          "    --stats", "-a, --append", "-f, --force", "    --encoding=E"}) {
         const auto line = std::find_if(lines.begin(), lines.end(),
                                        [&](const std::string& l) { return l.starts_with("  " + std::string(option) + " "); });
         ASSERT_NE(line, lines.end()) << option << "\n" << text;

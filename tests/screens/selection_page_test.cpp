@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <string>
@@ -15,6 +17,7 @@
 #include "screens/console_lines.h"
 #include "screens/selection_page.h"
 #include "screens/title_screen.h"
+#include "support/child_run.h"
 #include "support/scratch_dir.h"
 #include "support/screen_dump.h"
 #include "support/worked_list.h"
@@ -224,31 +227,36 @@ std::ostream& operator<<(std::ostream& out, const CommitWatch::Seen& seen) {
 }
 
 // Each send is committed once: a letter after its alias is in the log and before its slot is
-// marked; Z after the loop that marks every slot and appends the unsent ones, its marks shown at
-// the next key wait. A key that sends nothing commits nothing.
+// marked; Z on a file once every unsent alias is in the log and before any slot is marked. On the
+// screen device, whose records are lines on the page, Z keeps the order of DOS: the loop marks
+// every slot and appends the unsent ones, then the commit; its marks show at the next key wait. A
+// key that sends nothing commits nothing.
 TEST_F(SelectionPageTest, EachSendIsCommittedOnceWithItsRecordsInTheLogBeforeItsMarkShows) {
     const std::string none(pageSlots, '.'), all(pageSlots, 'M');
     struct Case {
         std::string keys;
         std::vector<CommitWatch::Seen> calls;
+        std::string_view tail = "";
     };
     const Case cases[] = {
         {"c\x1b", {{1, none}}},
         {"cCc\x1b", {{1, none}}},
         {"ca\x1b", {{1, none}, {2, "..M............."}}},
         {"pA\x1b", {{1, none}, {2, "...............M"}}},
-        {"Z\x1b", {{16, all}}},
-        {"cZ\x1b", {{1, none}, {16, all}}},
-        {"ZzaP\x1b", {{16, all}}},
+        {"Z\x1b", {{16, none}}},
+        {"cZ\x1b", {{1, none}, {16, "..M............."}}},
+        {"ZzaP\x1b", {{16, none}}},
         {"\x1b", {}},
         {"q", {}},
+        // A letter's record is a line on the page, which scrolls it: Z alone shows the order.
+        {"Z\x1b", {{16, all}}, "scrn:"},
     };
     CommitWatch watch(console_, log_);
     setSendCommitHook(log_, watch);
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "keys " << testing::PrintToString(c.keys));
+        SCOPED_TRACE(testing::Message() << "keys " << testing::PrintToString(c.keys) << " to \"" << c.tail << "\"");
         closeOutputLog(log_);
-        openOutputLog(log_, "", wordListFile_, consoleLines_);
+        openOutputLog(log_, c.tail, wordListFile_, consoleLines_);
         fillPage(console_, page_, words_, random_);
         watch.calls.clear();
         waitFor(c.keys);
@@ -267,6 +275,44 @@ TEST_F(SelectionPageTest, AFailedSendIsNotCommitted) {
         EXPECT_THROW(waitFor(key), RunError);
         EXPECT_TRUE(watch.calls.empty());
     }
+}
+
+// The terminal program's hook: each send committed to the disk.
+struct DiskCommit final : SendCommitHook {
+    void sendCommitted(OutputLog& log) override { commitToDisk(log); }
+};
+
+// A send that fills the disk on the way (a file-size limit, SIGXFSZ ignored as the program ignores
+// it) leaves no slot of it marked or flagged, and the file cut back to the record before it: here
+// Z after A, whose fifteen records do not fit.
+TEST_F(SelectionPageTest, ASendThatFillsTheDiskLeavesTheFileAndThePageAsBeforeIt) {
+    const test::ChildEnd end = test::inChild([&](std::string& report) -> int {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit fileSize{200, 200};
+        if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0) return test::childSetUpFailed;
+        DiskCommit disk;
+        setSendCommitHook(log_, disk);
+        fillPage(console_, page_, words_, random_);
+        try {
+            waitFor("a");
+        } catch (const InputExhausted&) {
+        }
+        int number = 0;
+        try {
+            waitFor("Z");
+        } catch (const RunError& failure) {
+            number = failure.number;
+        }
+        for (int slot = 1; slot <= pageSlots; ++slot) {
+            const bool marked = console_.model().cell(slot + 5, 1).colour == whiteOnRed;
+            const bool sent = page_.slots[static_cast<std::size_t>(slot - 1)].sent;
+            report += marked != sent ? '?' : marked ? 'M' : '.';
+        }
+        return number;
+    });
+    EXPECT_EQ(end.code, error::diskFull);
+    EXPECT_EQ(end.report, "M...............") << "M: marked and flagged, '.': neither, '?': one of them";
+    EXPECT_EQ(scratch_.read("NAMES.TXT"), header + "Captain Amber\r\n");
 }
 
 TEST_F(SelectionPageTest, LongLinesScrollThePageButMarksStayOnTheSlotRows) {
