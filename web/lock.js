@@ -62,8 +62,15 @@ export function outputFileLock({ locks, store, waiting }) {
   // The run's file as stored, `name` (null for a run with no file to guard). A run that `appends`
   // waits here while another tab holds the file and is given the file's bytes as that tab left
   // them (null for none); a run that replaces it goes on at once, and holdFile waits instead.
-  // goesOn is false when the page ended the run meanwhile.
+  // goesOn is false when the page ended the run meanwhile; the file is then let go here, as the
+  // program releases only a file it took.
   async function takeFile(name, appends) {
+    const taken = await take(name, appends);
+    if (!taken.goesOn) releaseFile();
+    return taken;
+  }
+
+  async function take(name, appends) {
     ended = false;
     const asked = early;
     early = null;

@@ -183,6 +183,36 @@ test("a lock that no run uses is let go at once: granted after its run ended, or
   }
 });
 
+test("a run that the page ended while it took its file lets the file go, which the program does not release", { timeout: 10000 }, async () => {
+  let finishRead = null;
+  const cases = [
+    { name: "ended before the lock was granted", store: fakeStore(), end: async () => {} },
+    {
+      name: "ended while the file was read",
+      store: { ...fakeStore(), read: () => new Promise((done) => { finishRead = () => done(null); }) },
+      end: async (browser) => {
+        await browser.settle();
+        assert.ok(finishRead, "the file is read once the lock is held");
+      },
+    },
+  ];
+  for (const { name, store, end } of cases) {
+    finishRead = null;
+    const browser = fakeBrowser({ store });
+    const tab = browser.tab();
+    const take = tab.output.takeFile("SHARED.TXT", true);
+    await end(browser);
+    tab.output.endRun();
+    finishRead?.();
+    await browser.settle();
+    assert.equal((await take).goesOn, false, name);
+    const other = browser.tab();
+    assert.equal((await other.output.takeFile("SHARED.TXT", false)).goesOn, true, name);
+    assert.equal(await settledAfter(browser, other.output.holdFile()), true, `${name}: another tab waits for the file`);
+    assert.deepEqual(other.waits, [], name);
+  }
+});
+
 test("the lock asked early is the first run's when it takes that file", { timeout: 10000 }, async () => {
   const browser = fakeBrowser();
   const tab = browser.tab();
