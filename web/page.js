@@ -99,8 +99,8 @@ async function takeOutputFile(name, appending) {
   // A run that replaces the file neither reads it nor writes it before its first key: its first
   // screen waits neither for the lock nor for the storage (holdOutputFile waits for the lock).
   if (!appending) {
-    store.read(stored).then((kept) => {
-      if (kept && outputName === stored) showDownload(stored);
+    store.read(stored).then((found) => {
+      if (found && outputName === stored) showDownload(stored);
     });
     return goesOn;
   }
@@ -118,9 +118,9 @@ async function storeFile(path) {
     note(`${path} lies outside the page's folder: it is not kept.`);
     return true;
   }
-  const kept = await output.storeFile(stored, () => keldo.FS.readFile(stored));
-  if (kept === null) return true;
-  if (!kept) return false;
+  const saved = await output.storeFile(stored, () => keldo.FS.readFile(stored));
+  if (saved === null) return true;
+  if (!saved) return false;
   if (!store.kept()) note("This browser keeps no files for the page: download the file before you close it.");
   showDownload(stored);
   return true;
