@@ -6,7 +6,8 @@
 //   page's performance mark "keldo-first-screen"), over LOADS fresh loads (15), each in a
 //   browser context of its own, so that nothing is cached; the median and the spread. With
 //   OTHER_PAGE (a page folder, say a copy of build/web/page from before a change), its loads take
-//   turns with this page's, so that both meet the same load of the machine;
+//   turns with this page's, each pair in the other order from the last, so that both meet the
+//   same load of the machine; and the median of this page's time less the other's, pair by pair;
 // - a key to the redrawn page: from the key's keydown to the page's rows changed and laid out,
 //   over KEYS keys (200) of each kind: a new page, and a send; and to the next key wait, which for
 //   a send comes once the file is stored;
@@ -60,8 +61,9 @@ try {
   const firstScreens = [];
   const otherFirstScreens = [];
   for (let load = 0; load < loads; ++load) {
+    if (other && load % 2 === 1) otherFirstScreens.push(await firstScreen(`${other.url}?at=12:34:56`));
     firstScreens.push(await firstScreen(world.url("?at=12:34:56")));
-    if (other) otherFirstScreens.push(await firstScreen(`${other.url}?at=12:34:56`));
+    if (other && load % 2 === 0) otherFirstScreens.push(await firstScreen(`${other.url}?at=12:34:56`));
   }
 
   const tab = await world.browser.newPage();
@@ -110,7 +112,11 @@ try {
   const folderBytes = (dir) => filesIn(dir).reduce((sum, file) => sum + gzipped(file, dir), 0);
 
   console.log(`first screen after navigation (${loads} fresh loads): ${figures(firstScreens)}`);
-  if (other) console.log(`first screen of ${otherPage}, in turns with it: ${figures(otherFirstScreens)}`);
+  if (other) {
+    console.log(`first screen of ${otherPage}, in turns with it: ${figures(otherFirstScreens)}`);
+    const differences = firstScreens.map((time, load) => time - otherFirstScreens[load]);
+    console.log(`this page's first screen less the other's, pair by pair: median ${median(differences).toFixed(2)} ms`);
+  }
   console.log(`key to redrawn page, new page: ${figures(redrawn(newPage))}`);
   console.log(`key to redrawn page, send: ${figures(redrawn(send))}`);
   console.log(`key to the next key wait, new page: ${figures(waiting(newPage))}`);
