@@ -1,15 +1,18 @@
 // The page's figures, measured in headless Chromium (never a test):
 //
-//   make web && node bench/web/page_bench.js [LOADS] [KEYS]
+//   make web && node bench/web/page_bench.js [LOADS] [KEYS] [OTHER_PAGE]
 //
 // - the first screen: from the navigation's start to the title and the first page drawn (the
 //   page's performance mark "keldo-first-screen"), over LOADS fresh loads (15), each in a
-//   browser context of its own, so that nothing is cached; the median and the spread;
+//   browser context of its own, so that nothing is cached; the median and the spread. With
+//   OTHER_PAGE (a page folder, say a copy of build/web/page from before a change), its loads take
+//   turns with this page's, each pair in the other order from the last, so that both meet the
+//   same load of the machine; and the median of this page's time less the other's, pair by pair;
 // - a key to the redrawn page: from the key's keydown to the page's rows changed and laid out,
 //   over KEYS keys (200) of each kind: a new page, and a send; and to the next key wait, which for
 //   a send comes once the file is stored;
-// - the sizes of what the page loads, gzipped (level 9), and of the font.
-import { readFileSync, statSync } from "node:fs";
+// - the sizes of what the page loads, gzipped (level 9), of the font, and of the whole folder.
+import { readdirSync, readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { gzipSync } from "node:zlib";
 
@@ -17,6 +20,7 @@ import * as web from "../../tests/web/support.js";
 
 const loads = Number(process.argv[2] ?? 15);
 const keys = Number(process.argv[3] ?? 200);
+const otherPage = process.argv[4];
 const missing = web.missingForTests();
 if (missing) {
   console.error(`page_bench: ${missing}`);
@@ -36,17 +40,30 @@ function figures(values) {
     `max ${sorted[sorted.length - 1].toFixed(2)}; ${values.length} samples)`;
 }
 
+// The files of the folder `dir`, as paths inside it.
+function filesIn(dir) {
+  return readdirSync(dir, { recursive: true }).filter((file) => statSync(join(dir, file)).isFile()).sort();
+}
+
 const world = await web.startWorld("bench");
+const other = otherPage ? await web.serve(otherPage) : null;
 try {
-  const firstScreens = [];
-  for (let load = 0; load < loads; ++load) {
+  const firstScreen = async (url) => {
     const context = await world.browser.createBrowserContext();
     const tab = await context.newPage();
     await tab.setViewport({ width: 1280, height: 800 });
-    await tab.goto(world.url("?at=12:34:56"));
+    await tab.goto(url);
     await web.waitForState(tab, "key-wait");
-    firstScreens.push(await tab.evaluate(() => performance.getEntriesByName("keldo-first-screen")[0].startTime));
+    const time = await tab.evaluate(() => performance.getEntriesByName("keldo-first-screen")[0].startTime);
     await context.close();
+    return time;
+  };
+  const firstScreens = [];
+  const otherFirstScreens = [];
+  for (let load = 0; load < loads; ++load) {
+    if (other && load % 2 === 1) otherFirstScreens.push(await firstScreen(`${other.url}?at=12:34:56`));
+    firstScreens.push(await firstScreen(world.url("?at=12:34:56")));
+    if (other && load % 2 === 0) otherFirstScreens.push(await firstScreen(`${other.url}?at=12:34:56`));
   }
 
   const tab = await world.browser.newPage();
@@ -89,11 +106,17 @@ try {
   const waiting = (times) => times.map((time) => time.waiting);
 
   const page = web.pageDir;
-  const gzipped = (file) => gzipSync(readFileSync(join(page, file)), { level: 9 }).length;
-  const scripts = ["keldo.wasm", "keldo.js", "boot.js", "page.js"];
+  const gzipped = (file, dir = page) => gzipSync(readFileSync(join(dir, file)), { level: 9 }).length;
+  const scripts = ["keldo.wasm", ...filesIn(page).filter((file) => file.endsWith(".js"))];
   const scriptBytes = scripts.reduce((sum, file) => sum + gzipped(file), 0);
+  const folderBytes = (dir) => filesIn(dir).reduce((sum, file) => sum + gzipped(file, dir), 0);
 
   console.log(`first screen after navigation (${loads} fresh loads): ${figures(firstScreens)}`);
+  if (other) {
+    console.log(`first screen of ${otherPage}, in turns with it: ${figures(otherFirstScreens)}`);
+    const differences = firstScreens.map((time, load) => time - otherFirstScreens[load]);
+    console.log(`this page's first screen less the other's, pair by pair: median ${median(differences).toFixed(2)} ms`);
+  }
   console.log(`key to redrawn page, new page: ${figures(redrawn(newPage))}`);
   console.log(`key to redrawn page, send: ${figures(redrawn(send))}`);
   console.log(`key to the next key wait, new page: ${figures(waiting(newPage))}`);
@@ -103,6 +126,9 @@ try {
   }
   console.log(`program and page scripts gzipped: ${scriptBytes} bytes (${(scriptBytes / 1024).toFixed(1)} KB)`);
   console.log(`font subset: ${statSync(join(page, "fonts/DejaVuSansMono-cp437.woff2")).size} bytes (woff2)`);
+  console.log(`the page's folder, every file gzipped: ${folderBytes(page)} bytes`);
+  if (other) console.log(`${otherPage}, every file gzipped: ${folderBytes(otherPage)} bytes`);
 } finally {
+  await other?.close();
   await world.close();
 }

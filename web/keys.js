@@ -1,0 +1,116 @@
+// The keys: the key events, the buttons under the screen and the taps on a slot's row, queued
+// for the run's key waits as a keyboard's type-ahead buffer keeps them.
+import { rowOf } from "./screen.js";
+
+const screen = document.getElementById("screen");
+const keyButtons = [...document.querySelectorAll("#keys button")];
+
+const keys = [];
+let keyWaiter = null;
+// Whether keys go to a run: the one under way, or the first while the program loads.
+let taking = true;
+// The page ended the run under way: its key wait gets no more keys.
+let inputEnded = false;
+
+// Answers the key wait under way with `key` (null: the run's input has ended); false when none is.
+function answerKeyWait(key) {
+  if (!keyWaiter) return false;
+  const waiter = keyWaiter;
+  keyWaiter = null;
+  waiter(key);
+  return true;
+}
+
+function queueKey(key) {
+  if (taking && !answerKeyWait(key)) keys.push(key);
+}
+
+// The oldest key, waited for; null once the page has ended the run.
+export function nextKey() {
+  if (inputEnded) return Promise.resolve(null);
+  if (keys.length > 0) return Promise.resolve(keys.shift());
+  return new Promise((resolve) => {
+    keyWaiter = resolve;
+  });
+}
+
+export function keyWaiting() {
+  return keys.length > 0 || inputEnded;
+}
+
+export function discardKeys() {
+  keys.length = 0;
+}
+
+// A run starts: the keys go to it. Those typed for a run that the page ended are not its; those
+// typed while the program loaded are the first run's.
+export function openInput() {
+  if (inputEnded) keys.length = 0;
+  inputEnded = false;
+  taking = true;
+  for (const key of keyButtons) key.disabled = false;
+}
+
+// The run has ended: no run takes keys until the next starts.
+export function closeInput() {
+  taking = false;
+  for (const key of keyButtons) key.disabled = true;
+}
+
+// The page ends the run under way: its input runs out, as a redirected input's does.
+export function endInput() {
+  inputEnded = true;
+  answerKeyWait(null);
+}
+
+const modifierKeys = new Set(["Shift", "Control", "Alt", "AltGraph", "Meta", "CapsLock", "NumLock", "ScrollLock",
+  "OS", "Fn", "FnLock", "Hyper", "Super", "Symbol", "SymbolLock", "Dead", "Process", "Unidentified"]);
+
+document.addEventListener("keydown", (event) => {
+  if (event.isComposing || modifierKeys.has(event.key)) return;
+  const target = event.target;
+  if (target instanceof HTMLSelectElement || target instanceof HTMLInputElement && target.type !== "file" &&
+      target.type !== "checkbox") return;
+  if ((target instanceof HTMLButtonElement || target instanceof HTMLInputElement) &&
+      (event.key === "Enter" || event.key === " ")) return;
+  // The browser's own: its shortcuts with Meta, and copying what is selected.
+  if (event.metaKey) return;
+  const copying = event.ctrlKey && (event.key === "c" || event.key === "C" || event.key === "Insert");
+  if (copying && !document.getSelection().isCollapsed) return;
+  if (!taking) return;
+  event.preventDefault();
+  // AltGr gives a character, with the Ctrl and Alt it stands for on some systems.
+  const altGraph = event.getModifierState("AltGraph") && [...event.key].length === 1;
+  queueKey({
+    key: event.key,
+    code: event.code,
+    ctrl: event.ctrlKey && !altGraph,
+    alt: event.altKey && !altGraph,
+    shift: event.shiftKey,
+  });
+});
+
+// The buttons and a tap on a slot's row give the keys a keyboard would.
+function button(id, key) {
+  document.getElementById(id).addEventListener("click", () => {
+    queueKey({ key, code: "" });
+    screen.focus();
+  });
+}
+button("key-z", "Z");
+button("key-page", "Enter");
+button("key-esc", "Escape");
+
+let lastPointer = "";
+screen.addEventListener("pointerdown", (event) => {
+  lastPointer = event.pointerType;
+});
+screen.addEventListener("click", (event) => {
+  if (lastPointer !== "touch" || !document.getSelection().isCollapsed) return;
+  const row = rowOf(event.target);
+  if (screen.dataset.state === "prompt") {
+    queueKey({ key: "Enter", code: "" });
+  } else if (row >= 6 && row <= 21) {
+    queueKey({ key: String.fromCharCode(64 + row - 5), code: "" });
+  }
+});
