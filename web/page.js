@@ -69,7 +69,7 @@ const output = outputFileLock({
 // name from the address's out= (a hint only; the program's own name decides).
 function addressFileName() {
   let name = new URLSearchParams(location.search).getAll("out").join(" ");
-  name = name.split(/[\r\0]/)[0].replace(/^ +/, "").replace(/[a-z]/g, (c) => c.toUpperCase());
+  name = name.split(/[\r\0]/)[0].replace(/^ +| +$/g, "").replace(/[a-z]/g, (c) => c.toUpperCase());
   return name === "" ? "NAMES.TXT" : name;
 }
 output.askEarly(store.storageName(addressFileName()));
