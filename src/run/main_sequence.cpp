@@ -3,12 +3,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "console/cp437.h"
 #include "generator/alias.h"
 #include "outputlog/output_target.h"
 #include "screens/title_screen.h"
 #include "wordlist/list_file.h"
 
 namespace keldo {
+
+namespace {
+
+// A terminal in a UTF-8 locale shows the output file's name as the system names it, in UTF-8; a
+// screen that goes to a file or a pipe, or to a terminal of another character set, gets the name
+// as the list's text, so that its bytes go out as they are and nothing of another encoding joins
+// them.
+NameShownOn outputNameShownOn() {
+    return localeIsUtf8() && ::isatty(STDOUT_FILENO) == 1 ? NameShownOn::unicodeTerminal : NameShownOn::listText;
+}
+
+}  // namespace
 
 void mainSequence(Run& run, const Options& options) {
     run.location.step = Step::loadWordList;
@@ -25,8 +38,12 @@ void mainSequence(Run& run, const Options& options) {
         openOutputLog(run.log, options.commandTail, run.wordListFile, run.consoleLines,
                       RecordEncoding{encoding, run.words.ascii()}, options.append);
 
+    // The file as found on the disk, which may differ in case from the name as formed; a device:
+    // its name as formed.
+    const std::string foundName = run.log.path().empty() ? outputFileName : run.log.path();
+
     run.location.step = Step::paintTitleScreen;
-    paintTitleScreen(run.console, run.words.count(), outputFileName, listTitleName(options));
+    paintTitleScreen(run.console, run.words.count(), foundName, listTitleName(options), outputNameShownOn());
 
     run.location.step = Step::seedFromClock;
     run.seededAt = options.at.value_or(readTimeOfDay());
@@ -42,8 +59,7 @@ void mainSequence(Run& run, const Options& options) {
     }
 
     run.location.step = Step::exit;
-    // The file as found on the disk, which may differ in case from the name as formed.
-    run.outputFileName = run.log.path().empty() ? outputFileName : run.log.path();
+    run.outputFileName = foundName;
     closeOutputLog(run.log);
     run.console.setColours(colour::brightWhite, colour::black);
     run.console.clearScreen();
