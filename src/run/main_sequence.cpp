@@ -100,6 +100,8 @@ std::string listShownAs(const Options& options) {
 std::string listTitleName(const Options& options) {
     if (options.listFile.empty()) return defaultListName;
     if (options.listFile == "-") return "stdin";
+    // The last part of a stream's name says nothing of it ("63" of /dev/fd/63).
+    if (listIsStream(options)) return options.listFile;
     const std::size_t slash = options.listFile.find_last_of('/');
     return slash == std::string::npos ? options.listFile : options.listFile.substr(slash + 1);
 }

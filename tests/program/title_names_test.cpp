@@ -1,7 +1,11 @@
 // The names on the title through the whole program on a terminal, read back through a real
 // terminal emulator: the output file as the run found or made it, shortened to its twenty columns
-// and read as the terminal shows it.
+// and read as the terminal shows it; the list of a stream named as the user named it, and the line
+// after Esc for such a list.
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -12,6 +16,7 @@
 #include "support/program_run.h"
 #include "support/pty_terminal.h"
 #include "support/scratch_dir.h"
+#include "support/stream_feed.h"
 #include "support/worked_list.h"
 
 namespace keldo {
@@ -143,6 +148,68 @@ TEST_F(TitleNames, APlainScreenGetsTheNamesBytesAndThreeDots) {
         EXPECT_NE(run.output.find(c.line), std::string::npos) << run.output;
         // The banner beside it in the list's code page 437 bytes.
         EXPECT_NE(run.output.find("\xDB \xDC\xDB\xDF"), std::string::npos);
+    }
+}
+
+// A list from a stream is named as the user named it, and the line after Esc asks for the same
+// list again rather than a --list that cannot be read again; a list named as a file keeps both.
+TEST_F(TitleNames, AStreamListIsNamedAsGivenAndAskedForAgain) {
+    std::filesystem::create_directory(dir_ / "lists");
+    dir_.write("lists/words.txt", tenWordList);
+    const std::string again = "keldo: 1 alias written to NAMES.TXT; keldo --at 12:34:56";
+    // How the list reaches the run: the file it names, standard input, a pipe the run holds as
+    // /dev/fd/N as a process substitution gives it, or the FIFO list.fifo.
+    enum class Feed { file, standardInput, descriptor, fifo };
+    struct Case {
+        const char* what;
+        Feed feed;
+        std::vector<std::string> arguments;  // "FD" stands for /dev/fd/N
+        std::string listName;                // "FD" likewise
+        std::string line;
+    };
+    const Case cases[] = {
+        {"- on a pipe", Feed::standardInput, {"--list", "-"}, "stdin", again + " with the same list shows these pages again"},
+        {"/dev/stdin on a pipe", Feed::standardInput, {"--list", "/dev/stdin"}, "/dev/stdin",
+         again + " with the same list shows these pages again"},
+        {"a process substitution", Feed::descriptor, {"--list", "FD"}, "FD",
+         again + " with the same list shows these pages again"},
+        {"a FIFO, read with --lf", Feed::fifo, {"--lf", "--list", "list.fifo"}, "list.fifo",
+         again + " --lf with the same list shows these pages again"},
+        {"a file", Feed::file, {"--list", "lists/words.txt"}, "words.txt",
+         again + " --list lists/words.txt shows these pages again"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(dir_ / "NAMES.TXT");
+        std::optional<test::StreamFeed> feed;
+        if (c.feed == Feed::fifo) feed.emplace(dir_ / "list.fifo", tenWordList);
+        if (c.feed == Feed::descriptor) feed.emplace(tenWordList);
+        // The pipe's reading end, open across the program's start as a shell leaves it open.
+        const int inherited = c.feed == Feed::descriptor ? ::fcntl(feed->fd(), F_DUPFD, 60) : -1;
+        ASSERT_TRUE(inherited >= 0 || c.feed != Feed::descriptor);
+        const std::string descriptorName = "/dev/fd/" + std::to_string(inherited);
+        const auto named = [&](std::string text) { return text == "FD" ? descriptorName : text; };
+        std::vector<std::string> arguments;
+        for (const std::string& argument : c.arguments) arguments.push_back(named(argument));
+        test::PtyOptions run = options(arguments);
+        run.inputPipe = c.feed == Feed::standardInput;
+        test::PtyTerminal terminal(run);
+        if (inherited >= 0) ::close(inherited);
+        if (c.feed == Feed::standardInput) {
+            terminal.writeInput(tenWordList);
+            terminal.closeInput();
+        }
+        ASSERT_TRUE(terminal.waitUntil(showsPage)) << terminal.screenText();
+        const std::string countLine = "  There are 10 words in the " + named(c.listName) + " file.";
+        EXPECT_EQ(cellsText(terminal, 3, 32, 31 + static_cast<int>(countLine.size())), countLine)
+            << terminal.rowText(3);
+        sendOneAndLeave(terminal);
+        // The rows side by side, so that a line wrapped at the last column reads as one.
+        std::string rows = terminal.screenText();
+        std::erase(rows, '\n');
+        EXPECT_NE(rows.find(c.line), std::string::npos) << terminal.screenText();
+        feed.reset();
+        std::filesystem::remove(dir_ / "list.fifo");
     }
 }
 
