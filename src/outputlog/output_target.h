@@ -41,8 +41,8 @@ struct RecordEncoding {
 };
 
 // Forms the name, opens the file (or device) and writes the header and the rule line of
-// `records.encoding`; returns the name as formed, which is what the title screen shows. The file is found
-// as lookUpName finds a name to write: folders and an existing file in any case, a new file named
+// `records.encoding`; returns the name as formed (the file as found is OutputLog::path()). The
+// file is found as lookUpName finds a name to write: folders and an existing file in any case, a new file named
 // as formed. Refuses, without touching them, the word list file that `wordListFile` holds open (in
 // whatever spelling or link it is named) and a file whose owner has no write permission, whoever
 // runs the program. An existing file keeps its content until the first write-out. The SCRN: and

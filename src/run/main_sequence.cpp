@@ -3,12 +3,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "console/cp437.h"
 #include "generator/alias.h"
 #include "outputlog/output_target.h"
 #include "screens/title_screen.h"
 #include "wordlist/list_file.h"
 
 namespace keldo {
+
+namespace {
+
+// A terminal in a UTF-8 locale shows the output file's name as the system names it, in UTF-8; a
+// screen that goes to a file or a pipe, or to a terminal of another character set, gets the name
+// as the list's text, so that its bytes go out as they are and nothing of another encoding joins
+// them.
+NameShownOn outputNameShownOn() {
+    return localeIsUtf8() && ::isatty(STDOUT_FILENO) == 1 ? NameShownOn::unicodeTerminal : NameShownOn::listText;
+}
+
+}  // namespace
 
 void mainSequence(Run& run, const Options& options) {
     run.listName = listTitleName(options);
@@ -26,8 +39,12 @@ void mainSequence(Run& run, const Options& options) {
         openOutputLog(run.log, options.commandTail, run.wordListFile, run.consoleLines,
                       RecordEncoding{encoding, run.words.ascii()}, options.append, options.force);
 
+    // The file as found on the disk, which may differ in case from the name as formed; a device:
+    // its name as formed.
+    const std::string foundName = run.log.path().empty() ? outputFileName : run.log.path();
+
     run.location.step = Step::paintTitleScreen;
-    paintTitleScreen(run.console, run.words.count(), outputFileName, run.listName);
+    paintTitleScreen(run.console, run.words.count(), foundName, run.listName, outputNameShownOn());
 
     run.location.step = Step::seedFromClock;
     run.seededAt = options.at.value_or(readTimeOfDay());
@@ -48,8 +65,7 @@ void mainSequence(Run& run, const Options& options) {
     }
 
     run.location.step = Step::exit;
-    // The file as found on the disk, which may differ in case from the name as formed.
-    run.outputFileName = run.log.path().empty() ? outputFileName : run.log.path();
+    run.outputFileName = foundName;
     closeOutputLog(run.log);
     run.console.setColours(colour::brightWhite, colour::black);
     run.console.clearScreen();
@@ -90,6 +106,8 @@ std::string listShownAs(const Options& options) {
 std::string listTitleName(const Options& options) {
     if (options.listFile.empty()) return defaultListName;
     if (options.listFile == "-") return "stdin";
+    // The last part of a stream's name says nothing of it ("63" of /dev/fd/63).
+    if (listIsStream(options)) return options.listFile;
     const std::size_t slash = options.listFile.find_last_of('/');
     return slash == std::string::npos ? options.listFile : options.listFile.substr(slash + 1);
 }

@@ -71,7 +71,8 @@ bool listReadsStandardInput(const Options& options);
 // "standard input" for -, or KELDO.DAT, quoted as such lines quote a file name.
 std::string listShownAs(const Options& options);
 
-// The list's own name for the title screen: the last part of FILE of --list, or KELDO.DAT.
+// The list's own name for the title screen: the last part of FILE of --list; FILE as given for a
+// stream (listIsStream), "stdin" for -; or KELDO.DAT.
 std::string listTitleName(const Options& options);
 
 }  // namespace keldo

@@ -1,5 +1,7 @@
 #include "run/run_report.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "base/quoted.h"
@@ -41,11 +43,19 @@ std::string errorMessage(const RunError& failure) {
 
 std::string errorLine(const RunError& failure) { return "keldo: " + errorMessage(failure) + "\n"; }
 
+bool listIsStream(const Options& options) {
+    if (options.listFile == "-") return true;
+    if (options.listFile.empty()) return false;
+    struct stat status {};
+    return ::stat(options.listFile.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+}
+
 std::string endOfRunLine(std::uint64_t records, std::string_view outputFileName, TimeOfDay seededAt,
                          const Options& options) {
     std::string line = "keldo: " + std::to_string(records) + (records == 1 ? " alias" : " aliases") + " written to " +
                        quotedName(outputFileName) + "; keldo --at " + atOptionValue(seededAt);
-    if (!options.listFile.empty()) line += " --list " + quotedName(options.listFile);
+    const bool stream = listIsStream(options);
+    if (!options.listFile.empty() && !stream) line += " --list " + quotedName(options.listFile);
     if (options.lfEndsItems) line += " --lf";
     // The same aliases would look otherwise under another reading of the list's bytes.
     switch (options.encoding) {
@@ -55,6 +65,7 @@ std::string endOfRunLine(std::uint64_t records, std::string_view outputFileName,
     case EncodingChoice::latin1: line += " --encoding=latin1"; break;
     case EncodingChoice::cp1252: line += " --encoding=cp1252"; break;
     }
+    if (stream) line += " with the same list";
     return line + " shows these pages again\n";
 }
 

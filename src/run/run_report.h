@@ -48,8 +48,15 @@ std::string errorMessage(const RunError& failure);
 // line end.
 std::string errorLine(const RunError& failure);
 
+// Whether the list of --list is a stream, which a command cannot name again to read the same words:
+// - (standard input), or a name of anything but a regular file where the name stands now (a pipe,
+// a FIFO, a terminal, the /dev/fd/N of a process substitution).
+bool listIsStream(const Options& options);
+
 // The line after a run left by Esc: how many aliases went to which file, and the command that
-// shows the same pages again (the --at value, and the list options that were given).
+// shows the same pages again (the --at value, and the list options that were given). The list of
+// a stream is not named in it: the same second shows the same pages with the same list given
+// again.
 std::string endOfRunLine(std::uint64_t records, std::string_view outputFileName, TimeOfDay seededAt,
                          const Options& options);
 

@@ -1,9 +1,11 @@
 #include "screens/title_screen.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
 #include "console/text_console.h"
+#include "console/utf8_text.h"
 #include "screens/selection_page.h"
 
 namespace keldo {
@@ -44,10 +46,78 @@ void paintBannerRow(TextConsole& console, std::string_view row) {
     }
 }
 
+// The columns of the output file's name: 61 to 80, after its label.
+constexpr std::size_t outputNameCells = 20;
+constexpr std::string_view ellipsis = "\xE2\x80\xA6";  // U+2026, one cell
+
+// Text measured as it is read: code page 437 one byte a cell, UTF-8 by characters, each with its
+// marks.
+struct Reading {
+    TextEncoding encoding;
+
+    std::size_t cells(std::string_view text) const {
+        return encoding == TextEncoding::utf8 ? cellCount(text) : text.size();
+    }
+
+    // The longest start of `text` that takes at most `most` cells.
+    std::string_view leading(std::string_view text, std::size_t most) const {
+        return encoding == TextEncoding::utf8 ? leadingCells(text, most) : text.substr(0, most);
+    }
+
+    // The longest end of `text` that takes at most `most` cells.
+    std::string_view trailing(std::string_view text, std::size_t most) const {
+        if (encoding != TextEncoding::utf8) return text.substr(text.size() - std::min(most, text.size()));
+        std::size_t left = cellCount(text);
+        std::size_t at = 0;
+        while (at < text.size() && left > most) {
+            const Utf8Step dropped = nextUtf8Step(text.substr(at));
+            left -= dropped.width;
+            at += dropped.length;
+            // A character's marks go with it.
+            while (at < text.size()) {
+                const Utf8Step next = nextUtf8Step(text.substr(at));
+                if (next.kind != Utf8Step::Kind::character || next.width != 0) break;
+                at += next.length;
+            }
+        }
+        return text.substr(at);
+    }
+};
+
+// `name` cut in the middle to `most` cells around `mark`: its start and its end in halves of what
+// the mark leaves, the end widened to the name's extension where that leaves the start a cell.
+std::string cutInTheMiddle(std::string_view name, std::size_t most, std::string_view mark, const Reading& reading) {
+    const std::size_t room = most - reading.cells(mark);
+    std::size_t endCells = room / 2;
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string_view::npos && dot > 0) {
+        const std::size_t extensionCells = reading.cells(name.substr(dot));
+        if (extensionCells < room) endCells = std::max(endCells, extensionCells);
+    }
+    return std::string(reading.leading(name, room - endCells)) + std::string(mark) +
+           std::string(reading.trailing(name, endCells));
+}
+
+// The output file's name in at most `most` cells (see paintTitleScreen).
+std::string shortenedName(std::string_view name, std::size_t most, std::string_view mark, const Reading& reading) {
+    if (reading.cells(name) <= most) return std::string(name);
+    const std::size_t markCells = reading.cells(mark);
+    const std::size_t slash = name.rfind('/');
+    if (slash == std::string_view::npos || slash + 1 == name.size()) return cutInTheMiddle(name, most, mark, reading);
+    const std::string_view tail = name.substr(slash);
+    if (reading.cells(tail) + markCells <= most) {
+        return std::string(reading.leading(name.substr(0, slash), most - markCells - reading.cells(tail))) +
+               std::string(mark) + std::string(tail);
+    }
+    const std::string_view last = tail.substr(1);
+    if (reading.cells(last) + markCells <= most) return std::string(mark) + std::string(last);
+    return cutInTheMiddle(last, most, mark, reading);
+}
+
 }  // namespace
 
 void paintTitleScreen(TextConsole& console, std::int32_t wordCount, std::string_view outputFileName,
-                      std::string_view listName) {
+                      std::string_view listName, NameShownOn shownOn) {
     console.setColours(black, cyan);
     console.clearScreen();
     console.setColours(yellow, cyan);
@@ -72,7 +142,13 @@ void paintTitleScreen(TextConsole& console, std::int32_t wordCount, std::string_
     paintBannerRow(console, bannerRows[2]);
     console.setColours(red, cyan);
     console.printText("  Output is being written to ");
-    console.printLine(outputFileName);
+    // The name alone is read as its terminal shows it; the list's reading comes back after it.
+    const TextEncoding listEncoding = console.textEncoding();
+    const bool unicode = shownOn == NameShownOn::unicodeTerminal;
+    if (unicode) console.setTextEncoding(TextEncoding::utf8);
+    console.printLine(shortenedName(outputFileName, outputNameCells, unicode ? ellipsis : "...",
+                                    Reading{console.textEncoding()}));
+    console.setTextEncoding(listEncoding);
 
     console.printLine("");
     console.setColours(black, cyan);

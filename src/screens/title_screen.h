@@ -10,10 +10,28 @@ namespace keldo {
 
 class TextConsole;
 
+// What the output file's name is shown on, which decides how its bytes are read.
+enum class NameShownOn : std::uint8_t {
+    // A terminal that shows no Unicode, or a file or pipe that takes the screen as plain text: the
+    // name is read as the list's text is, so that its bytes go out as they are, and "..." marks
+    // where it is shortened.
+    listText,
+    // A terminal in a UTF-8 locale, where the system's names are UTF-8: the name is read as UTF-8
+    // whatever the list's encoding, and "…" marks where it is shortened.
+    unicodeTerminal,
+};
+
+// `outputFileName` stands after "Output is being written to ", in the 20 columns up to column 80.
+// A name that takes more is shortened around a mark: the start of its path, the mark, and its
+// last part whole after its slash ("part…/MY-ALIASES.TXT"; without the slash when only the last
+// part fits beside the mark). A last part that does not fit beside the mark (more than 19 columns
+// beside "…") is itself cut in the middle, its end kept, its extension at least
+// ("A-VERY-LON…PARTY.TXT").
+//
 // `listName` stands where the word count's line names the list, cut so that the line ends by
 // column 80 (at most 12 cells beside a five-digit count, 9 beside the eight digits of the largest
 // list; whole characters of a UTF-8 list).
 void paintTitleScreen(TextConsole& console, std::int32_t wordCount, std::string_view outputFileName,
-                      std::string_view listName = "KELDO.DAT");
+                      std::string_view listName = "KELDO.DAT", NameShownOn shownOn = NameShownOn::listText);
 
 }  // namespace keldo

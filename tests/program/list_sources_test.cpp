@@ -189,7 +189,9 @@ TEST_F(StandardInputList, TakesItsKeysFromTheTerminal) {
             terminal.closeInput();
         }
         ASSERT_TRUE(terminal.waitUntil(showsPage)) << terminal.screenText();
-        EXPECT_NE(terminal.rowText(3).find("There are 16 words in the stdin file."), std::string::npos)
+        // A stream is named as it was given: "stdin" for -.
+        const std::string listName = std::string(name) == "-" ? "stdin" : name;
+        EXPECT_NE(terminal.rowText(3).find("There are 16 words in the " + listName + " file."), std::string::npos)
             << terminal.rowText(3);
         for (int slot = 0; slot < pageSlots; ++slot) {
             const std::string& alias = page[static_cast<std::size_t>(slot)];

@@ -813,7 +813,7 @@ TEST_F(TerminalEnd, AfterEscOneLineSaysWhatWentWhereAndHowToSeeThePagesAgain) {
         {{"--enc", "UTF-8"}, "", "keldo: 0 aliases written to NAMES.TXT; keldo --at 12:34:56 --encoding=utf-8 shows these pages again"},
         {{"--encoding=ISO-8859-1"}, "", "keldo: 0 aliases written to NAMES.TXT; keldo --at 12:34:56 --encoding=latin1 shows these pages again"},
         {{"--encoding", "windows-1252"}, "", "keldo: 0 aliases written to NAMES.TXT; keldo --at 12:34:56 --encoding=cp1252 shows these pages again"},
-        // The file as it is on the disk, where the title shows the name as formed.
+        // The file as it is on the disk, as the title shows it too.
         {{"picks\\OUT.TXT"}, "", "keldo: 0 aliases written to Picks/out.txt; keldo --at 12:34:56 shows these pages again"},
         {{"scrn:"}, "", "keldo: 0 aliases written to 'SCRN:'; keldo --at 12:34:56 shows these pages again"},
         // A name's control bytes, in the shell's escapes: the line is one that can be typed again.
