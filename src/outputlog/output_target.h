@@ -41,12 +41,13 @@ struct RecordEncoding {
 };
 
 // Forms the name, opens the file (or device) and writes the header and the rule line of
-// `records.encoding`; returns the name as formed (the file as found is OutputLog::path()). The
-// file is found as lookUpName finds a name to write: folders and an existing file in any case, a new file named
-// as formed. Refuses, without touching them, the word list file that `wordListFile` holds open (in
-// whatever spelling or link it is named) and a file whose owner has no write permission, whoever
-// runs the program. An existing file keeps its content until the first write-out. The SCRN: and
-// CONS: devices write to `screen`; a character device is written unbuffered and never cut.
+// `records.encoding`; returns the name as formed (the file as found is OutputLog::path()). The file
+// is found as lookUpName finds a name to write: folders and an existing file in any case, a new
+// file named as formed. Refuses, without touching them, the word list file that `wordListFile`
+// holds open (in whatever spelling or link it is named) and a file whose owner has no write
+// permission, whoever runs the program. An existing file keeps its content until the first
+// write-out. The SCRN: and CONS: devices write to `screen`; a character device is written
+// unbuffered and never cut.
 //
 // An ordinary file is locked from the open to the close (base/file_lock.h), so that one run at a
 // time writes it: a file another run holds is refused with error::permissionDenied, its holder
