@@ -35,7 +35,7 @@ struct ScreenUpdate {
     // Whatever the presenter showed before is to be forgotten and the screen drawn afresh: the
     // first update, and every one after a presenter's wait ended with KeyWait::End::showAnew.
     bool anew;
-    // The bells printed since the last update.
+    // The bells (code 7) printed since the last update: a presenter that rings rings each one.
     int bells;
 };
 
@@ -60,7 +60,7 @@ public:
         static_cast<void>(text);
         static_cast<void>(encoding);
     }
-    // Brings the output up to date with `update` and rings its bells.
+    // Brings the output up to date with `update` and rings each of its bells.
     virtual void show(const ScreenUpdate& update) = 0;
     // The oldest key typed, at once when one is typed already (see TextConsole::readKey). With
     // none typed yet, ends with End::show unless `shown` says the screen is up to date, and then

@@ -78,7 +78,8 @@ void PlainTextPresenter::printedUtf8(std::string_view text) {
 
 void PlainTextPresenter::show(const ScreenUpdate& update) {
     if (handedBack_) return;
-    if (update.bells > 0 && toTerminal_) text_ += '\a';
+    // Each bell printed rings, after the text (a bell moves no cursor); a file gets none.
+    if (toTerminal_) text_.append(static_cast<std::size_t>(update.bells), '\a');
     send();
 }
 

@@ -27,8 +27,8 @@ public:
     // text goes as its bytes, to a terminal whose locale is UTF-8 as the glyphs of those beyond
     // ASCII.
     void printed(std::string_view text, TextEncoding encoding) override;
-    // Sends the text gathered, after a bell when one was printed and standard output is a
-    // terminal; the cells are not its to show. Raises error::diskFull or error::deviceIoError when
+    // Sends the text gathered and, when standard output is a terminal, a bell for each bell
+    // printed; the cells are not its to show. Raises error::diskFull or error::deviceIoError when
     // standard output fails.
     void show(const ScreenUpdate& update) override;
     KeyWait readKey(bool shown) override;

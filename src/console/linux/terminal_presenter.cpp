@@ -383,7 +383,8 @@ void TerminalPresenter::show(const ScreenUpdate& update) {
     }
     wnoutrefresh(stdscr);
     doupdate();
-    if (update.bells > 0) beep();
+    // Each bell rings: a list's words may hold several on one page.
+    for (int rung = 0; rung < update.bells; ++rung) beep();
     s.sendOut();
 }
 
