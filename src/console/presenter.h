@@ -37,6 +37,9 @@ struct ScreenUpdate {
     bool anew;
     // The bells (code 7) printed since the last update: a presenter that rings rings each one.
     int bells;
+    // The viewport's last row: text scrolls above it, and the rows below stand still (the title
+    // screen's key help under the pages).
+    int viewportBottom = screenRows;
 };
 
 // What a presenter's wait for a key came to.

@@ -100,7 +100,11 @@ void TextConsole::update() {
     if (!handedBack_) showChanges(takeOver());
 }
 
-void TextConsole::showChanges(Presenter& presenter) { presenter.show(shown_.update(model_.cells(), model_.takeBells())); }
+void TextConsole::showChanges(Presenter& presenter) {
+    ScreenUpdate update = shown_.update(model_.cells(), model_.takeBells());
+    update.viewportBottom = model_.viewportBottom();
+    presenter.show(update);
+}
 
 void TextConsole::handBack() {
     if (presenter_ == nullptr || handedBack_) return;
