@@ -60,6 +60,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(KELDO_DEBIAN_CURSES_DEPENDS "libncursesw6 (>= 6), libtinfo6 (>= 6)")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${KELDO_DEBIAN_CURSES_DEPENDS}")
+# The completion of the package's /usr/share/bash-completion/completions/keldo takes effect with
+# bash-completion, which a system may go without.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS bash-completion)
 # utils, not games: it makes a file of names for use elsewhere and serves scripts (--count,
 # --stats), and a package in games would belong in /usr/games with its man page in section 6.
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

@@ -218,6 +218,8 @@ TEST(DebianPackage, SaysWhatItIsAndNeedsWhatItsProgramIsLinkedTo) {
     if (KELDO_RUNTIME_INSIDE) {
         EXPECT_EQ(depends.find("libstdc++"), std::string::npos) << depends;
     }
+    // The bash completion it installs works with bash-completion, which a system may go without.
+    EXPECT_EQ(withoutLineEnd(outputOf("dpkg-deb", {"--field", package.string(), "Recommends"})), "bash-completion");
     // A synopsis, then the long description's lines indented by one blank.
     const std::string description = outputOf("dpkg-deb", {"--field", package.string(), "Description"});
     EXPECT_EQ(description.substr(0, description.find('\n')), "random alias generator");
