@@ -1,9 +1,9 @@
 # The files of the Debian package that the tree does not hold as they are, made when the build is
 # configured (again whenever their sources change), in ${keldo_debian_files}:
 #
-#   copyright     machine-readable, with the copyright line and the licence text of LICENSE (the
-#                 package's program uses the system's libraries, so nothing else of its files
-#                 comes from elsewhere)
+#   copyright     machine-readable, with the copyright line and the licence text of LICENSE, and
+#                 a word on GCC's runtime linked into the program (ncurses is the system's, so
+#                 nothing else of its files comes from elsewhere)
 #   changelog.gz  the releases of NEWS.md as Debian changelog entries
 #   keldo.1.gz    the man page
 #

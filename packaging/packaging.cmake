@@ -1,8 +1,9 @@
 # The Debian package and the tarball that `make package` makes with CPack from an install of this
 # build, each from its own install components (packaging/components.cmake picks them):
 #
-#   keldo_<version>_<arch>.deb            debian, files: the program in /usr on the system's shared
-#                                         libraries, its man page compressed, the sample list, the
+#   keldo_<version>_<arch>.deb            debian, files: the program in /usr on the system's C
+#                                         library and ncursesw (opened when it draws on a
+#                                         terminal), its man page compressed, the sample list, the
 #                                         bash completion, /usr/share/doc/keldo/copyright and
 #                                         changelog.gz
 #   keldo-<version>-<cpu>-linux.tar.gz    program, files, manual, tarball: one folder to unpack
@@ -49,7 +50,17 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXE
 
 # keldo_2.0_amd64.deb, the architecture as dpkg names the build machine's.
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The C library, which the program links, worked out by dpkg-shlibdeps; the C++ runtime is linked
+# into it. ncursesw and the terminfo library under it are opened when a run first draws on a
+# terminal (src/console/linux/curses_loaded.cpp), which dpkg-shlibdeps cannot see: they are named
+# here, with the versions it gives for the same calls linked (the package test holds the two
+# against each other).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(KELDO_DEBIAN_CURSES_DEPENDS "libncursesw6 (>= 6), libtinfo6 (>= 6)")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${KELDO_DEBIAN_CURSES_DEPENDS}")
+# The completion of the package's /usr/share/bash-completion/completions/keldo takes effect with
+# bash-completion, which a system may go without.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS bash-completion)
 # utils, not games: it makes a file of names for use elsewhere and serves scripts (--count,
 # --stats), and a package in games would belong in /usr/games with its man page in section 6.
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

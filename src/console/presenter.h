@@ -35,8 +35,11 @@ struct ScreenUpdate {
     // Whatever the presenter showed before is to be forgotten and the screen drawn afresh: the
     // first update, and every one after a presenter's wait ended with KeyWait::End::showAnew.
     bool anew;
-    // The bells printed since the last update.
+    // The bells (code 7) printed since the last update: a presenter that rings rings each one.
     int bells;
+    // The viewport's last row: text scrolls above it, and the rows below stand still (the title
+    // screen's key help under the pages).
+    int viewportBottom = screenRows;
 };
 
 // What a presenter's wait for a key came to.
@@ -60,7 +63,7 @@ public:
         static_cast<void>(text);
         static_cast<void>(encoding);
     }
-    // Brings the output up to date with `update` and rings its bells.
+    // Brings the output up to date with `update` and rings each of its bells.
     virtual void show(const ScreenUpdate& update) = 0;
     // Whether it draws the screen's cells: a presenter that shows the printed text alone is handed
     // no changes, and the console keeps no copy of the screen for it.

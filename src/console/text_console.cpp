@@ -101,11 +101,10 @@ void TextConsole::update() {
 }
 
 void TextConsole::showChanges(Presenter& presenter) {
-    if (!presenter.drawsCells()) {
-        presenter.show(ScreenUpdate{model_.cells(), {}, false, model_.takeBells()});
-        return;
-    }
-    presenter.show(shown_.update(model_.cells(), model_.takeBells()));
+    ScreenUpdate update = presenter.drawsCells() ? shown_.update(model_.cells(), model_.takeBells())
+                                                 : ScreenUpdate{model_.cells(), {}, false, model_.takeBells()};
+    update.viewportBottom = model_.viewportBottom();
+    presenter.show(update);
 }
 
 void TextConsole::handBack() {

@@ -98,7 +98,8 @@ private:
     // Takes the terminal over at the first call, making the presenter; gives the presenter.
     Presenter& takeOver();
     void afterPrint();
-    // Hands `presenter` what changed since the screen was last shown, and the bells.
+    // Hands `presenter` what changed since the screen was last shown, the bells and where the
+    // viewport ends.
     void showChanges(Presenter& presenter);
 
     ConsoleModel model_;

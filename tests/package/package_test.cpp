@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -13,7 +14,9 @@
 
 #include "base/quoted.h"
 #include "support/program_run.h"
+#include "support/pty_terminal.h"
 #include "support/scratch_dir.h"
+#include "support/worked_list.h"
 
 namespace keldo {
 namespace {
@@ -39,6 +42,45 @@ std::string withoutLineEnd(std::string text) {
 
 fs::path debianPackage() {
     return packages / ("keldo_" KELDO_VERSION "_" + withoutLineEnd(outputOf("dpkg", {"--print-architecture"})) + ".deb");
+}
+
+// The package's program, unpacked into `root`.
+fs::path unpackedDebianProgram(const test::ScratchDir& root) {
+    outputOf("dpkg-deb", {"-x", debianPackage().string(), root.path().string()});
+    return root / "usr/bin/keldo";
+}
+
+// The shared libraries `program` names in its dynamic section.
+std::vector<std::string> neededLibraries(const fs::path& program) {
+    const std::string dynamic = outputOf("readelf", {"--dynamic", program.string()});
+    std::vector<std::string> needed;
+    for (std::size_t at = dynamic.find("Shared library: ["); at != std::string::npos;
+         at = dynamic.find("Shared library: [", at + 1)) {
+        const std::size_t from = at + std::string_view("Shared library: [").size();
+        needed.push_back(dynamic.substr(from, dynamic.find(']', from) - from));
+    }
+    return needed;
+}
+
+// `program` needs the C library alone, which every Linux system of its processor has.
+void expectNeedsOnlyTheCLibrary(const fs::path& program) {
+    for (const std::string& library : neededLibraries(program)) {
+        EXPECT_TRUE(library.starts_with("libc.so") || library.starts_with("libm.so") ||
+                    library.starts_with("ld-linux"))
+            << program << ": " << library << " is not the C library";
+    }
+}
+
+// The entries of a Depends field `depends`, each as "package (>= version)".
+std::vector<std::string> entriesOf(std::string depends) {
+    depends = withoutLineEnd(depends);
+    std::vector<std::string> entries;
+    for (std::size_t at = 0; at < depends.size();) {
+        const std::size_t comma = std::min(depends.find(", ", at), depends.size());
+        entries.push_back(depends.substr(at, comma - at));
+        at = comma + 2;
+    }
+    return entries;
 }
 
 std::string gunzipped(const fs::path& file) { return outputOf("gzip", {"-dc", file.string()}); }
@@ -183,11 +225,17 @@ TEST(DebianPackage, SaysWhatItIsAndNeedsWhatItsProgramIsLinkedTo) {
         EXPECT_EQ(withoutLineEnd(outputOf("dpkg-deb", {"--field", package.string(), field.name})), field.value)
             << field.name;
     }
-    // Worked out by dpkg-shlibdeps from the program, which uses the system's libraries.
+    // The C library, worked out by dpkg-shlibdeps from the program, and ncursesw with the terminfo
+    // library, which it opens; the C++ runtime is inside it.
     const std::string depends = outputOf("dpkg-deb", {"--field", package.string(), "Depends"});
-    for (const char* library : {"libc6 (>= ", "libncursesw6 (>= ", "libtinfo6 (>= ", "libstdc++6 (>= "}) {
+    for (const char* library : {"libc6 (>= ", "libncursesw6 (>= ", "libtinfo6 (>= "}) {
         EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
     }
+    if (KELDO_RUNTIME_INSIDE) {
+        EXPECT_EQ(depends.find("libstdc++"), std::string::npos) << depends;
+    }
+    // The bash completion it installs works with bash-completion, which a system may go without.
+    EXPECT_EQ(withoutLineEnd(outputOf("dpkg-deb", {"--field", package.string(), "Recommends"})), "bash-completion");
     // A synopsis, then the long description's lines indented by one blank.
     const std::string description = outputOf("dpkg-deb", {"--field", package.string(), "Description"});
     EXPECT_EQ(description.substr(0, description.find('\n')), "random alias generator");
@@ -197,8 +245,96 @@ TEST(DebianPackage, SaysWhatItIsAndNeedsWhatItsProgramIsLinkedTo) {
 
 TEST(DebianPackage, ItsProgramRunsFromWhereItIsUnpacked) {
     test::ScratchDir root;
-    outputOf("dpkg-deb", {"-x", debianPackage().string(), root.path().string()});
-    expectRunsWhereItIs(root / "usr/bin/keldo", root / "usr/share/keldo/KELDO.DAT", root / "usr/share/man/man1/keldo.1.gz");
+    expectRunsWhereItIs(unpackedDebianProgram(root), root / "usr/share/keldo/KELDO.DAT",
+                        root / "usr/share/man/man1/keldo.1.gz");
+}
+
+// ncursesw is opened when the program first draws on a terminal: the loader has none of it to
+// resolve at the start of a run that draws on none.
+TEST(DebianPackage, ItsProgramOpensNcursesInsteadOfLinkingIt) {
+    test::ScratchDir root;
+    const fs::path program = unpackedDebianProgram(root);
+    for (const std::string& library : neededLibraries(program)) {
+        EXPECT_FALSE(library.starts_with("libncurses") || library.starts_with("libtinfo")) << library;
+    }
+    if (KELDO_RUNTIME_INSIDE) expectNeedsOnlyTheCLibrary(program);
+}
+
+// dpkg-shlibdeps cannot see the library the program opens, so the package names it itself: with
+// the versions that dpkg-shlibdeps gives a program linked to the same calls (the console's driver,
+// linked to the shared ncursesw).
+TEST(DebianPackage, NamesTheNcursesVersionsThatItsCallsNeed) {
+    test::ScratchDir scratch;
+    fs::create_directory(scratch / "debian");
+    scratch.write("debian/control", "");
+    const test::ProgramResult shlibdeps =
+        test::runProgram("dpkg-shlibdeps", scratch.path(), {"-O", KELDO_CONSOLE_DRIVER}, "", {}, toolTime);
+    ASSERT_EQ(shlibdeps.exitCode, 0) << shlibdeps.errors;
+    const std::string prefix = "shlibs:Depends=";
+    ASSERT_TRUE(shlibdeps.output.starts_with(prefix)) << shlibdeps.output;
+    const std::vector<std::string> depends =
+        entriesOf(outputOf("dpkg-deb", {"--field", debianPackage().string(), "Depends"}));
+    int curses = 0;
+    for (const std::string& needed : entriesOf(shlibdeps.output.substr(prefix.size()))) {
+        if (!needed.starts_with("libncursesw") && !needed.starts_with("libtinfo")) continue;
+        ++curses;
+        EXPECT_NE(std::find(depends.begin(), depends.end(), needed), depends.end()) << needed;
+    }
+    EXPECT_EQ(curses, 2) << shlibdeps.output;
+}
+
+// A cell as the emulator shows it: its character and marks, its colours and attributes.
+std::string described(const test::TerminalCell& cell) {
+    std::string text;
+    for (const char32_t c : std::u32string(1, cell.character) + cell.marks) text += std::to_string(c) + ",";
+    return text + " fg " + std::to_string(cell.foregroundIndex) + " bg " + std::to_string(cell.backgroundIndex) +
+           (cell.bold ? " bold" : "") + (cell.blink ? " blink" : "") + (cell.reverse ? " reverse" : "") +
+           (cell.underline ? " underline" : "");
+}
+
+// The package's program draws with the system's ncursesw, opened as it takes the terminal over,
+// the same screen as the program of the build, which has ncursesw inside: cell by cell, with the
+// glyphs of a UTF-8 terminal and with the line glyphs of curses' own table elsewhere.
+TEST(DebianPackage, ItsProgramDrawsTheScreenOnATerminalAsTheProgramBuiltHereDoes) {
+    test::ScratchDir root;
+    const fs::path debianProgram = unpackedDebianProgram(root);
+    for (const std::string locale : {"C.UTF-8", "C"}) {
+        SCOPED_TRACE("LC_ALL=" + locale);
+        std::vector<std::string> screens;
+        for (const fs::path& program : {debianProgram, test::keldoProgram()}) {
+            SCOPED_TRACE(program);
+            test::ScratchDir dir;
+            dir.write("KELDO.DAT", tenWordList);
+            test::PtyOptions options;
+            options.argv = {program.string()};
+            options.workingDirectory = dir.path();
+            options.locale = locale;
+            for (const std::string& entry : test::fixedClock("12:34:56")) {
+                const std::size_t equals = entry.find('=');
+                options.environment.emplace_back(entry.substr(0, equals), entry.substr(equals + 1));
+            }
+            test::PtyTerminal terminal(options);
+            ASSERT_TRUE(terminal.waitUntil([](const test::PtyTerminal& t) {
+                return t.rowText(21).starts_with("P            ") && t.rowText(24).find("<Esc> to exit") != std::string::npos;
+            })) << terminal.screenText();
+            EXPECT_TRUE(terminal.altScreen());
+            std::string screen;
+            for (int row = 1; row <= terminal.rows(); ++row) {
+                for (int column = 1; column <= terminal.columns(); ++column) {
+                    screen += std::to_string(row) + "," + std::to_string(column) + ": " +
+                              described(terminal.cell(row, column)) + "\n";
+                }
+            }
+            screens.push_back(screen);
+            terminal.send("\x1b");
+            const auto status = terminal.waitExit(10000);
+            ASSERT_TRUE(status) << "still running: " << terminal.screenText();
+            EXPECT_TRUE(status->exited && status->code == 0);
+            EXPECT_FALSE(terminal.altScreen());
+        }
+        ASSERT_EQ(screens.size(), 2u);
+        EXPECT_EQ(screens[0], screens[1]);
+    }
 }
 
 bool onPath(const std::string& name) {
@@ -250,18 +386,7 @@ TEST(Tarball, HoldsOneFolderWithTheProgramItsFilesTheManualAndTheLicences) {
 TEST(Tarball, ItsProgramNeedsNoLibraryButTheCLibrary) {
     if (!KELDO_RUNTIME_INSIDE) GTEST_SKIP() << "this build links the program to the shared runtime";
     test::ScratchDir scratch;
-    const std::string dynamic = outputOf("readelf", {"--dynamic", (unpackTarball(scratch.path()) / "bin/keldo").string()});
-    std::vector<std::string> needed;
-    for (std::size_t at = dynamic.find("Shared library: ["); at != std::string::npos;
-         at = dynamic.find("Shared library: [", at + 1)) {
-        const std::size_t from = at + std::string_view("Shared library: [").size();
-        needed.push_back(dynamic.substr(from, dynamic.find(']', from) - from));
-    }
-    for (const std::string& library : needed) {
-        EXPECT_TRUE(library.starts_with("libc.so") || library.starts_with("libm.so") ||
-                    library.starts_with("ld-linux"))
-            << library << " is not on every Linux system of this processor";
-    }
+    expectNeedsOnlyTheCLibrary(unpackTarball(scratch.path()) / "bin/keldo");
 }
 
 // Unpacked anywhere, moved, or reached through a link from a folder on PATH, the program names

@@ -14,6 +14,31 @@ namespace {
 // scripted run does not hold its whole screen text in memory.
 constexpr std::size_t sendChunk = 4096;
 
+// Row `row` of `screen` as the model's printed text in `encoding` would hold it, its blanks at the
+// end left out.
+std::string printedFormOf(const ScreenCells& screen, int row, TextEncoding encoding) {
+    std::string text;
+    const Cell* cells = screen.data() + (row - 1) * screenColumns;
+    for (int column = 0; column < screenColumns; ++column) {
+        const Cell& cell = cells[column];
+        if (encoding != TextEncoding::utf8) {
+            text.push_back(static_cast<char>(cell.code));
+        } else if (cell.width == 0) {
+            continue;
+        } else if (cell.character == 0) {
+            appendUtf8(text, cp437Glyph(cell.code));
+        } else {
+            appendUtf8(text, cell.character);
+            for (const char32_t mark : cell.marks) {
+                if (mark != 0) appendUtf8(text, mark);
+            }
+        }
+    }
+    const std::size_t end = text.find_last_not_of(' ');
+    text.erase(end == std::string::npos ? 0 : end + 1);
+    return text;
+}
+
 }  // namespace
 
 PlainTextPresenter::PlainTextPresenter(TerminalModes& terminal, int outputFd)
@@ -27,6 +52,11 @@ PlainTextPresenter::PlainTextPresenter(TerminalModes& terminal, int outputFd)
 
 void PlainTextPresenter::printed(std::string_view text, TextEncoding encoding) {
     if (handedBack_) return;
+    if (toTerminal_ && !text.empty()) {
+        endedLine_ = endedLine_ || text.find(ConsoleModel::printedLineEnd) != std::string_view::npos;
+        lineOpen_ = text.back() != ConsoleModel::printedLineEnd;
+        encoding_ = encoding;
+    }
     if (encoding == TextEncoding::utf8) {
         printedUtf8(text);
     } else {
@@ -78,8 +108,28 @@ void PlainTextPresenter::printedUtf8(std::string_view text) {
 
 void PlainTextPresenter::show(const ScreenUpdate& update) {
     if (handedBack_) return;
-    if (update.bells > 0 && toTerminal_) text_ += '\a';
+    if (toTerminal_) {
+        // A terminal scrolls away what stood above the text just printed, the key help under
+        // the pages too: it follows each page again. A file keeps the screens as printed.
+        if (endedLine_) repeatFixedRows(update.screen, update.viewportBottom);
+        endedLine_ = false;
+        // Each bell printed rings, after the text (a bell moves no cursor); a file gets none.
+        text_.append(static_cast<std::size_t>(update.bells), '\a');
+    }
     send();
+}
+
+void PlainTextPresenter::repeatFixedRows(const ScreenCells& screen, int viewportBottom) {
+    std::string rows;
+    for (int row = viewportBottom + 1; row <= screenRows; ++row) {
+        const std::string line = printedFormOf(screen, row, encoding_);
+        if (line.empty()) continue;
+        rows += line;
+        rows += ConsoleModel::printedLineEnd;
+    }
+    if (rows.empty()) return;
+    if (lineOpen_) rows.insert(rows.begin(), ConsoleModel::printedLineEnd);
+    printed(rows, encoding_);
 }
 
 void PlainTextPresenter::send() {

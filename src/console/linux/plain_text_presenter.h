@@ -1,7 +1,9 @@
 // The console as plain text, for a standard output that is not a terminal or is one that curses
-// cannot drive (TERM unset or unknown): the printed text as it is printed, every line end as
-// CR LF, with no screen and no cursor moves. Keys come from standard input, in raw mode when it
-// is a terminal.
+// cannot drive (TERM unset or unknown, or one without cursor moves such as dumb): the printed text
+// as it is printed, every line end as CR LF, with no screen and no cursor moves. On a terminal,
+// which scrolls the text away, the rows that stand still below the viewport (the key help) follow
+// each update whose text scrolled; a file or a pipe gets the printed text alone. Keys come from
+// standard input, in raw mode when it is a terminal.
 #pragma once
 
 #include <unistd.h>
@@ -27,8 +29,9 @@ public:
     // text goes as its bytes, to a terminal whose locale is UTF-8 as the glyphs of those beyond
     // ASCII.
     void printed(std::string_view text, TextEncoding encoding) override;
-    // Sends the text gathered, after a bell when one was printed and standard output is a
-    // terminal; the cells are not its to show. Raises error::diskFull or error::deviceIoError when
+    // Sends the text gathered and, when standard output is a terminal, the rows below the viewport
+    // on lines of their own when that text ended a line, and a bell for each bell printed; the
+    // cells are not its to show otherwise. Raises error::diskFull or error::deviceIoError when
     // standard output fails.
     void show(const ScreenUpdate& update) override;
     bool drawsCells() const override { return false; }
@@ -39,6 +42,9 @@ public:
 
 private:
     void printedUtf8(std::string_view text);
+    // Prints the rows of `screen` below `viewportBottom` that hold more than blanks, each a line of
+    // its own.
+    void repeatFixedRows(const ScreenCells& screen, int viewportBottom);
     void send();
 
     TerminalModes& terminal_;
@@ -50,6 +56,11 @@ private:
     // Standard output is a pipe whose reader has gone: nothing more is sent.
     bool readerGone_ = false;
     std::string text_;
+    // On a terminal: whether the text printed since the last update ended a line (and so
+    // scrolled), whether the last line printed is still open, and the text's encoding.
+    bool endedLine_ = false;
+    bool lineOpen_ = false;
+    TextEncoding encoding_ = TextEncoding::cp437;
 };
 
 }  // namespace keldo

@@ -1,9 +1,7 @@
 #include "console/linux/terminal_presenter.h"
 
-#include <curses.h>
 #include <sys/ioctl.h>
 #include <wchar.h>
-#include <term.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,11 +17,8 @@
 #include "base/system_calls.h"
 #include "console/colour_map.h"
 #include "console/cp437.h"
+#include "console/linux/curses_calls.h"
 #include "console/linux/host_signals.h"
-
-// term.h defines these as macros over the current terminal; nothing below uses the names.
-#undef lines
-#undef columns
 
 namespace keldo {
 
@@ -36,8 +31,8 @@ constexpr char metaSendsEscapeBack[] = "\033[?1036r";
 
 bool available(const char* capability) { return capability != nullptr && capability != reinterpret_cast<char*>(-1); }
 
-std::string capability(const char* name) {
-    const char* value = tigetstr(name);
+std::string capability(const CursesCalls& curses, const char* name) {
+    const char* value = curses.tigetstr(name);
     return available(value) ? std::string(value) : std::string();
 }
 
@@ -45,7 +40,8 @@ std::string capability(const char* name) {
 // Esc for Alt anyway, and might take the sequence for something else.
 bool speaksMetaMode(const char* term) { return std::strncmp(term, "xterm", 5) == 0; }
 
-chtype lineGlyph(LineGlyph glyph) {
+// The ACS_ macros read the line glyphs from `acs_map`: here the table's, the library's own.
+chtype lineGlyph(LineGlyph glyph, const chtype* acs_map) {
     switch (glyph) {
     case LineGlyph::block: return ACS_BLOCK;
     case LineGlyph::board: return ACS_BOARD;
@@ -71,6 +67,8 @@ chtype lineGlyph(LineGlyph glyph) {
 }  // namespace
 
 struct TerminalPresenter::State {
+    // Set before anything else is: a state without it has no screen.
+    const CursesCalls* curses = nullptr;
     int fd = -1;
     bool keysFromTerminal = true;
     FILE* output = nullptr;
@@ -96,7 +94,7 @@ struct TerminalPresenter::State {
     int pipeRead = -1;
 
     ~State() {
-        if (screen != nullptr) delscreen(screen);
+        if (screen != nullptr) curses->delscreen(screen);
         if (output != nullptr) std::fclose(output);
         if (input != nullptr) std::fclose(input);
         if (pipeRead >= 0) ::close(pipeRead);
@@ -141,10 +139,10 @@ struct TerminalPresenter::State {
     void takeSize() {
         winsize size{};
         if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
-            (size.ws_row != LINES || size.ws_col != COLS)) {
-            resize_term(size.ws_row, size.ws_col);
+            (size.ws_row != *curses->LINES || size.ws_col != *curses->COLS)) {
+            curses->resize_term(size.ws_row, size.ws_col);
         }
-        tooSmall = LINES < screenRows || COLS < screenColumns;
+        tooSmall = *curses->LINES < screenRows || *curses->COLS < screenColumns;
     }
 
     void putCell(int row, int column, const Cell& cell) {
@@ -157,7 +155,7 @@ struct TerminalPresenter::State {
         const auto pair = static_cast<short>(look.pair);
         if (pair > 0 && static_cast<std::size_t>(pair) < pairDefined.size() && !pairDefined[static_cast<std::size_t>(pair)]) {
             const PairColours& colours = pairs[static_cast<std::size_t>(pair)];
-            init_pair(pair, static_cast<short>(colours.foreground), static_cast<short>(colours.background));
+            curses->init_pair(pair, static_cast<short>(colours.foreground), static_cast<short>(colours.background));
             pairDefined[static_cast<std::size_t>(pair)] = true;
         }
         // The add-string forms copy cells without moving the cursor, so the bottom-right cell is
@@ -193,39 +191,44 @@ struct TerminalPresenter::State {
         return code >= 0 ? cp437NarrowGlyph(static_cast<std::uint8_t>(code)) : NarrowGlyph{'?', LineGlyph::none};
     }
 
-    static void putNarrow(int row, int column, NarrowGlyph glyph, attr_t attributes, short pair) {
-        chtype styled = glyph.line != LineGlyph::none ? lineGlyph(glyph.line)
+    void putNarrow(int row, int column, NarrowGlyph glyph, attr_t attributes, short pair) const {
+        chtype styled = glyph.line != LineGlyph::none ? lineGlyph(glyph.line, curses->acs_map)
                                                       : static_cast<chtype>(static_cast<unsigned char>(glyph.ascii));
         styled |= attributes | static_cast<chtype>(COLOR_PAIR(pair));
-        mvwaddchnstr(stdscr, row, column, &styled, 1);
+        WINDOW* const window = *curses->stdscr;
+        if (curses->wmove(window, row, column) != ERR) curses->waddchnstr(window, &styled, 1);
     }
 
     // `glyph`: a character and its combining marks, ended by L'\0'.
-    static void putWide(int row, int column, const wchar_t* glyph, attr_t attributes, short pair) {
+    void putWide(int row, int column, const wchar_t* glyph, attr_t attributes, short pair) const {
         cchar_t styled;
-        setcchar(&styled, glyph, attributes, pair, nullptr);
-        mvwadd_wchnstr(stdscr, row, column, &styled, 1);
+        curses->setcchar(&styled, glyph, attributes, pair, nullptr);
+        WINDOW* const window = *curses->stdscr;
+        if (curses->wmove(window, row, column) != ERR) curses->wadd_wchnstr(window, &styled, 1);
     }
 
     // The notice, its words wrapped to the terminal's width (a word wider than that is cut), on
     // as many rows as it takes and the terminal has.
     void showSizeNotice() {
         // Ctrl-C is a key while the run has the terminal, so the way out is said as well.
+        const int rows = *curses->LINES;
+        const int columns = *curses->COLS;
         char notice[128];
         std::snprintf(notice, sizeof notice,
-                      "KELDO needs an 80x25 terminal, this one is %dx%d: make it larger, or press Esc to leave", COLS,
-                      LINES);
-        wattrset(stdscr, A_NORMAL);
-        werase(stdscr);
-        const std::size_t width = static_cast<std::size_t>(std::max(COLS, 1));
+                      "KELDO needs an 80x25 terminal, this one is %dx%d: make it larger, or press Esc to leave", columns,
+                      rows);
+        WINDOW* const window = *curses->stdscr;
+        curses->wattrset(window, A_NORMAL);
+        curses->werase(window);
+        const std::size_t width = static_cast<std::size_t>(std::max(columns, 1));
         std::string_view rest = notice;
-        for (int row = 0; row < LINES && !rest.empty(); ++row) {
+        for (int row = 0; row < rows && !rest.empty(); ++row) {
             std::size_t length = std::min(rest.size(), width);
             if (length < rest.size()) {
                 const std::size_t blank = rest.substr(0, width + 1).rfind(' ');
                 if (blank != std::string_view::npos && blank > 0) length = blank;
             }
-            mvwaddnstr(stdscr, row, 0, rest.data(), static_cast<int>(length));
+            if (curses->wmove(window, row, 0) != ERR) curses->waddnstr(window, rest.data(), static_cast<int>(length));
             rest.remove_prefix(length);
             while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
         }
@@ -241,12 +244,16 @@ TerminalPresenter::~TerminalPresenter() { handBack(); }
 namespace {
 
 // A curses screen on the terminal `outputFd`, set up for the console; empty when curses cannot
-// drive it.
+// drive it, or cannot be had.
 std::unique_ptr<TerminalPresenter::State> openScreen(int outputFd, bool keysFromTerminal) {
     const char* term = std::getenv("TERM");
     if (term == nullptr || *term == '\0') return nullptr;
+    const CursesCalls* const calls = cursesCalls();
+    if (calls == nullptr) return nullptr;
+    const CursesCalls& curses = *calls;
 
     auto state = std::make_unique<TerminalPresenter::State>();
+    state->curses = calls;
     state->fd = outputFd;
     state->keysFromTerminal = keysFromTerminal;
     int outputCopy = ::dup(outputFd);
@@ -262,43 +269,44 @@ std::unique_ptr<TerminalPresenter::State> openScreen(int outputFd, bool keysFrom
     // A terminal that the terminfo database does not know is turned away before newterm, which
     // would leave memory behind for it.
     {
-        TERMINAL* current = cur_term;
+        TERMINAL* current = *curses.cur_term;
         int found = 0;
-        if (setupterm(term, outputFd, &found) != OK) return nullptr;
-        TERMINAL* probe = cur_term;
-        set_curterm(current);
-        del_curterm(probe);
+        if (curses.setupterm(term, outputFd, &found) != OK) return nullptr;
+        TERMINAL* probe = *curses.cur_term;
+        curses.set_curterm(current);
+        curses.del_curterm(probe);
     }
 
     // The size comes from the terminal, not from LINES and COLUMNS left in the environment (and
     // the environment is left alone).
-    use_env(FALSE);
-    use_tioctl(TRUE);
-    state->screen = newterm(term, state->output, state->input);
+    curses.use_env(FALSE);
+    curses.use_tioctl(TRUE);
+    state->screen = curses.newterm(term, state->output, state->input);
     if (state->screen == nullptr) return nullptr;
-    set_term(state->screen);
-    if (!available(tigetstr("cup"))) {
-        endwin();
+    curses.set_term(state->screen);
+    if (!available(curses.tigetstr("cup"))) {
+        curses.endwin();
         return nullptr;
     }
 
     if (keysFromTerminal) {
-        raw();
+        curses.raw();
     } else {
-        cbreak();
+        curses.cbreak();
     }
-    noecho();
-    nonl();
+    curses.noecho();
+    curses.nonl();
     // Keys are read by the console itself; curses must not look at the input for type-ahead
     // (it would break off an update half-way).
-    typeahead(-1);
-    intrflush(stdscr, FALSE);
-    leaveok(stdscr, TRUE);
-    scrollok(stdscr, FALSE);
-    curs_set(0);
+    curses.typeahead(-1);
+    WINDOW* const window = *curses.stdscr;
+    curses.intrflush(window, FALSE);
+    curses.leaveok(window, TRUE);
+    curses.scrollok(window, FALSE);
+    curses.curs_set(0);
 
     state->utf8 = localeIsUtf8();
-    const attr_t attributes = termattrs();
+    const attr_t attributes = curses.termattrs();
     state->offered = {.reverse = (attributes & A_REVERSE) != 0,
                       .bold = (attributes & A_BOLD) != 0,
                       .underline = (attributes & A_UNDERLINE) != 0,
@@ -306,10 +314,10 @@ std::unique_ptr<TerminalPresenter::State> openScreen(int outputFd, bool keysFrom
     // NO_COLOR, set and not empty, asks every program for output without colours.
     const char* noColour = std::getenv("NO_COLOR");
     const bool colours = noColour == nullptr || *noColour == '\0';
-    if (colours && has_colors() && start_color() == OK) {
-        state->depth = colourDepthFor(true, COLORS, COLOR_PAIRS);
+    if (colours && curses.has_colors() && curses.start_color() == OK) {
+        state->depth = colourDepthFor(true, *curses.COLORS, *curses.COLOR_PAIRS);
         PairColours zero = defaultPairColours(state->depth);
-        assume_default_colors(zero.foreground, zero.background);
+        curses.assume_default_colors(zero.foreground, zero.background);
         for (const PairColours& pair : colourPairs(state->depth)) {
             const auto number = static_cast<std::size_t>(pair.pair);
             if (number >= state->pairs.size()) state->pairs.resize(number + 1);
@@ -323,9 +331,10 @@ std::unique_ptr<TerminalPresenter::State> openScreen(int outputFd, bool keysFrom
 
     // What a crash writes, as the hand-back would: plain attributes, the cursor, the Meta mode,
     // the normal screen. The terminal's modes are TerminalModes' to put back.
-    state->restoreBytes = capability("sgr0") + (state->depth != ColourDepth::none ? capability("op") : "") +
-                          capability("cnorm") +
-                          (state->metaMode ? metaSendsEscapeBack : "") + capability("rmcup");
+    state->restoreBytes = capability(curses, "sgr0") +
+                          (state->depth != ColourDepth::none ? capability(curses, "op") : "") +
+                          capability(curses, "cnorm") + (state->metaMode ? metaSendsEscapeBack : "") +
+                          capability(curses, "rmcup");
     state->routeThroughPipe();
     state->active = true;
     setCrashRestoreBytes(outputFd, state->restoreBytes);
@@ -350,8 +359,9 @@ KeyWait TerminalPresenter::readKey(bool shown) {
         if (wait.end != KeyWait::End::key || handedBack_ || !state_->active || !state_->tooSmall || wait.key == "\x1b") {
             return wait;
         }
-        set_term(state_->screen);
-        beep();
+        const CursesCalls& curses = *state_->curses;
+        curses.set_term(state_->screen);
+        curses.beep();
         state_->sendOut();
     }
 }
@@ -359,13 +369,14 @@ KeyWait TerminalPresenter::readKey(bool shown) {
 void TerminalPresenter::show(const ScreenUpdate& update) {
     State& s = *state_;
     if (!s.active) return;
-    set_term(s.screen);
+    const CursesCalls& curses = *s.curses;
+    curses.set_term(s.screen);
     if (update.anew) {
         // The terminal's screen is cleared and drawn whole at the next refresh, whatever curses
         // took to be on it; beyond the console's 80 x 25 nothing is left of what stood there (the
         // size notice on a wider terminal).
-        clearok(curscr, TRUE);
-        werase(stdscr);
+        curses.clearok(*curses.curscr, TRUE);
+        curses.werase(*curses.stdscr);
         s.noticeShown = false;
     }
     if (s.tooSmall) {
@@ -381,17 +392,18 @@ void TerminalPresenter::show(const ScreenUpdate& update) {
             }
         }
     }
-    wnoutrefresh(stdscr);
-    doupdate();
-    if (update.bells > 0) beep();
+    curses.wnoutrefresh(*curses.stdscr);
+    curses.doupdate();
+    // Each bell rings: a list's words may hold several on one page.
+    for (int rung = 0; rung < update.bells; ++rung) curses.beep();
     s.sendOut();
 }
 
 void TerminalPresenter::suspend() {
     State& s = *state_;
     if (!s.active) return;
-    set_term(s.screen);
-    endwin();
+    s.curses->set_term(s.screen);
+    s.curses->endwin();
     s.sendOut();
     if (s.metaMode) s.writeDirect(metaSendsEscapeBack);
     s.active = false;
@@ -418,8 +430,8 @@ void TerminalPresenter::resume() {
         }
     } else {
         // Someone else may have changed the terminal's modes while the process was stopped.
-        set_term(state_->screen);
-        reset_prog_mode();
+        state_->curses->set_term(state_->screen);
+        state_->curses->reset_prog_mode();
         state_->takeSize();
     }
 }
@@ -427,7 +439,7 @@ void TerminalPresenter::resume() {
 void TerminalPresenter::resize() {
     State& s = *state_;
     if (!s.active) return;
-    set_term(s.screen);
+    s.curses->set_term(s.screen);
     s.takeSize();
 }
 

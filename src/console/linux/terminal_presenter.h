@@ -1,8 +1,9 @@
 // The console drawn on a real terminal through curses: the alternate screen, no cursor, the code
 // page 437 glyphs and the CGA colours, the cells each update hands it drawn (curses sends what
 // differs from the terminal's screen), a notice in place of the screen while the terminal is
-// smaller than it, and everything the take-over turned on turned off again at the hand-back. The
-// one unit that includes curses.
+// smaller than it, and everything the take-over turned on turned off again at the hand-back. Its
+// curses calls go through the table of curses_calls.h, so that the library may be linked into the
+// program or opened at the first take-over; those units alone include curses.
 #pragma once
 
 #include <memory>
@@ -19,7 +20,7 @@ public:
     // `keysFromTerminal`: standard input is a terminal, so it goes into raw mode; otherwise (keys
     // from a file) only echo and line editing go, and the terminal's signal keys (Ctrl-C) still
     // end the run. Empty when the terminal cannot be set up (TERM unset or unknown, or one without
-    // cursor addressing): the console then shows plain text.
+    // cursor addressing) or curses cannot be had: the console then shows plain text.
     static std::unique_ptr<TerminalPresenter> takeOver(bool keysFromTerminal);
     ~TerminalPresenter() override;  // hands back
 
