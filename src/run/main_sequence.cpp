@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include "generator/alias.h"
+#include "generator/key_seed.h"
 #include "outputlog/output_target.h"
+#include "run/name_options.h"
 #include "screens/title_screen.h"
 #include "wordlist/list_file.h"
 
@@ -17,24 +19,33 @@ void mainSequence(Run& run, const Options& options) {
     run.words = loadWordList(run.wordListFile,
                              listSource(options, run.listInput.isOpen() ? run.listInput.fd() : STDIN_FILENO));
     requirePairableWords(run.words, listShownAs(options));
+    if (asksForNaming(options)) {
+        // From here a list that forms no alias forms none under the options.
+        run.location.namingOptions = true;
+        run.rules = checkedNamingRules(options, run.words, " ", listShownAs(options));
+    }
     const TextEncoding encoding = run.words.textEncoding();
     run.console.setTextEncoding(encoding);
 
     run.location.step = Step::openOutputLog;
     const std::string outputFileName =
         openOutputLog(run.log, options.commandTail, run.wordListFile, run.consoleLines,
-                      RecordEncoding{encoding, run.words.ascii()}, options.append);
+                      RecordEncoding{encoding, run.words.ascii() || options.ascii}, options.append);
 
     run.location.step = Step::paintTitleScreen;
     paintTitleScreen(run.console, run.words.count(), outputFileName, listTitleName(options));
 
     run.location.step = Step::seedFromClock;
-    run.seededAt = options.at.value_or(readTimeOfDay());
-    seedFromClock(run.random, run.seededAt);
+    if (options.key) {
+        seedFromKey(run.random, *options.key);
+    } else {
+        run.seededAt = options.at.value_or(readTimeOfDay());
+        seedFromClock(run.random, run.seededAt);
+    }
 
     for (;;) {
         run.location.step = Step::fillPage;
-        fillPage(run.console, run.page, run.words, run.random);
+        fillPage(run.console, run.page, run.words, run.random, run.rules);
         ++run.location.pagesFilled;
 
         run.location.step = Step::waitForCommand;

@@ -17,7 +17,25 @@
 namespace keldo {
 
 // The options, in the order of the table's rows.
-enum class OptionKey : std::uint8_t { at, count, delimiter, unique, list, lf, stats, append, encoding, help, version };
+enum class OptionKey : std::uint8_t {
+    at,
+    key,
+    count,
+    delimiter,
+    unique,
+    format,
+    list,
+    lf,
+    block,
+    letterCase,
+    ascii,
+    maxLength,
+    stats,
+    append,
+    encoding,
+    help,
+    version
+};
 
 // How an option stands against another given with it, or against an output file name; each is
 // refused with one line, written in options.cpp for every option alike.
@@ -65,7 +83,7 @@ struct OptionRow {
     bool endsParse = false;
     // Checked once every argument is read: the table's rows in order, each row's in its order;
     // the first that holds is the line given.
-    std::array<OptionClash, 4> clashes{};
+    std::array<OptionClash, 5> clashes{};
     // Its line in --help, after the names.
     std::string_view help{};
     // The page's address parameter (lf=), and the page's control that sets it; empty where the
@@ -89,6 +107,15 @@ inline constexpr OptionRow optionTable[] = {
      .help = "seed as if the clock read WHEN (HH:MM[:SS[.hh]])",
      .pageName = "at",
      .moduleName = "at"},
+    {.key = OptionKey::key,
+     .longName = "key",
+     .valueName = "TEXT",
+     .valueNoun = "text",
+     .valueHint = "text in UTF-8",
+     .clashes = {excludesOption(OptionKey::at)},
+     .help = "seed from TEXT, not the clock: same TEXT, same aliases",
+     .pageName = "key",
+     .moduleName = "key"},
     {.key = OptionKey::count,
      .shortName = 'n',
      .longName = "count",
@@ -112,6 +139,14 @@ inline constexpr OptionRow optionTable[] = {
      .clashes = {needsOption(OptionKey::count, "prints the aliases")},
      .help = "with -n: no alias twice",
      .moduleName = "unique"},
+    {.key = OptionKey::format,
+     .longName = "format",
+     .valueName = "F",
+     .valueNoun = "format",
+     .valueHint = "text, csv or json",
+     .clashes = {needsOption(OptionKey::count, "prints the aliases")},
+     .help = "with -n: write them as text, csv or json",
+     .moduleName = "format"},
     {.key = OptionKey::list,
      .shortName = 'l',
      .longName = "list",
@@ -125,11 +160,41 @@ inline constexpr OptionRow optionTable[] = {
      .pageName = "lf",
      .pageControl = "the LF checkbox",
      .moduleName = "lf"},
+    {.key = OptionKey::block,
+     .longName = "block",
+     .valueName = "FILE",
+     .valueNoun = "file name",
+     .help = "no alias that a line of FILE blocks (may be repeated)",
+     .pageName = "block",
+     .pageControl = "the Block list control",
+     .moduleName = "block"},
+    {.key = OptionKey::letterCase,
+     .longName = "case",
+     .valueName = "C",
+     .valueNoun = "case",
+     .valueHint = "asis, lower, upper or title",
+     .help = "write each word in asis, lower, upper or title case",
+     .pageName = "case",
+     .moduleName = "case"},
+    {.key = OptionKey::ascii,
+     .longName = "ascii",
+     .help = "fold the letters to ASCII; no alias that cannot be",
+     .pageName = "ascii",
+     .moduleName = "ascii"},
+    {.key = OptionKey::maxLength,
+     .longName = "max-length",
+     .valueName = "N",
+     .valueNoun = "length",
+     .valueHint = "a whole number from 1 to 18446744073709551615",
+     .help = "no alias longer than N characters as written",
+     .pageName = "max-length",
+     .moduleName = "maxLength"},
     {.key = OptionKey::stats,
      .longName = "stats",
      .clashes = {excludesOption(OptionKey::count), refusesOutputName("writes to standard output"),
                  refusesOption(OptionKey::append, "writes no output file"),
-                 refusesOption(OptionKey::at, "looks at every second of the day")},
+                 refusesOption(OptionKey::at, "looks at every second of the day"),
+                 refusesOption(OptionKey::key, "looks at every seed")},
      .help = "print the figures of the word list; no screen, no file"},
     {.key = OptionKey::append,
      .shortName = 'a',

@@ -4,6 +4,7 @@
 
 #include "base/quoted.h"
 #include "run/error_table.h"
+#include "run/name_options.h"
 #include "run/options.h"
 
 namespace keldo {
@@ -20,6 +21,7 @@ std::string fatalReport(ErrorNumber number, RunLocation location) {
                   static_cast<unsigned>(location.pagesFilled));
     std::string report = "\r\n";
     report += errorText(number);
+    if (number == error::noAliasCanBeFormed && location.namingOptions) report += " with these options";
     report += " in module ";
     report += moduleName;
     report += " at address ";
@@ -39,7 +41,8 @@ std::string errorLine(const RunError& failure) { return "keldo: " + errorMessage
 std::string endOfRunLine(std::uint64_t records, std::string_view outputFileName, TimeOfDay seededAt,
                          const Options& options) {
     std::string line = "keldo: " + std::to_string(records) + (records == 1 ? " alias" : " aliases") + " written to " +
-                       quotedName(outputFileName) + "; keldo --at " + atOptionValue(seededAt);
+                       quotedName(outputFileName) + "; keldo " +
+                       (options.key ? "--key " + quotedName(*options.key) : "--at " + atOptionValue(seededAt));
     if (!options.listFile.empty()) line += " --list " + quotedName(options.listFile);
     if (options.lfEndsItems) line += " --lf";
     // The same aliases would look otherwise under another reading of the list's bytes.
@@ -50,7 +53,7 @@ std::string endOfRunLine(std::uint64_t records, std::string_view outputFileName,
     case EncodingChoice::latin1: line += " --encoding=latin1"; break;
     case EncodingChoice::cp1252: line += " --encoding=cp1252"; break;
     }
-    return line + " shows these pages again\n";
+    return line + namingOptionsText(options) + " shows these pages again\n";
 }
 
 std::string atOptionValue(TimeOfDay time) {

@@ -121,6 +121,9 @@ TEST(InstalledFiles, TheCompletionRepliesWithWhatFitsWhereTheCursorIs) {
         {"keldo --encoding=u", {"keldo", "--encoding", "=", "u"}, "utf-8"},
         {"keldo --enc=c", {"keldo", "--enc", "=", "c"}, "cp1252 cp437"},
         {"keldo --encoding=l", {"keldo", "--encoding", "=", "l"}, "latin1"},
+        {"keldo -n 3 --format=", {"keldo", "-n", "3", "--format", "="}, "csv json text"},
+        {"keldo --case ", {"keldo", "--case", ""}, "asis lower title upper"},
+        {"keldo --block=w", {"keldo", "--block", "=", "w"}, "wolf words.txt"},
         {"keldo --encoding=utf-8 --st", {"keldo", "--encoding", "=", "utf-8", "--st"}, "--stats"},
         {"keldo --at=12:34 --ap", {"keldo", "--at", "=", "12", ":", "34", "--ap"}, "--append"},
         {"keldo --list=a:b --l", {"keldo", "--list", "=", "a", ":", "b", "--l"}, "--lf --list="},
@@ -135,10 +138,10 @@ TEST(InstalledFiles, TheCompletionRepliesWithWhatFitsWhereTheCursorIs) {
         {"keldo --list=w", {"keldo", "--list", "=", "w"}, "wolf words.txt"},
         {"keldo --list=x:", {"keldo", "--list", "=", "x", ":"}, "1.txt"},
         {"keldo w", {"keldo", "w"}, "wolf words.txt"},
-        {"keldo out.txt --a", {"keldo", "out.txt", "--a"}, "--append --at="},
-        {"keldo out.txt -n 5 --a", {"keldo", "out.txt", "-n", "5", "--a"}, "--append --at="},
+        {"keldo out.txt --a", {"keldo", "out.txt", "--a"}, "--append --ascii --at="},
+        {"keldo out.txt -n 5 --a", {"keldo", "out.txt", "-n", "5", "--a"}, "--append --ascii --at="},
         {"keldo out.txt --a", {"keldo", "out.txt", "--a"}, "", "export POSIXLY_CORRECT="},
-        {"keldo -a --a", {"keldo", "-a", "--a"}, "--append --at=", "export POSIXLY_CORRECT="},
+        {"keldo -a --a", {"keldo", "-a", "--a"}, "--append --ascii --at=", "export POSIXLY_CORRECT="},
         {"keldo -- --l", {"keldo", "--", "--l"}, ""},
     };
     // The file that is installed (the test above sees to that).
