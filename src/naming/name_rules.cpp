@@ -1,5 +1,6 @@
 #include "naming/name_rules.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -17,13 +18,27 @@ NameRules::NameRules(const WordList& words, NameChoices choices)
     formIndex_.reset(static_cast<std::uint32_t*>(index));
 }
 
-const NameRules::WordForm& NameRules::formOf(std::int32_t number, std::string_view word) {
+const char* NameRules::kept(std::string_view text) {
+    constexpr std::size_t blockSize = 64 * 1024;
+    if (text.size() > textRoom_) {
+        const std::size_t size = std::max(blockSize, text.size());
+        texts_.push_back(std::make_unique<char[]>(size));
+        textEnd_ = texts_.back().get();
+        textRoom_ = size;
+    }
+    char* const start = textEnd_;
+    std::copy(text.begin(), text.end(), start);
+    textEnd_ += text.size();
+    textRoom_ -= text.size();
+    return start;
+}
+
+std::uint32_t NameRules::formOf(std::int32_t number, std::string_view word) {
     std::uint32_t& place = formIndex_[static_cast<std::size_t>(number)];
-    if (place != 0) return *forms_[place - 1];
+    if (place != 0) return place - 1;
     const TextEncoding encoding = words_->textEncoding();
     const BlockList& blocks = choices_.blocks;
-    WordForm& form = *forms_.emplace_back(std::make_unique<WordForm>());
-    place = static_cast<std::uint32_t>(forms_.size());
+    WordForm form;
 
     if (!blocks.words.empty() || !blocks.pairWords.empty()) {
         std::string matching;
@@ -34,36 +49,45 @@ const NameRules::WordForm& NameRules::formOf(std::int32_t number, std::string_vi
         }
     }
     if (!matcher_.empty()) {
-        appendMatchingForm(form.matching, word, encoding, true);
-        form.matchEnd = matcher_.run(TextMatcher::start, form.matching);
+        std::string matching;
+        appendMatchingForm(matching, word, encoding, true);
+        form.matching = kept(matching);
+        form.matchingLength = static_cast<std::uint32_t>(matching.size());
+        form.matchEnd = matcher_.run(TextMatcher::start, matching);
         if (form.matchEnd == TextMatcher::found) form.blocked = true;
     }
 
+    std::string own;
     std::string_view shown = word;
     if (choices_.ascii) {
         std::optional<std::string> ascii = asciiForm(word, encoding);
         if (!ascii) {
             form.noAscii = true;
         } else if (*ascii != word) {
-            form.own = std::move(*ascii);
-            shown = form.own;
+            own = std::move(*ascii);
+            shown = own;
         }
     }
     if (choices_.letterCase != LetterCase::asis) {
         std::string cased = withCase(shown, encoding, choices_.letterCase);
         if (cased != shown) {
-            form.own = std::move(cased);
-            shown = form.own;
+            own = std::move(cased);
+            shown = own;
         }
     }
-    form.shown = shown;
-    form.characters = characterCount(shown, encoding);
-    return form;
+    form.shown = shown.data() == own.data() ? kept(own) : shown.data();
+    form.shownLength = static_cast<std::uint32_t>(shown.size());
+    form.characters = static_cast<std::uint32_t>(characterCount(shown, encoding));
+    forms_.push_back(form);
+    place = static_cast<std::uint32_t>(forms_.size());
+    return place - 1;
 }
 
 std::optional<AliasWords> NameRules::written(const NumberedAliasWords& composed) {
-    const WordForm& lead = formOf(composed.lead, composed.words.lead);
-    const WordForm& tail = formOf(composed.tail, composed.words.tail);
+    // Both made before either is looked at: making one may move the other.
+    const std::uint32_t leadPlace = formOf(composed.lead, composed.words.lead);
+    const WordForm& tail = forms_[formOf(composed.tail, composed.words.tail)];
+    const WordForm& lead = forms_[leadPlace];
     if (lead.blocked || tail.blocked) return std::nullopt;
     if (lead.pairWord >= 0 && tail.pairWord >= 0 &&
         choices_.blocks.pairs.count(static_cast<std::uint64_t>(lead.pairWord) << 32 |
@@ -71,12 +95,17 @@ std::optional<AliasWords> NameRules::written(const NumberedAliasWords& composed)
         return std::nullopt;
     }
     // A text that runs from the lead word into the tail word.
-    if (!matcher_.empty() && matcher_.run(lead.matchEnd, tail.matching) == TextMatcher::found) return std::nullopt;
+    // A text that runs from the lead word into the tail word ends in the tail's first bytes; one
+    // inside the tail word alone has blocked it already.
+    if (!matcher_.empty() && lead.matchEnd != TextMatcher::start) {
+        const std::size_t across = std::min<std::size_t>(tail.matchingLength, matcher_.longest() - 1);
+        if (matcher_.run(lead.matchEnd, std::string_view(tail.matching, across)) == TextMatcher::found) return std::nullopt;
+    }
     if (lead.noAscii || tail.noAscii) return std::nullopt;
     if (choices_.maxLength != 0 && lead.characters + delimiterCharacters_ + tail.characters > choices_.maxLength) {
         return std::nullopt;
     }
-    return AliasWords{lead.shown, tail.shown};
+    return AliasWords{std::string_view(lead.shown, lead.shownLength), std::string_view(tail.shown, tail.shownLength)};
 }
 
 }  // namespace keldo

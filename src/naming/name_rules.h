@@ -46,17 +46,23 @@ public:
     std::optional<AliasWords> written(const NumberedAliasWords& composed);
 
 private:
+    // What the rules need of one word, its texts in `texts_`: compact, so that the forms of the
+    // words a run meets stay in the processor's caches.
     struct WordForm {
-        std::string own;         // the written form where it is not the word itself
-        std::string_view shown;  // the written form
-        std::size_t characters = 0;
-        std::string matching;    // for *text* rules: the matching form without blanks
+        const char* shown = nullptr;  // the written form: the word itself, or a text of its own
+        std::uint32_t shownLength = 0;
+        std::uint32_t characters = 0;
+        const char* matching = nullptr;  // for *text* rules: the matching form without blanks
+        std::uint32_t matchingLength = 0;
         std::uint32_t matchEnd = TextMatcher::start;
         std::int64_t pairWord = -1;
-        bool blocked = false;    // by a one-word rule, or a *text* inside the word
-        bool noAscii = false;    // --ascii: a character without an ASCII form
+        bool blocked = false;  // by a one-word rule, or a *text* inside the word
+        bool noAscii = false;  // --ascii: a character without an ASCII form
     };
-    const WordForm& formOf(std::int32_t number, std::string_view word);
+    // The place of the word's forms in forms_, made the first time.
+    std::uint32_t formOf(std::int32_t number, std::string_view word);
+    // A copy of `text` that stays where it is as long as the rules.
+    const char* kept(std::string_view text);
 
     const WordList* words_ = nullptr;
     NameChoices choices_;
@@ -67,8 +73,11 @@ private:
     };
     // By word number, the place of its forms in forms_ plus 1; 0 until the word is met.
     std::unique_ptr<std::uint32_t[], Free> formIndex_;
-    // Each apart, so that the views into them stay where they are.
-    std::vector<std::unique_ptr<WordForm>> forms_;
+    std::vector<WordForm> forms_;
+    // The texts, in blocks that never move.
+    std::vector<std::unique_ptr<char[]>> texts_;
+    std::size_t textRoom_ = 0;
+    char* textEnd_ = nullptr;
 };
 
 }  // namespace keldo

@@ -18,6 +18,7 @@ TextMatcher::TextMatcher(const std::vector<std::string>& texts) {
     std::vector<std::map<std::uint32_t, std::uint32_t>> children(1);
     std::vector<bool> ends(1, false);
     for (const std::string& text : texts) {
+        if (text.size() > longest_) longest_ = text.size();
         std::uint32_t state = 0;
         for (const char c : text) {
             const std::uint32_t byteClass = classOf_[static_cast<unsigned char>(c)];

@@ -2,6 +2,7 @@
 // byte class), a text given in pieces one after another.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,11 +22,15 @@ public:
     // The state after `bytes` from `state`; found once a text has been passed, and so on after it.
     std::uint32_t run(std::uint32_t state, std::string_view bytes) const;
     static constexpr std::uint32_t found = 0xFFFFFFFFu;
+    // The longest text's length: a text that runs from one piece into the next ends within this
+    // many bytes less one of the next.
+    std::size_t longest() const { return longest_; }
 
 private:
     // Each byte's class: 0 for the bytes no text holds.
     std::uint16_t classOf_[256]{};
     std::uint32_t classes_ = 0;
+    std::size_t longest_ = 0;
     // For each state, the next state by class; found where a text ends.
     std::vector<std::uint32_t> next_;
 };
