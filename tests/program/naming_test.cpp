@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -24,6 +25,12 @@ namespace keldo {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A run that walks the generator's whole cycle (--stats, -u on a list that runs out) takes a while
+// under the sanitizers.
+test::ProgramResult runLong(const fs::path& directory, const std::vector<std::string>& arguments) {
+    return test::runProgram(test::keldoProgram(), directory, arguments, "", {}, std::chrono::seconds(300));
+}
 
 std::vector<std::string> linesOf(const std::string& text, char end = '\n') {
     std::vector<std::string> lines;
@@ -194,7 +201,7 @@ TEST(NamingOptions, UniqueEndsWhenTheOptionsMakeAliasesAlike) {
     test::ScratchDir dir;
     // Amber Wolf, AMBER Wolf, Amber AMBER and AMBER Amber: two aliases in lower case.
     dir.write("KELDO.DAT", "Amber\r\nAMBER\r\nWolf.\r\n");
-    const test::ProgramResult result = test::runKeldo(dir.path(), {"-n", "5", "-u", "--case=lower"});
+    const test::ProgramResult result = runLong(dir.path(), {"-n", "5", "-u", "--case=lower"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(linesOf(result.output).size(), 2u) << result.output;
     EXPECT_EQ(result.errors, "keldo: KELDO.DAT: the list gives only 2 different aliases (some are alike as written), "
@@ -340,7 +347,7 @@ TEST(StatsFigures, TheEntropyAndRepeatCountsAreThoseOfTheCycle) {
         };
         std::vector<std::string> arguments = asked.arguments;
         arguments.push_back("--stats");
-        const test::ProgramResult result = test::runKeldo(dir.path(), arguments);
+        const test::ProgramResult result = runLong(dir.path(), arguments);
         ASSERT_EQ(result.exitCode, 0) << result.errors;
         char entropyLine[64];
         std::snprintf(entropyLine, sizeof entropyLine, "entropy per alias: %.2f bits\n", entropy);
@@ -354,8 +361,8 @@ TEST(StatsFigures, TheEntropyAndRepeatCountsAreThoseOfTheCycle) {
         EXPECT_NE(result.output.find("pairs reachable: "), std::string::npos);
     }
     // The fingerprint is the list's, whatever the options.
-    const test::ProgramResult plain = test::runKeldo(dir.path(), {"--stats"});
-    const test::ProgramResult blocked = test::runKeldo(dir.path(), {"--stats", "--block=blocked.txt"});
+    const test::ProgramResult plain = runLong(dir.path(), {"--stats"});
+    const test::ProgramResult blocked = runLong(dir.path(), {"--stats", "--block=blocked.txt"});
     const auto fingerprintOf = [](const std::string& output) {
         const std::size_t at = output.find("fingerprint: ");
         return at == std::string::npos ? std::string() : output.substr(at, 30);
