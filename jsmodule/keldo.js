@@ -26,7 +26,10 @@ const newText = 2 ** 31;
 // The most elements a JavaScript array has.
 const longestArray = 2 ** 32 - 1;
 
-const optionNames = new Set(["words", "list", "count", "at", "lf", "encoding", "delimiter", "unique"]);
+const optionNames = new Set([
+  "words", "list", "count", "at", "lf", "encoding", "delimiter", "unique",
+  "key", "format", "block", "case", "ascii", "maxLength",
+]);
 
 // The bytes a list is given as: a string as its UTF-8 bytes, as an editor saves it today; bytes
 // as they are.

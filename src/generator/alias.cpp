@@ -82,6 +82,19 @@ Alias composeAlias(const WordList& words, RandomSource& random) {
     return {std::string(alias.lead), std::string(alias.tail)};
 }
 
+std::optional<NumberedAliasWords> attemptAlias(const WordList& words, RandomSource& random) {
+    auto [r1, r2] = random.drawWordNumbers(words.count());
+    if (r1 == r2) return std::nullopt;
+    WordClass c1 = words.wordClass(r1);
+    WordClass c2 = words.wordClass(r2);
+    if (rejected(c1, c2)) return std::nullopt;
+    orderPair(r1, r2, c1, c2);
+    AliasWords alias{words.word(r1), words.word(r2)};
+    if (c1 == WordClass::lead) alias.lead.remove_suffix(1);
+    if (c2 == WordClass::tail) alias.tail.remove_suffix(1);
+    return NumberedAliasWords{alias, r1, r2};
+}
+
 std::string noPairReason(const ClassCounts& counts, std::int64_t wordCount) {
     const std::int64_t usable = std::int64_t{counts.plain} + counts.lead + counts.tail;
     // Any plain word pairs with any other usable word, and a lead word with a tail word; nothing

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,11 @@ struct NumberedAliasWords {
     std::int32_t tail;
 };
 NumberedAliasWords composeNumberedAliasWords(const WordList& words, RandomSource& random);
+
+// One attempt of the composition: the two word numbers drawn from where `random` stands, as an
+// alias when they pass the marker rules. For the figures that look at every attempt the
+// generator can make.
+std::optional<NumberedAliasWords> attemptAlias(const WordList& words, RandomSource& random);
 
 // What a list of `wordCount` words in these classes has that keeps its usable words from ever
 // forming a pair ("only words ending in '*', ..."); empty when some pair passes the marker rules.

@@ -9,6 +9,7 @@
 #include "generator/alias.h"
 #include "generator/pair_rules.h"
 #include "generator/random_source.h"
+#include "generator/sha256.h"
 #include "wordlist/word_list.h"
 
 namespace keldo {
@@ -90,6 +91,21 @@ std::uint64_t firstPagesInADay(const WordList& words) {
         pages.insert(page);
     }
     return pages.size();
+}
+
+std::string listFingerprint(const WordList& words) {
+    Sha256 hasher;
+    hasher.add(std::string_view("keldo-list-v1\0", 14));
+    hasher.add(std::string_view(words.textEncoding() == TextEncoding::utf8 ? "\1" : "\0", 1));
+    for (std::int32_t i = 1; i <= words.count(); ++i) {
+        const std::string_view word = words.word(i);
+        const auto size = static_cast<std::uint32_t>(word.size());
+        const char length[4] = {static_cast<char>(size >> 24), static_cast<char>(size >> 16), static_cast<char>(size >> 8),
+                                static_cast<char>(size)};
+        hasher.add(std::string_view(length, 4));
+        hasher.add(word);
+    }
+    return hexDigits(hasher.digest(), 16);
 }
 
 }  // namespace keldo

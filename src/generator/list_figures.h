@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "wordlist/word_class.h"
 
@@ -24,5 +25,11 @@ std::uint64_t reachablePairs(const WordList& words);
 // seconds 00:00:00 to 23:59:59 give. Only for a list with reachable pairs: on any other no page
 // could be filled.
 std::uint64_t firstPagesInADay(const WordList& words);
+
+// The list as read, in 16 hexadecimal digits: a change to it that can change the aliases changes
+// them. They begin SHA-256 of "keldo-list-v1" and a 0 byte; one byte for how the words are held,
+// 0 for code page 437 and 1 for UTF-8; then each word in order as its length in bytes (4 bytes,
+// big-endian) and its bytes as held, marker included.
+std::string listFingerprint(const WordList& words);
 
 }  // namespace keldo

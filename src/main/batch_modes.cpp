@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdint>
 #include <optional>
@@ -14,9 +15,13 @@
 #include "console/cp437.h"
 #include "generator/alias.h"
 #include "generator/list_figures.h"
+#include "naming/name_figures.h"
+#include "naming/name_rules.h"
+#include "naming/word_text.h"
 #include "run/counted_aliases.h"
 #include "run/list_warnings.h"
 #include "run/main_sequence.h"
+#include "run/name_options.h"
 #include "run/options.h"
 #include "main/manual_page.h"
 #include "main/run_frame.h"
@@ -57,6 +62,91 @@ void makeHarmless(std::string& text, std::size_t from, TextEncoding encoding) {
     }
 }
 
+// The record of one alias in CSV (RFC 4180) or JSON, as UTF-8: a code page 437 list's words as
+// the screen shows them.
+class AliasRecords {
+public:
+    AliasRecords(OutputFormat format, TextEncoding encoding, std::string_view delimiter)
+        : format_(format), encoding_(encoding) {
+        appendShownUtf8(delimiter_, delimiter, TextEncoding::utf8);
+    }
+
+    // The line before the records: CSV's header.
+    std::string_view header() const { return format_ == OutputFormat::csv ? "alias,lead,tail\r\n" : ""; }
+
+    void append(std::string& out, const AliasWords& alias) {
+        lead_.clear();
+        tail_.clear();
+        appendShownUtf8(lead_, alias.lead, encoding_);
+        appendShownUtf8(tail_, alias.tail, encoding_);
+        whole_ = lead_;
+        whole_ += delimiter_;
+        whole_ += tail_;
+        if (format_ == OutputFormat::csv) {
+            appendCsvField(out, whole_);
+            out += ',';
+            appendCsvField(out, lead_);
+            out += ',';
+            appendCsvField(out, tail_);
+            out += "\r\n";
+            return;
+        }
+        out += "{\"alias\":";
+        appendJsonString(out, whole_);
+        out += ",\"lead\":";
+        appendJsonString(out, lead_);
+        out += ",\"tail\":";
+        appendJsonString(out, tail_);
+        out += "}\n";
+    }
+
+private:
+    // Quoted where it holds a comma, a quote or a line end, its quotes doubled.
+    static void appendCsvField(std::string& out, std::string_view field) {
+        if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+            out += field;
+            return;
+        }
+        out += '"';
+        for (const char c : field) {
+            if (c == '"') out += '"';
+            out += c;
+        }
+        out += '"';
+    }
+
+    // Every control character escaped, the C1 controls too, so that none reaches a terminal.
+    static void appendJsonString(std::string& out, std::string_view text) {
+        static constexpr char hex[] = "0123456789abcdef";
+        out += '"';
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            unsigned code = byte;
+            if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+                code = static_cast<unsigned char>(text[++i]);
+            } else if (byte == '"' || byte == '\\') {
+                out += '\\';
+                out += text[i];
+                continue;
+            } else if (byte >= 0x20 && byte != 0x7F) {
+                out += text[i];
+                continue;
+            }
+            out += "\\u00";
+            out += hex[code >> 4];
+            out += hex[code & 0xF];
+        }
+        out += '"';
+    }
+
+    OutputFormat format_;
+    TextEncoding encoding_;
+    std::string delimiter_;
+    std::string lead_;
+    std::string tail_;
+    std::string whole_;
+};
+
 void writeAliases(const Options& options) {
     OpenFile listFile;
     const WordList words = loadWordList(listFile, listSource(options));
@@ -69,6 +159,11 @@ void writeAliases(const Options& options) {
     constexpr std::size_t flushAt = 64 * 1024;
     std::string out;
     out.reserve(flushAt + 2 * 32768);
+    std::optional<AliasRecords> records;
+    if (options.format != OutputFormat::text) {
+        records.emplace(options.format, encoding, aliases.delimiter());
+        out += records->header();
+    }
     for (std::uint64_t printed = 0; printed < options.count; ++printed) {
         std::optional<AliasWords> alias;
         try {
@@ -82,6 +177,17 @@ void writeAliases(const Options& options) {
             // Every different alias the list gives is out: then why there are no more.
             writeResult(out);
             aliases.raiseAllGiven();
+        }
+        if (records) {
+            const std::size_t start = out.size();
+            records->append(out, *alias);
+            // A JSON record escapes its controls; a CSV field's go out as '?', by the rule below.
+            if (toTerminal && options.format == OutputFormat::csv) makeHarmless(out, start, TextEncoding::utf8);
+            if (out.size() >= flushAt) {
+                writeResult(out);
+                out.clear();
+            }
+            continue;
         }
         const std::size_t start = out.size();
         out += alias->lead;
@@ -120,14 +226,30 @@ void writeFigures(const Options& options) {
     figure("tail words", static_cast<std::uint64_t>(classes.tail));
     figure("excluded words", static_cast<std::uint64_t>(classes.excluded));
     figure("pairs allowed", allowedPairs(classes));
-    const std::uint64_t reachable = reachablePairs(words);
+    // The figures of what the generator gives under the naming options, those of the list alone
+    // without them.
+    NameRules none;
+    NameRules rules = namingRules(options, words, " ");
+    const CycleFigures plain = cycleFigures(words, none);
+    const CycleFigures named = rules.none() ? plain : cycleFigures(words, rules);
+    const std::uint64_t reachable = named.reachablePairs;
     figure("pairs reachable", reachable);
-    figure("first pages a day", reachable == 0 ? 0 : firstPagesInADay(words));
+    figure("first pages a day", reachable == 0 ? 0 : rules.none() ? firstPagesInADay(words) : firstPagesInADay(words, rules));
+    out += "fingerprint: " + listFingerprint(words) + "\n";
+    char bits[32];
+    const auto written = std::to_chars(bits, bits + sizeof bits, named.entropyBits, std::chars_format::fixed, 2);
+    out += "entropy per alias: " + std::string(bits, written.ptr) + " bits\n";
+    figure("aliases before a repeat is 1% likely", aliasesBeforeARepeat(named.collisionChance, 0.01));
+    figure("aliases before a repeat is 50% likely", aliasesBeforeARepeat(named.collisionChance, 0.5));
     writeResult(out);
     // What the figures do not show: the things that make a list give poor aliases.
-    const std::string warnings =
-        listWarnings(words, {.classes = classes, .reachablePairs = reachable, .lfEndsItems = options.lfEndsItems},
+    std::string warnings =
+        listWarnings(words, {.classes = classes, .reachablePairs = plain.reachablePairs, .lfEndsItems = options.lfEndsItems},
                      listShownAs(options));
+    if (plain.reachablePairs != 0 && reachable == 0) {
+        warnings += "keldo: " + listShownAs(options) + ": no alias can be formed with" + namingOptionsText(options) +
+                    ": they rule out every alias the generator can give; drop one, or use another list\n";
+    }
     if (!warnings.empty()) writeAll(STDERR_FILENO, warnings);
 }
 

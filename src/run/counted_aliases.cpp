@@ -4,14 +4,22 @@
 #include <utility>
 
 #include "base/run_error.h"
+#include "generator/key_seed.h"
 #include "generator/list_figures.h"
+#include "naming/name_figures.h"
+#include "run/name_options.h"
 
 namespace keldo {
 
 CountedAliases::CountedAliases(const WordList& words, const Options& options, std::string listShownAs)
     : words_(words), listShownAs_(std::move(listShownAs)), delimiter_(options.delimiter), asked_(options.count) {
     requirePairableWords(words_, listShownAs_);
-    seedFromClock(random_, options.at.value_or(readTimeOfDay()));
+    rules_ = checkedNamingRules(options, words_, delimiter_, listShownAs_);
+    if (options.key) {
+        seedFromKey(random_, *options.key);
+    } else {
+        seedFromClock(random_, options.at.value_or(readTimeOfDay()));
+    }
     if (!options.unique) return;
     // Room is made for the aliases asked for, or as many as the words' markers allow and the
     // generator's states can give, when that is fewer.
@@ -35,7 +43,9 @@ bool CountedAliases::takeDifferent(AliasWords alias, std::uint32_t state) {
     if (different.given.insert(std::move(line)).second) return true;
     // The first repeat: from now on it is worth knowing how many pairs the generator can give at
     // all, a figure that takes a while on a large list.
-    if (!different.reachable) different.reachable = reachablePairs(words_);
+    if (!different.reachable) {
+        different.reachable = rules_.none() ? reachablePairs(words_) : cycleFigures(words_, rules_).reachablePairs;
+    }
     return false;
 }
 
@@ -48,7 +58,8 @@ void CountedAliases::raiseAllGiven() const {
     // Fewer different aliases than pairs: some are alike, from words that are.
     const bool alike = different_->reachable && count < *different_->reachable;
     fatalError(error::noAliasCanBeFormed, listShownAs_ + ": the list gives only " + std::to_string(count) +
-                                              " different aliases" + (alike ? " (some of its words are alike)" : "") +
+                                              " different aliases" +
+                                              (alike ? rules_.none() ? " (some of its words are alike)" : " (some are alike as written)" : "") +
                                               ", fewer than the " + std::to_string(asked_) + " asked for; ask for at most " +
                                               std::to_string(count));
 }

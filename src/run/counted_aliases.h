@@ -6,10 +6,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <unordered_set>
 
 #include "generator/alias.h"
 #include "generator/random_source.h"
+#include "naming/name_rules.h"
+#include "naming/written_aliases.h"
 #include "run/options.h"
 #include "wordlist/word_list.h"
 
@@ -26,12 +29,14 @@ struct DifferentAliases {
 
 class CountedAliases {
 public:
-    // Starts on `words` (which outlive it) as --count starts once its list is loaded. Raises
-    // error::noAliasCanBeFormed when no pair of the list can ever pass, naming the list as
-    // `listShownAs`.
+    // Starts on `words` (which outlive it) as --count starts once its list is loaded: seeded from
+    // --key or the clock, the naming options' rules made. Raises error::noAliasCanBeFormed when no
+    // pair of the list can ever pass, or the rules rule out every one, naming the list as
+    // `listShownAs`; refuses a block file that cannot be read or holds no rule.
     CountedAliases(const WordList& words, const Options& options, std::string listShownAs);
 
-    // The next alias to print (delimiter() stands between its words); empty under --unique once
+    // The next alias to print, as the naming options write it (delimiter() stands between its
+    // words); empty under --unique once
     // every different alias the list gives is out: then raiseAllGiven() says why there are no
     // more. Raises error::illegalFunctionCall for two words too long to stand together, and
     // error::noAliasCanBeFormed when the generator never draws two usable words together.
@@ -62,10 +67,21 @@ private:
     template <typename Composed>
     Composed composeNaming(Composed (*compose)(const WordList&, RandomSource&)) {
         try {
-            return compose(words_, random_);
+            return rules_.none() ? compose(words_, random_) : writtenAs<Composed>();
         } catch (RunError& failure) {
             nameTheList(failure, listShownAs_);
             throw;
+        }
+    }
+
+    // The next alias that the naming rules let through, as they write it.
+    template <typename Composed>
+    Composed writtenAs() {
+        const NumberedAliasWords alias = composeWrittenAlias(words_, random_, rules_);
+        if constexpr (std::is_same_v<Composed, AliasWords>) {
+            return alias.words;
+        } else {
+            return alias;
         }
     }
 
@@ -79,6 +95,7 @@ private:
     std::string delimiter_;
     std::uint64_t asked_;
     RandomSource random_;
+    NameRules rules_;
     std::optional<DifferentAliases> different_;
 };
 

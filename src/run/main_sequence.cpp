@@ -5,7 +5,9 @@
 
 #include "console/cp437.h"
 #include "generator/alias.h"
+#include "generator/key_seed.h"
 #include "outputlog/output_target.h"
+#include "run/name_options.h"
 #include "screens/title_screen.h"
 #include "wordlist/list_file.h"
 
@@ -31,13 +33,18 @@ void mainSequence(Run& run, const Options& options) {
     run.words = loadWordList(run.wordListFile,
                              listSource(options, run.listInput.isOpen() ? run.listInput.fd() : STDIN_FILENO));
     requirePairableWords(run.words, listShownAs(options));
+    if (asksForNaming(options)) {
+        // From here a list that forms no alias forms none under the options.
+        run.location.namingOptions = true;
+        run.rules = checkedNamingRules(options, run.words, " ", listShownAs(options));
+    }
     const TextEncoding encoding = run.words.textEncoding();
     run.console.setTextEncoding(encoding);
 
     run.location.step = Step::openOutputLog;
     const std::string outputFileName =
         openOutputLog(run.log, options.commandTail, run.wordListFile, run.consoleLines,
-                      RecordEncoding{encoding, run.words.ascii()}, options.append, options.force);
+                      RecordEncoding{encoding, run.words.ascii() || options.ascii}, options.append, options.force);
 
     // The file as found on the disk, which may differ in case from the name as formed; a device:
     // its name as formed.
@@ -47,13 +54,17 @@ void mainSequence(Run& run, const Options& options) {
     paintTitleScreen(run.console, run.words.count(), foundName, run.listName, outputNameShownOn());
 
     run.location.step = Step::seedFromClock;
-    run.seededAt = options.at.value_or(readTimeOfDay());
-    seedFromClock(run.random, run.seededAt);
+    if (options.key) {
+        seedFromKey(run.random, *options.key);
+    } else {
+        run.seededAt = options.at.value_or(readTimeOfDay());
+        seedFromClock(run.random, run.seededAt);
+    }
 
     for (;;) {
         run.location.step = Step::fillPage;
         try {
-            fillPage(run.console, run.page, run.words, run.random);
+            fillPage(run.console, run.page, run.words, run.random, run.rules);
         } catch (RunError& failure) {
             nameTheList(failure, listShownAs(options));
             throw;

@@ -9,6 +9,7 @@
 #include "base/open_file.h"
 #include "console/text_console.h"
 #include "generator/random_source.h"
+#include "naming/name_rules.h"
 #include "run/options.h"
 #include "run/run_report.h"
 #include "outputlog/output_log.h"
@@ -36,12 +37,14 @@ struct Run {
     RandomSource random;
     OpenFile wordListFile;
     WordList words;
+    // What the naming options make of the aliases; none without them.
+    NameRules rules;
     OutputLog log;
     TextConsole console;
     // The console as the output log's SCRN: and CONS: devices; the log keeps it until it closes.
     ConsoleLines consoleLines{console};
     SelectionPage page;
-    // The time of day the generator was seeded from, set at the seeding.
+    // The time of day the generator was seeded from, set at the seeding (unless --key seeded it).
     TimeOfDay seededAt;
     // Set by the exit step: the output file as found on the disk (a device: its name as formed),
     // and that the run left by Esc.

@@ -59,6 +59,30 @@ std::optional<EncodingChoice> parseEncoding(std::string_view value) {
     return std::nullopt;
 }
 
+// A value's name in any case, as --encoding takes its names.
+std::string upperCased(std::string_view value) {
+    std::string name(value);
+    for (char& c : name) c = asciiUpperCase(c);
+    return name;
+}
+
+std::optional<LetterCase> parseLetterCase(std::string_view value) {
+    const std::string name = upperCased(value);
+    if (name == "ASIS") return LetterCase::asis;
+    if (name == "LOWER") return LetterCase::lower;
+    if (name == "UPPER") return LetterCase::upper;
+    if (name == "TITLE") return LetterCase::title;
+    return std::nullopt;
+}
+
+std::optional<OutputFormat> parseFormat(std::string_view value) {
+    const std::string name = upperCased(value);
+    if (name == "TEXT") return OutputFormat::text;
+    if (name == "CSV") return OutputFormat::csv;
+    if (name == "JSON") return OutputFormat::json;
+    return std::nullopt;
+}
+
 // Whether an option's value went into Options, or why not.
 enum class Taken : std::uint8_t { yes, invalid, empty };
 
@@ -69,6 +93,12 @@ Taken takeOption(Options& options, OptionKey key, std::string_view value) {
     case OptionKey::at:
         options.at = parseTimeOfDay(value);
         return options.at ? Taken::yes : Taken::invalid;
+    case OptionKey::key:
+        // Its bytes are hashed as they stand, so they must be text the same on every machine.
+        if (value.empty()) return Taken::empty;
+        if (scanUtf8(value).firstBadByte) return Taken::invalid;
+        options.key = std::string(value);
+        return Taken::yes;
     case OptionKey::count: {
         const std::optional<std::uint64_t> count = parseCount(value);
         if (!count) return Taken::invalid;
@@ -78,6 +108,29 @@ Taken takeOption(Options& options, OptionKey key, std::string_view value) {
     }
     case OptionKey::delimiter: options.delimiter = std::string(value); return Taken::yes;
     case OptionKey::unique: options.unique = true; return Taken::yes;
+    case OptionKey::format: {
+        const std::optional<OutputFormat> format = parseFormat(value);
+        if (!format) return Taken::invalid;
+        options.format = *format;
+        return Taken::yes;
+    }
+    case OptionKey::block:
+        if (value.empty()) return Taken::empty;
+        options.blockFiles.emplace_back(value);
+        return Taken::yes;
+    case OptionKey::letterCase: {
+        const std::optional<LetterCase> letterCase = parseLetterCase(value);
+        if (!letterCase) return Taken::invalid;
+        options.letterCase = *letterCase;
+        return Taken::yes;
+    }
+    case OptionKey::ascii: options.ascii = true; return Taken::yes;
+    case OptionKey::maxLength: {
+        const std::optional<std::uint64_t> length = parseCount(value);
+        if (!length || *length == 0) return Taken::invalid;
+        options.maxLength = *length;
+        return Taken::yes;
+    }
     case OptionKey::list:
         if (value.empty()) return Taken::empty;
         options.listFile = std::string(value);

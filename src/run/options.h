@@ -9,8 +9,10 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "generator/random_source.h"
+#include "naming/word_text.h"
 #include "wordlist/list_encoding.h"
 
 namespace keldo {
@@ -23,21 +25,34 @@ enum class Mode : std::uint8_t {
     stats,    // the list's figures on standard output, no screen, no output file
 };
 
+// How --count writes each alias: its line, or a record of CSV or JSON.
+enum class OutputFormat : std::uint8_t { text, csv, json };
+
 struct Options {
     Mode mode = Mode::screen;
     // --at: the time of day to seed from instead of the clock's reading.
     std::optional<TimeOfDay> at;
+    // --key: the text to seed from instead of the clock.
+    std::optional<std::string> key;
     // --count: how many aliases.
     std::uint64_t count = 0;
     // --delimiter: what stands between the two words of each alias --count prints.
     std::string delimiter = " ";
     // --unique: --count prints no alias twice.
     bool unique = false;
+    // --format: how --count writes the aliases.
+    OutputFormat format = OutputFormat::text;
     // --list: the word list file as given ("-" for standard input); empty for KELDO.DAT in the
     // current folder.
     std::string listFile;
     // --lf: a line end of LF alone ends an item.
     bool lfEndsItems = false;
+    // --block: the block files, in the order given.
+    std::vector<std::string> blockFiles;
+    // --case, --ascii, --max-length (0: none): how each alias is written, and which are left out.
+    LetterCase letterCase = LetterCase::asis;
+    bool ascii = false;
+    std::uint64_t maxLength = 0;
     // --append: keep what the output file holds.
     bool append = false;
     // --force: write to an output file that holds no KELDO aliases (another program's file).

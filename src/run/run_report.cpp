@@ -6,6 +6,7 @@
 
 #include "base/quoted.h"
 #include "run/error_table.h"
+#include "run/name_options.h"
 #include "run/options.h"
 
 namespace keldo {
@@ -24,6 +25,7 @@ std::string fatalReport(ErrorNumber number, RunLocation location, std::string_vi
     if (number == error::noAliasCanBeFormed) {
         report += "No alias can be formed from ";
         report += listName;
+        if (location.namingOptions) report += " with these options";
     } else {
         report += errorText(number);
     }
@@ -53,7 +55,8 @@ bool listIsStream(const Options& options) {
 std::string endOfRunLine(std::uint64_t records, std::string_view outputFileName, TimeOfDay seededAt,
                          const Options& options) {
     std::string line = "keldo: " + std::to_string(records) + (records == 1 ? " alias" : " aliases") + " written to " +
-                       quotedName(outputFileName) + "; keldo --at " + atOptionValue(seededAt);
+                       quotedName(outputFileName) + "; keldo " +
+                       (options.key ? "--key " + quotedName(*options.key) : "--at " + atOptionValue(seededAt));
     const bool stream = listIsStream(options);
     if (!options.listFile.empty() && !stream) line += " --list " + quotedName(options.listFile);
     if (options.lfEndsItems) line += " --lf";
@@ -65,6 +68,7 @@ std::string endOfRunLine(std::uint64_t records, std::string_view outputFileName,
     case EncodingChoice::latin1: line += " --encoding=latin1"; break;
     case EncodingChoice::cp1252: line += " --encoding=cp1252"; break;
     }
+    line += namingOptionsText(options);
     if (stream) line += " with the same list";
     return line + " shows these pages again\n";
 }

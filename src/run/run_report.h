@@ -29,6 +29,9 @@ enum class Step : std::uint16_t {
 struct RunLocation {
     Step step = Step::startUp;
     std::uint16_t pagesFilled = 0;
+    // The naming options were given, and the list forms aliases without them: no alias can be
+    // formed is then their doing, and the report says so.
+    bool namingOptions = false;
 };
 
 // The report of a run error, byte for byte: CR LF, the text, " in module KELDO    at address ",
@@ -54,9 +57,9 @@ std::string errorLine(const RunError& failure);
 bool listIsStream(const Options& options);
 
 // The line after a run left by Esc: how many aliases went to which file, and the command that
-// shows the same pages again (the --at value, and the list options that were given). The list of
-// a stream is not named in it: the same second shows the same pages with the same list given
-// again.
+// shows the same pages again (the --key or --at value, and the list and naming options that
+// were given). The list of a stream is not named in it: the same seed shows the same pages with
+// the same list given again.
 std::string endOfRunLine(std::uint64_t records, std::string_view outputFileName, TimeOfDay seededAt,
                          const Options& options);
 

@@ -4,6 +4,7 @@
 
 #include "console/text_console.h"
 #include "generator/alias.h"
+#include "naming/written_aliases.h"
 #include "outputlog/output_log.h"
 
 namespace keldo {
@@ -55,14 +56,24 @@ void sendAll(TextConsole& console, SelectionPage& page, OutputLog& log) {
     if (sentAny) commitSend(log);
 }
 
+Alias writtenAlias(const WordList& words, RandomSource& random, NameRules& rules) {
+    const AliasWords written = composeWrittenAlias(words, random, rules).words;
+    return {std::string(written.lead), std::string(written.tail)};
+}
+
 }  // namespace
 
 void fillPage(TextConsole& console, SelectionPage& page, const WordList& words, RandomSource& random) {
+    NameRules none;
+    fillPage(console, page, words, random, none);
+}
+
+void fillPage(TextConsole& console, SelectionPage& page, const WordList& words, RandomSource& random, NameRules& rules) {
     console.setColours(aliasColours.foreground, aliasColours.background);
     console.clearViewport();
     console.printLine("");
     for (int slot = 1; slot <= pageSlots; ++slot) {
-        const Alias alias = composeAlias(words, random);
+        const Alias alias = rules.none() ? composeAlias(words, random) : writtenAlias(words, random, rules);
         console.printText(std::string(1, slotLetter(slot)));
         console.printText("            ");
         console.printText(alias.lead);

@@ -9,6 +9,7 @@
 
 namespace keldo {
 
+class NameRules;
 class OutputLog;
 class RandomSource;
 class TextConsole;
@@ -39,7 +40,10 @@ struct SelectionPage {
 
 enum class Command { newPage, leave };
 
-// Composes sixteen aliases into the page and shows them, then draws the red bar on row 22.
+// Composes sixteen aliases into the page and shows them, then draws the red bar on row 22. Under
+// `rules` each as they write it, those they rule out skipped.
+void fillPage(TextConsole& console, SelectionPage& page, const WordList& words, RandomSource& random, NameRules& rules);
+// The same without rules: the aliases as composed.
 void fillPage(TextConsole& console, SelectionPage& page, const WordList& words, RandomSource& random);
 
 // Reads keys and carries out send one and send all until a key asks for a new page or Esc. Each

@@ -79,7 +79,7 @@ TEST(CommandLine, EachArgumentVectorAndItsOutcome) {
         {{"-x"}, 2, "", "keldo: invalid option -- 'x'\n" + tryHelp, {}},
         {{"--bogus=3"}, 2, "", "keldo: unrecognized option '--bogus=3'\n" + tryHelp, {}},
         {{"--=3"}, 2, "", "keldo: unrecognized option '--=3'\n" + tryHelp, {}},
-        {{"--a=1"}, 2, "", "keldo: option '--a=1' is ambiguous; possibilities: '--at' '--append'\n" + tryHelp, {}},
+        {{"--a=1"}, 2, "", "keldo: option '--a=1' is ambiguous; possibilities: '--at' '--ascii' '--append'\n" + tryHelp, {}},
         {{"--app=1"}, 2, "", "keldo: option '--append' doesn't allow an argument\n" + tryHelp, {}},
         {{"-odd.txt"}, 2, "", "keldo: invalid option -- 'o'\n" + tryHelp, {}},
         {{"--help=yes"}, 2, "", "keldo: option '--help' doesn't allow an argument\n" + tryHelp, {}},
@@ -726,7 +726,17 @@ TEST(CommandLine, StatsOfListsWorkedOutByHand) {
         arguments.push_back("--stats");
         const test::ProgramResult result = test::runKeldo(dir.path(), arguments);
         EXPECT_EQ(result.exitCode, 0);
-        EXPECT_EQ(result.output, c.figures);
+        // The figures of the aliases follow the fingerprint (tests/program/naming_test.cpp counts
+        // them): here those that one alias or none gives.
+        const std::size_t fingerprint = result.output.find("fingerprint: ");
+        EXPECT_EQ(result.output.substr(0, fingerprint), c.figures);
+        if (c.name == std::string_view("plain words missing")) {
+            EXPECT_TRUE(result.output.ends_with("entropy per alias: 0.00 bits\naliases before a repeat is 1% likely: 1\n"
+                                                "aliases before a repeat is 50% likely: 1\n"));
+        } else if (c.figures.ends_with("first pages a day: 0\n")) {
+            EXPECT_TRUE(result.output.ends_with("entropy per alias: 0.00 bits\naliases before a repeat is 1% likely: 0\n"
+                                                "aliases before a repeat is 50% likely: 0\n"));
+        }
         EXPECT_EQ(result.errors, c.errors);
         EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"KELDO.DAT"});
     }

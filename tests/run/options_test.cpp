@@ -116,6 +116,32 @@ TEST(Options, ValuesInEveryFormGetoptTakes) {
     }
 }
 
+TEST(Options, TheNamingOptionsAndTheKeyGoIntoTheOptions) {
+    const auto parsed = parse({"--block", "a.txt", "--case=Title", "--ascii", "--max-length=12", "--block=b.txt",
+                               "--key", "my project", "-n", "3", "--format=JSON"});
+    ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << std::get<UsageError>(parsed).message;
+    const Options& options = std::get<Options>(parsed);
+    EXPECT_EQ(options.blockFiles, (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(options.letterCase, LetterCase::title);
+    EXPECT_TRUE(options.ascii);
+    EXPECT_EQ(options.maxLength, 12u);
+    EXPECT_EQ(options.key, "my project");
+    EXPECT_EQ(options.format, OutputFormat::json);
+    const Options plain = std::get<Options>(parse({}));
+    EXPECT_TRUE(plain.blockFiles.empty());
+    EXPECT_EQ(plain.letterCase, LetterCase::asis);
+    EXPECT_FALSE(plain.ascii);
+    EXPECT_EQ(plain.maxLength, 0u);
+    EXPECT_FALSE(plain.key);
+    EXPECT_EQ(plain.format, OutputFormat::text);
+    for (const auto& [value, letterCase] : {std::pair{"asis", LetterCase::asis}, std::pair{"lower", LetterCase::lower},
+                                            std::pair{"UPPER", LetterCase::upper}, std::pair{"title", LetterCase::title}}) {
+        EXPECT_EQ(std::get<Options>(parse({"--case", value})).letterCase, letterCase) << value;
+    }
+    EXPECT_EQ(std::get<Options>(parse({"-n1", "--form=csv"})).format, OutputFormat::csv);
+    EXPECT_EQ(std::get<Options>(parse({"--key", "Zo\xc3\xab"})).key, "Zo\xc3\xab");
+}
+
 // A count is decimal digits and nothing else: a unit, a sign, blanks or a second number after
 // the digits make no count, and are never cut off.
 TEST(Options, ACountIsWholeDigitsOrRefused) {
@@ -135,7 +161,7 @@ TEST(Options, ACountIsWholeDigitsOrRefused) {
 // no output file, and is refused with them as --append is.
 TEST(Options, ForceGoesWithTheOutputFileAlone) {
     for (const std::vector<std::string_view>& arguments :
-         {std::vector<std::string_view>{"-f"}, {"--force"}, {"--for"}, {"-af", "out.txt"}, {"out.txt", "-f", "-a"}}) {
+         {std::vector<std::string_view>{"-f"}, {"--force"}, {"--forc"}, {"-af", "out.txt"}, {"out.txt", "-f", "-a"}}) {
         const auto parsed = parse(arguments);
         ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << shown(arguments) << ": " << std::get<UsageError>(parsed).message;
         EXPECT_TRUE(std::get<Options>(parsed).force) << shown(arguments);
@@ -180,7 +206,8 @@ TEST(Options, EachRefusalInItsOwnWords) {
         {{"--bogus"}, "unrecognized option '--bogus'"},
         {{"--bogus=3"}, "unrecognized option '--bogus=3'"},
         {{"--=3"}, "unrecognized option '--=3'"},
-        {{"--a=1"}, "option '--a=1' is ambiguous; possibilities: '--at' '--append'"},
+        {{"--a=1"}, "option '--a=1' is ambiguous; possibilities: '--at' '--ascii' '--append'"},
+        {{"--c=1"}, "option '--c=1' is ambiguous; possibilities: '--count' '--case'"},
         {{"--l"}, "option '--l' is ambiguous; possibilities: '--list' '--lf'"},
         {{"--app=1"}, "option '--append' doesn't allow an argument"},
         {{"--help=yes"}, "option '--help' doesn't allow an argument"},
@@ -209,6 +236,17 @@ TEST(Options, EachRefusalInItsOwnWords) {
         {{"-an", "3"}, "--append cannot be used with --count, which writes no output file"},
         {{"--stats", "-a"}, "--append cannot be used with --stats, which writes no output file"},
         {{"--stats", "--at", "12:00"}, "--at cannot be used with --stats, which looks at every second of the day"},
+        {{"--key="}, "the --key text is empty"},
+        {{"--key", "caf\xe9"}, "invalid text 'caf'$'\\351' for --key: use text in UTF-8"},
+        {{"--key=a", "--at=1:00"}, "--key and --at cannot be used together"},
+        {{"--stats", "--key=a"}, "--key cannot be used with --stats, which looks at every seed"},
+        {{"--format=xml", "-n1"}, "invalid format 'xml' for --format: use text, csv or json"},
+        {{"--format=csv"}, "--format goes with --count, which prints the aliases: add -n N"},
+        {{"--block="}, "the --block file name is empty"},
+        {{"--case=camel"}, "invalid case 'camel' for --case: use asis, lower, upper or title"},
+        {{"--max-length=0"}, "invalid length '0' for --max-length: use a whole number from 1 to 18446744073709551615"},
+        {{"--max-length=5x"}, "invalid length '5x' for --max-length: use a whole number from 1 to 18446744073709551615"},
+        {{"--ascii=1"}, "option '--ascii' doesn't allow an argument"},
         // Several at once.
         {{"-n", "x", "--bogus"}, "invalid count 'x' for --count: " + countHint},
         {{"-n", "x", "--help"}, "invalid count 'x' for --count: " + countHint},
@@ -236,11 +274,17 @@ TEST(Options, TheUsageTextIsThisText) {
               "go to the output file (NAMES.TXT unless named; the name is upper-cased).\n"
               "\n"
               "  -t, --at=WHEN         seed as if the clock read WHEN (HH:MM[:SS[.hh]])\n"
+              "      --key=TEXT        seed from TEXT, not the clock: same TEXT, same aliases\n"
               "  -n, --count=N         print N aliases, one a line, with no screen and no file\n"
               "  -d, --delimiter=TEXT  with -n: TEXT between the two words instead of a blank\n"
               "  -u, --unique          with -n: no alias twice\n"
+              "      --format=F        with -n: write them as text, csv or json\n"
               "  -l, --list=FILE       read the words from FILE, a pipe, or - (standard input)\n"
               "      --lf              let a line ending in LF alone end a word, as CR LF does\n"
+              "      --block=FILE      no alias that a line of FILE blocks (may be repeated)\n"
+              "      --case=C          write each word in asis, lower, upper or title case\n"
+              "      --ascii           fold the letters to ASCII; no alias that cannot be\n"
+              "      --max-length=N    no alias longer than N characters as written\n"
               "      --stats           print the figures of the word list; no screen, no file\n"
               "  -a, --append          add to the output file instead of replacing it\n"
               "  -f, --force           write to an output file that holds no KELDO aliases\n"
@@ -290,7 +334,9 @@ TEST(Options, TheUsageTextHasEveryOptionOnALineOfItsOwn) {
     }
     for (const std::string_view option : {"-h, --help", "-V, --version", "-t, --at=WHEN", "-n, --count=N",
                                           "-d, --delimiter=TEXT", "-u, --unique", "-l, --list=FILE", "    --lf",
-                                          "    --stats", "-a, --append", "-f, --force", "    --encoding=E"}) {
+                                          "    --stats", "-a, --append", "-f, --force", "    --encoding=E", "    --key=TEXT",
+                                          "    --format=F", "    --block=FILE", "    --case=C", "    --ascii",
+                                          "    --max-length=N"}) {
         const auto line = std::find_if(lines.begin(), lines.end(),
                                        [&](const std::string& l) { return l.starts_with("  " + std::string(option) + " "); });
         ASSERT_NE(line, lines.end()) << option << "\n" << text;

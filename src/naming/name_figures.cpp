@@ -1,0 +1,115 @@
+#include "naming/name_figures.h"
+
+#include <algorithm>
+#include <bitset>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "generator/alias.h"
+#include "generator/random_source.h"
+#include "naming/written_aliases.h"
+
+namespace keldo {
+
+namespace {
+
+// The alias as written, or empty: the composed one when there are no rules.
+std::optional<AliasWords> writtenOf(const NumberedAliasWords& composed, NameRules& rules) {
+    if (rules.none()) return composed.words;
+    return rules.written(composed);
+}
+
+}  // namespace
+
+CycleFigures cycleFigures(const WordList& words, NameRules& rules) {
+    constexpr std::uint32_t attempts = RandomSource::period / 2;
+    const auto side = static_cast<std::uint64_t>(words.count());
+    // The texts are told apart by a 64-bit hash: among the at most 2^23 texts of a cycle, two
+    // different ones share one with a chance of about 2^-18.
+    std::vector<std::uint64_t> pairs;
+    std::vector<std::uint64_t> texts;
+    pairs.reserve(attempts);
+    texts.reserve(attempts);
+    std::string text;
+    RandomSource random;
+    for (std::uint32_t start = 0; start < RandomSource::period; start += 2) {
+        random.setState(start);
+        const std::optional<NumberedAliasWords> composed = attemptAlias(words, random);
+        if (!composed) continue;
+        const std::optional<AliasWords> written = writtenOf(*composed, rules);
+        if (!written) continue;
+        pairs.push_back(static_cast<std::uint64_t>(composed->lead - 1) * side + static_cast<std::uint64_t>(composed->tail - 1));
+        text.assign(written->lead);
+        text += ' ';
+        text += written->tail;
+        texts.push_back(std::hash<std::string>{}(text));
+    }
+    CycleFigures figures;
+    figures.passingAttempts = texts.size();
+    std::sort(pairs.begin(), pairs.end());
+    figures.reachablePairs = static_cast<std::uint64_t>(std::unique(pairs.begin(), pairs.end()) - pairs.begin());
+    if (texts.empty()) return figures;
+    std::sort(texts.begin(), texts.end());
+    const double total = static_cast<double>(texts.size());
+    double sumCLogC = 0;
+    double sumSquares = 0;
+    for (std::size_t at = 0; at < texts.size();) {
+        std::size_t end = at;
+        while (end < texts.size() && texts[end] == texts[at]) ++end;
+        const double count = static_cast<double>(end - at);
+        sumCLogC += count * std::log2(count);
+        sumSquares += count * count;
+        at = end;
+    }
+    figures.entropyBits = std::max(0.0, std::log2(total) - sumCLogC / total);
+    figures.collisionChance = sumSquares / (total * total);
+    return figures;
+}
+
+std::uint64_t aliasesBeforeARepeat(double collisionChance, double chance) {
+    if (collisionChance <= 0) return 0;
+    // k (k - 1) <= 2 L / q, L = -ln(1 - chance).
+    const double bound = 2 * -std::log1p(-chance) / collisionChance;
+    const double k = std::floor((1 + std::sqrt(1 + 4 * bound)) / 2);
+    if (k >= 1.8e19) return UINT64_MAX;
+    auto most = static_cast<std::uint64_t>(k);
+    // The floating point may land one off either way: the largest k with k (k - 1) <= bound.
+    while (most > 1 && static_cast<double>(most) * static_cast<double>(most - 1) > bound) --most;
+    while (static_cast<double>(most + 1) * static_cast<double>(most) <= bound) ++most;
+    return std::max<std::uint64_t>(most, 1);
+}
+
+std::uint64_t firstPagesInADay(const WordList& words, NameRules& rules) {
+    std::bitset<65536> folds;
+    const RandomSource start;
+    for (int second = 0; second < 86400; ++second) {
+        RandomSource random = start;
+        seedFromClock(random, TimeOfDay{second / 3600, second / 60 % 60, second % 60, 0});
+        folds.set(random.state() >> 8);
+    }
+    std::unordered_set<std::string> pages;
+    std::string page;
+    for (std::uint32_t fold = 0; fold < folds.size(); ++fold) {
+        if (!folds.test(fold)) continue;
+        RandomSource random = start;
+        random.setState(fold << 8 | (start.state() & 0xFF));
+        page.clear();
+        for (int slot = 0; slot < 16; ++slot) {
+            const AliasWords alias = composeWrittenAlias(words, random, rules).words;
+            page += std::to_string(alias.lead.size());
+            page += ':';
+            page += alias.lead;
+            page += std::to_string(alias.tail.size());
+            page += ':';
+            page += alias.tail;
+        }
+        pages.insert(page);
+    }
+    return pages.size();
+}
+
+}  // namespace keldo
