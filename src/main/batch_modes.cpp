@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -236,9 +237,13 @@ void writeFigures(const Options& options) {
     figure("pairs reachable", reachable);
     figure("first pages a day", reachable == 0 ? 0 : rules.none() ? firstPagesInADay(words) : firstPagesInADay(words, rules));
     out += "fingerprint: " + listFingerprint(words) + "\n";
+    // printf's rounding, which the C library has loaded already (to_chars of a double would bind
+    // the maths library at every start).
     char bits[32];
-    const auto written = std::to_chars(bits, bits + sizeof bits, named.entropyBits, std::chars_format::fixed, 2);
-    out += "entropy per alias: " + std::string(bits, written.ptr) + " bits\n";
+    std::snprintf(bits, sizeof bits, "%.2f", named.entropyBits);
+    out += "entropy per alias: ";
+    out += bits;
+    out += " bits\n";
     figure("aliases before a repeat is 1% likely", aliasesBeforeARepeat(named.collisionChance, 0.01));
     figure("aliases before a repeat is 50% likely", aliasesBeforeARepeat(named.collisionChance, 0.5));
     writeResult(out);

@@ -17,6 +17,53 @@ namespace keldo {
 
 namespace {
 
+// The few logarithms and the square root the figures need, written here: the maths library would
+// be loaded and bound by every start of the program, for --stats alone.
+
+// ln((1 + z) / (1 - z)) = 2 (z + z^3/3 + z^5/5 + ...), for |z| <= 1/3 exact to the last bit well
+// within 40 terms.
+double lnRatio(double z) {
+    const double z2 = z * z;
+    double term = z;
+    double sum = 0;
+    for (int k = 1; k < 80 && term != 0; k += 2) {
+        sum += term / k;
+        term *= z2;
+    }
+    return 2 * sum;
+}
+
+// The natural logarithm of x > 0: x = m 2^e with m in [sqrt(1/2), sqrt(2)), then ln m by lnRatio.
+double naturalLog(double x) {
+    int exponent = 0;
+    while (x >= 1.4142135623730951) {
+        x /= 2;
+        ++exponent;
+    }
+    while (x < 0.7071067811865476) {
+        x *= 2;
+        --exponent;
+    }
+    constexpr double ln2 = 0.6931471805599453;
+    return exponent * ln2 + lnRatio((x - 1) / (x + 1));
+}
+
+double logBase2(double x) { return naturalLog(x) / 0.6931471805599453; }
+
+// ln(1 - c) for 0 < c < 1, exact for small c as well: (1 - c) = (1 + z) / (1 - z) with
+// z = -c / (2 - c).
+double lnOneLess(double c) { return c <= 0.5 ? lnRatio(-c / (2 - c)) : naturalLog(1 - c); }
+
+// The square root of x >= 0 by Newton's steps from a start within a factor of two.
+double squareRoot(double x) {
+    if (x <= 0) return 0;
+    double root = 1;
+    for (double y = x; y >= 4; y /= 4) root *= 2;
+    for (double y = x; y < 1; y *= 4) root /= 2;
+    for (int step = 0; step < 8; ++step) root = (root + x / root) / 2;
+    return root;
+}
+
 // The alias as written, or empty: the composed one when there are no rules.
 std::optional<AliasWords> writtenOf(const NumberedAliasWords& composed, NameRules& rules) {
     if (rules.none()) return composed.words;
@@ -61,11 +108,11 @@ CycleFigures cycleFigures(const WordList& words, NameRules& rules) {
         std::size_t end = at;
         while (end < texts.size() && texts[end] == texts[at]) ++end;
         const double count = static_cast<double>(end - at);
-        sumCLogC += count * std::log2(count);
+        sumCLogC += count * logBase2(count);
         sumSquares += count * count;
         at = end;
     }
-    figures.entropyBits = std::max(0.0, std::log2(total) - sumCLogC / total);
+    figures.entropyBits = std::max(0.0, logBase2(total) - sumCLogC / total);
     figures.collisionChance = sumSquares / (total * total);
     return figures;
 }
@@ -73,8 +120,8 @@ CycleFigures cycleFigures(const WordList& words, NameRules& rules) {
 std::uint64_t aliasesBeforeARepeat(double collisionChance, double chance) {
     if (collisionChance <= 0) return 0;
     // k (k - 1) <= 2 L / q, L = -ln(1 - chance).
-    const double bound = 2 * -std::log1p(-chance) / collisionChance;
-    const double k = std::floor((1 + std::sqrt(1 + 4 * bound)) / 2);
+    const double bound = 2 * -lnOneLess(chance) / collisionChance;
+    const double k = std::floor((1 + squareRoot(1 + 4 * bound)) / 2);
     if (k >= 1.8e19) return UINT64_MAX;
     auto most = static_cast<std::uint64_t>(k);
     // The floating point may land one off either way: the largest k with k (k - 1) <= bound.
