@@ -139,7 +139,10 @@ int runKeldo(const Options& options) {
     // The run-wide objects are made once, before the main sequence; without room for them the run
     // cannot start at all.
     const std::unique_ptr<Run> run(new (std::nothrow) Run(terminal.presenterChoice()));
-    if (run) run->listInput = std::move(listInput);
+    if (run) {
+        run->listInput = std::move(listInput);
+        run->sayBeforeScreen = writeStandardError;
+    }
     const int code = runToItsEnd(run.get(), options, frame);
     if (!run) return code;
     terminal.handBack(run->console);

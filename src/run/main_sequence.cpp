@@ -5,6 +5,7 @@
 
 #include "generator/alias.h"
 #include "outputlog/output_target.h"
+#include "run/list_warnings.h"
 #include "screens/title_screen.h"
 #include "wordlist/list_file.h"
 
@@ -16,6 +17,9 @@ void mainSequence(Run& run, const Options& options) {
     // are looked at, as in the batch modes.
     run.words = loadWordList(run.wordListFile,
                              listSource(options, run.listInput.isOpen() ? run.listInput.fd() : STDIN_FILENO));
+    if (run.sayBeforeScreen != nullptr) {
+        if (const std::string hint = listHint(run.words, listShownAs(options)); !hint.empty()) run.sayBeforeScreen(hint);
+    }
     requirePairableWords(run.words, listShownAs(options));
     const TextEncoding encoding = run.words.textEncoding();
     run.console.setTextEncoding(encoding);
