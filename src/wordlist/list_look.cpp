@@ -59,9 +59,10 @@ constexpr std::uint64_t leastControls = 4;
 // searched for those from 80h alone, as fast as a search for them goes.
 constexpr std::size_t controlWindow = 4096;
 
-// The look stops at the end of its sample: the first sampleSize bytes it counts (the control bytes
-// and those from 80h). A list is in one encoding throughout, and so many of its bytes tell which
-// as well as all of them would, at a cost that does not grow with the list.
+// The look stops at the end of its sample: the first sampleSize bytes it counts, the control bytes
+// and those from 80h that have a class below (most have). A list is in one encoding throughout, and
+// so many of its bytes tell which as well as all of them would, at a cost that does not grow with
+// the list.
 constexpr std::size_t sampleSize = 64;
 
 // What the look counts a byte as, as bits; several may apply.
@@ -177,7 +178,8 @@ private:
     }
 
     // Makes word_ the word that holds byte `at`: the first whose end lies after it. The bytes come
-    // in order, often in a word near the last one: leaps that double, then a binary search.
+    // in order, often in a word near the last one: a word at a time for a few, then leaps that
+    // double and a binary search.
     void moveToWordOf(std::size_t at) {
         for (int near = 0; near < 16; ++near) {
             if (at < ends_[word_]) return;

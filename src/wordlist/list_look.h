@@ -40,7 +40,8 @@ struct BytesLook {
 
 // How the words were read, as far as the look needs to know.
 struct HowRead {
-    // Held as the bytes of code page 437, and so by the guess rather than named by the user.
+    // Held as the bytes of code page 437; in the encoding the guess took rather than one the user
+    // named.
     bool cp437 = true;
     bool guessed = true;
     // Every byte of the words is ASCII.
