@@ -151,6 +151,8 @@ private:
 void writeAliases(const Options& options) {
     OpenFile listFile;
     const WordList words = loadWordList(listFile, listSource(options));
+    // Said before the aliases, which it may explain; --stats says it among its warnings.
+    if (const std::string hint = listHint(words, listShownAs(options)); !hint.empty()) writeAll(STDERR_FILENO, hint);
     // The words' bytes go out as they are held, unless they go to a terminal: a list of code page
     // 437 or UTF-8 as its bytes, one in ISO 8859-1 or code page 1252 as UTF-8.
     const TextEncoding encoding = words.textEncoding();

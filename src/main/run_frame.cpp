@@ -155,6 +155,7 @@ int runKeldo(const Options& options) {
     if (run) {
         run->listInput = std::move(listInput);
         setSendCommitHook(run->log, commit);
+        run->sayBeforeScreen = writeStandardError;
     }
     const int code = runToItsEnd(run.get(), options, frame);
     if (!run) return code;

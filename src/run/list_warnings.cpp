@@ -1,10 +1,13 @@
 #include "run/list_warnings.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/quoted.h"
 #include "generator/alias.h"
+#include "wordlist/list_encoding.h"
 #include "wordlist/word_list.h"
 
 namespace keldo {
@@ -60,7 +63,53 @@ std::vector<std::string_view> repeatedWords(const WordList& list) {
     return found;
 }
 
+// " ('café', 'Müller')": the words of `look`'s examples as `from` reads them, quoted.
+std::string shownExamples(const WordList& list, const BytesLook& look, ListEncoding from) {
+    std::string text;
+    for (const std::int32_t word : look.examples) {
+        if (word == 0) continue;
+        std::string characters;
+        appendAsUtf8(characters, list.word(word), from);
+        text += (text.empty() ? " (" : ", ") + quoted(characters);
+    }
+    return text.empty() ? text : text + ")";
+}
+
+// "1 NUL byte", "3 NUL bytes".
+std::string bytesCounted(std::uint64_t count, std::string_view what) {
+    return std::to_string(count) + " " + std::string(what) + (count == 1 ? " byte" : " bytes");
+}
+
+// What listHint says after the name, or nothing.
+std::string hintText(const WordList& list) {
+    const BytesLook& look = list.look();
+    switch (look.look) {
+    case ListLook::asRead:
+        return {};
+    case ListLook::notText: {
+        const std::string why = look.nulBytes > 0
+                                    ? "it holds " + bytesCounted(look.nulBytes, "NUL")
+                                    : std::to_string(look.controlBytes) +
+                                          (look.lookedAt < look.wordBytes ? " of the first " : " of the ") +
+                                          std::to_string(look.lookedAt) + " bytes of its words are control characters";
+        return "it does not look like a text file (" + why + "): name a word list, a text file of one word a line";
+    }
+    case ListLook::latin1:
+        return "its bytes look like ISO 8859-1 text" + shownExamples(list, look, ListEncoding::latin1) +
+               ", not code page 437: --encoding=latin1 reads them so";
+    case ListLook::cp1252:
+        return "its bytes look like Windows code page 1252 text" + shownExamples(list, look, ListEncoding::cp1252) +
+               ", not code page 437: --encoding=cp1252 reads them so";
+    }
+    return {};
+}
+
 }  // namespace
+
+std::string listHint(const WordList& list, std::string_view listName) {
+    const std::string text = hintText(list);
+    return text.empty() ? text : "keldo: " + std::string(listName) + ": " + text + "\n";
+}
 
 std::string listWarnings(const WordList& list, const ListFacts& facts, std::string_view listName) {
     std::vector<std::string_view> empty;
@@ -80,7 +129,7 @@ std::string listWarnings(const WordList& list, const ListFacts& facts, std::stri
         if (word.find('\n') != std::string_view::npos) lineFeeds.push_back(shown);
     }
 
-    std::string lines;
+    std::string lines = listHint(list, listName);
     const auto say = [&](const std::string& text) { lines += "keldo: " + std::string(listName) + ": " + text + "\n"; };
     if (list.joinedLines() && !facts.lfEndsItems) {
         say("its lines end in LF alone, which join into one word: --lf reads each such line as a word");

@@ -8,6 +8,7 @@
 #include "generator/key_seed.h"
 #include "outputlog/output_target.h"
 #include "run/name_options.h"
+#include "run/list_warnings.h"
 #include "screens/title_screen.h"
 #include "wordlist/list_file.h"
 
@@ -32,6 +33,9 @@ void mainSequence(Run& run, const Options& options) {
     // are looked at, as in the batch modes.
     run.words = loadWordList(run.wordListFile,
                              listSource(options, run.listInput.isOpen() ? run.listInput.fd() : STDIN_FILENO));
+    if (run.sayBeforeScreen != nullptr) {
+        if (const std::string hint = listHint(run.words, listShownAs(options)); !hint.empty()) run.sayBeforeScreen(hint);
+    }
     requirePairableWords(run.words, listShownAs(options));
     if (asksForNaming(options)) {
         // From here a list that forms no alias forms none under the options.

@@ -31,6 +31,9 @@ struct Run {
     RunLocation location;
     // The word list as the title screen names it, for the reports that name it.
     std::string listName = "KELDO.DAT";
+    // Where the frame writes the lines the run says before its screen opens, such as the list's
+    // hint (the terminal: standard error); none for a frame that shows no such lines.
+    void (*sayBeforeScreen)(std::string_view lines) = nullptr;
     // The list of --list -, when standard input holds it and the keys come from the terminal:
     // standard input as it was found.
     OpenFile listInput;

@@ -125,6 +125,8 @@ void runThrough(WebPresenter& presenter, const Options& options) {
     std::optional<StoredOutput> stored;
     if (run) {
         stored.emplace(run->log, run->console, presenter);
+        // What the run says of its list before the screen (a list that is not text) goes beside it.
+        run->sayBeforeScreen = page::say;
         run->console.setKeyWaitHook(*stored);
     }
     PageFrame frame(presenter, stored);

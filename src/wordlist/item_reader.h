@@ -80,6 +80,9 @@ public:
     // True once an item read since the start (or startOver) joined lines at an LF: what a list
     // written on Linux without --lf most likely means.
     bool joinedLines() const { return rules_.joinedAnyLines(); }
+    // The NUL bytes the items read since the start (or startOver) passed by: they are part of no
+    // word, and no text file holds one.
+    std::uint64_t nulBytes() const { return rules_.nulBytes(); }
 
 private:
     // The common items from the next byte on, given to `words` until it is full; how many.

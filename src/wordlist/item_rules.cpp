@@ -39,6 +39,7 @@ ItemGatherer::ItemGatherer(ItemRules rules) : rules_(rules) {
 void ItemGatherer::startOver() {
     itemLength_ = 0;
     joinedAnyLines_ = false;
+    nulBytes_ = 0;
 }
 
 void ItemGatherer::addCharacters(const char* characters, std::size_t length) {
@@ -63,7 +64,9 @@ int ItemGatherer::gatherToStop(ReadBuffer& bytes) {
         bytes.moveTo(stop);
         if (stop == bytes.limit()) continue;
         if (*stop != '\0') return static_cast<unsigned char>(*stop);
-        bytes.moveTo(skipZeros(stop, bytes.limit()));
+        const char* const after = skipZeros(stop, bytes.limit());
+        nulBytes_ += static_cast<std::uint64_t>(after - stop);
+        bytes.moveTo(after);
     }
 }
 

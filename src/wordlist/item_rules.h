@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -51,6 +52,8 @@ public:
     // True once an item read since the start (or startOver) joined lines at an LF: what a list
     // written on Linux without --lf most likely means.
     bool joinedAnyLines() const { return joinedAnyLines_; }
+    // The NUL bytes passed by since the start (or startOver): no text file holds one.
+    std::uint64_t nulBytes() const { return nulBytes_; }
     void startOver();
 
 private:
@@ -74,6 +77,7 @@ private:
     // The item under way has joined lines at an LF: what a too long item most likely means.
     bool joinedLines_ = false;
     bool joinedAnyLines_ = false;
+    std::uint64_t nulBytes_ = 0;
 };
 
 }  // namespace keldo

@@ -62,7 +62,16 @@ std::size_t validCharacterLength(std::string_view bytes) {
 }
 #endif
 
-// The offset of the first byte of `bytes` from `at` on that is not ASCII, or the size.
+// The characters of code page 1252 at 80h-9Fh; the bytes it leaves undefined stand for the C1
+// controls of their values.
+constexpr std::array<char16_t, 32> cp1252High{
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+}  // namespace
+
 std::size_t skipAscii(std::string_view bytes, std::size_t at) {
     const char* const data = bytes.data();
     const std::size_t size = bytes.size();
@@ -91,16 +100,6 @@ std::size_t skipAscii(std::string_view bytes, std::size_t at) {
     while (at < size && static_cast<unsigned char>(data[at]) < 0x80) ++at;
     return at;
 }
-
-// The characters of code page 1252 at 80h-9Fh; the bytes it leaves undefined stand for the C1
-// controls of their values.
-constexpr std::array<char16_t, 32> cp1252High{
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-}  // namespace
 
 Utf8Scan scanUtf8(std::string_view bytes) {
     Utf8Scan scan;

@@ -35,6 +35,10 @@ struct Utf8Scan {
 
 Utf8Scan scanUtf8(std::string_view bytes);
 
+// The offset of the first byte of `bytes` from `at` on that is not ASCII, or the size: 128 bytes a
+// step where the processor has them.
+std::size_t skipAscii(std::string_view bytes, std::size_t at);
+
 // What the words of a list come to as UTF-8, taken in stretch by stretch while the list loads:
 // the ASCII runs are passed sixteen bytes a step, so that the tally costs about what reading the
 // bytes once from memory costs.

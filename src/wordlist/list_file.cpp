@@ -100,6 +100,12 @@ void requireRegularFile(const OpenFile& file, std::string_view shownAs) {
     }
 }
 
+// Whether the folder holds an entry at `path` (a link is one, whatever it leads to).
+bool entryExists(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
 // Where the stream's bytes grow to first.
 constexpr std::size_t firstStreamRoom = 64 * 1024;
 
@@ -116,11 +122,14 @@ std::string sampleListBeside(const std::string& programFolder) {
 
 OpenFile openWordListFile(const std::string& directory) {
     const std::string folder = directory.empty() ? std::string(".") : directory;
-    const int fd = openForReading(lookUpName(folder + "/" + defaultListName, NameUse::reading));
+    const std::string path = lookUpName(folder + "/" + defaultListName, NameUse::reading);
+    const int fd = openForReading(path);
     if (fd < 0) {
         const int reason = errno;
         const ErrorNumber number = openFailure(reason);
-        if (number == error::fileNotFound) {
+        // Only a list that is not there at all is missing: a link to nothing, a loop of links or
+        // a name too long is said as the open said it.
+        if (reason == ENOENT && !entryExists(path)) {
             // Several lists that differ only in case: none is taken, and the user is to choose.
             if (const std::vector<std::string> variants = caseVariants(folder); variants.size() > 1) {
                 std::string names;

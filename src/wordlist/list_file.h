@@ -20,7 +20,8 @@ inline constexpr const char* defaultListName = "KELDO.DAT";
 // `directory` likewise. Raises error::fileNotFound when there is no such file (or several spellings
 // and none exact), error::pathFileAccessError when it may not be read or is not a regular file.
 // The detail of a missing list names the folder looked in and the program's sample list
-// (sampleListBeside the program's own folder), when there is one.
+// (sampleListBeside the program's own folder), when there is one; that of any other failed open
+// (a link to nothing, a loop of links, a name too long) gives the system's reason.
 OpenFile openWordListFile(const std::string& directory);
 
 // Opens the file `path` (a host path, taken as it stands) for reading, with the same errors as

@@ -79,10 +79,11 @@ std::int32_t mostWords(const ListSource& source) { return namedList(source) ? ma
     refuse(std::string(listShownAs) + where + "; name its encoding with --encoding=cp437, latin1 or cp1252");
 }
 
-// The list of the words stored, read as `encoding`; refuses UTF-8 chosen for words that are not.
-WordList finishList(WordListBuilder built, ListEncoding encoding, const std::string& shown) {
+// The list of the words stored, read as `encoding` under `choice`; refuses UTF-8 chosen for words
+// that are not.
+WordList finishList(WordListBuilder built, ListEncoding encoding, EncodingChoice choice, const std::string& shown) {
     const bool valid = built.tally().valid();
-    WordList words = std::move(built).finish(encoding);
+    WordList words = std::move(built).finish(encoding, choice == EncodingChoice::automatic);
     if (encoding == ListEncoding::utf8 && !valid) refuseAsUtf8(words, shown);
     return words;
 }
@@ -140,6 +141,7 @@ void WordListBuilder::fill(ItemReader& reader) {
     while (room_ > 0) {
         const std::size_t got = reader.readItems(std::span(words).first(std::min(words.size(), room_)));
         joinedLines_ = reader.joinedLines();
+        nulBytes_ = reader.nulBytes();
         if (got == 0) return;
         room_ -= got;
         storeEach(std::span(words).first(got));
@@ -170,11 +172,13 @@ void WordListBuilder::fillAsRead(ItemReader& reader) {
         std::string_view word;
         const std::size_t read = reader.readItems(std::span(&word, 1));
         joinedLines_ = reader.joinedLines();
+        nulBytes_ = reader.nulBytes();
         if (read == 0) return;
         --room_;
         storeRead(word);
     }
     joinedLines_ = reader.joinedLines();
+    nulBytes_ = reader.nulBytes();
 }
 
 void WordListBuilder::add(std::span<const std::string_view> words) {
@@ -229,7 +233,7 @@ void WordListBuilder::storeEach(std::span<const std::string_view> words) {
     }
 }
 
-WordList WordListBuilder::finish(ListEncoding encoding) && {
+WordList WordListBuilder::finish(ListEncoding encoding, bool guessed) && {
     bytes_.resize(used_);
     starts_.resize(stored_ + 1);
     WordList list;
@@ -243,6 +247,11 @@ WordList WordListBuilder::finish(ListEncoding encoding) && {
     list.encoding_ = encoding;
     list.ascii_ = tally_.ascii();
     list.joinedLines_ = joinedLines_;
+    list.look_ = lookAtBytes({list.bytes_.data(), used_}, {list.starts_.data(), stored_ + 1},
+                             {.cp437 = heldAs(encoding) == TextEncoding::cp437,
+                              .guessed = guessed,
+                              .ascii = list.ascii_,
+                              .nulBytes = nulBytes_});
     return list;
 }
 
@@ -318,7 +327,7 @@ WordList loadList(OpenFile& listFile, const ListSource& source, std::optional<st
             load(false);
             encoding = ListEncoding::cp437;
         }
-        WordList words = finishList(std::move(*built), encoding, shown);
+        WordList words = finishList(std::move(*built), encoding, source.encoding, shown);
         listFile = std::move(file);
         return words;
     } catch (RunError& failure) {
@@ -352,7 +361,7 @@ WordList wordListOf(std::span<const std::string_view> words, const ListSource& s
         WordListBuilder builder(static_cast<std::int64_t>(words.size()), bytes, mostWords(source), storedFrom(source.encoding));
         builder.add(words);
         const ListEncoding encoding = encodingOf(source.encoding, builder.tally(), false);
-        return finishList(std::move(builder), encoding, shown);
+        return finishList(std::move(builder), encoding, source.encoding, shown);
     } catch (RunError& failure) {
         nameTheList(failure, source, shown);
         throw;

@@ -16,6 +16,7 @@
 #include "wordlist/item_reader.h"
 #include "wordlist/list_encoding.h"
 #include "wordlist/list_limits.h"
+#include "wordlist/list_look.h"
 #include "wordlist/word_class.h"
 
 namespace keldo {
@@ -44,6 +45,9 @@ public:
     bool ascii() const { return ascii_; }
     // Some word was read from lines that end in LF alone, joined into one.
     bool joinedLines() const { return joinedLines_; }
+    // What the list's bytes look like beside what they were read as: a list that looks like
+    // another encoding than the guess took, or like no text at all (list_look.h).
+    const BytesLook& look() const { return look_; }
 
 private:
     friend class WordListBuilder;  // the loader's second pass
@@ -57,6 +61,7 @@ private:
     ListEncoding encoding_ = ListEncoding::cp437;
     bool ascii_ = true;
     bool joinedLines_ = false;
+    BytesLook look_;
 };
 
 // Where a list first leaves UTF-8: word `word` (1 to n), byte `byte` of it (from 1), which holds

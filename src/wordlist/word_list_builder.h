@@ -41,8 +41,9 @@ public:
     // What the words stored so far come to as UTF-8.
     const Utf8Tally& tally() const { return tally_; }
 
-    // The list of the words stored, n of them, its bytes read as `encoding`.
-    WordList finish(ListEncoding encoding = ListEncoding::cp437) &&;
+    // The list of the words stored, n of them, its bytes read as `encoding`, by the guess when
+    // `guessed`, with what its bytes look like (list_look.h).
+    WordList finish(ListEncoding encoding = ListEncoding::cp437, bool guessed = true) &&;
 
 private:
     // The bytes the block keeps beyond its words: a word the reader gave that is no longer is
@@ -65,10 +66,11 @@ private:
     }
 
     // What finish hands to the list: the block of words and the table of where each ends (see
-    // WordList), and whether any word joined lines.
+    // WordList), whether any word joined lines, and the NUL bytes the reader passed by.
     BlockVector<char> bytes_;
     BlockVector<std::uint32_t> starts_;
     bool joinedLines_ = false;
+    std::uint64_t nulBytes_ = 0;
     // The words stored and the entries not yet filled; the bytes of the block in use.
     std::size_t stored_ = 0;
     std::size_t room_;

@@ -319,6 +319,50 @@ Loaded loadStream(std::string_view content, EncodingChoice encoding = EncodingCh
     return loadSource(source);
 }
 
+// A list that is not there is missing, and the line says where it was looked for; any other open
+// that fails as File not found says what the open said, so that a loop of links or a name too
+// long is not taken for a folder without a list.
+TEST_F(WordListFile, AListThatCannotBeOpenedSaysWhyUnlessItIsMissing) {
+    const std::filesystem::path folder = scratch_.path();
+    // A folder whose path leaves no room for "/KELDO.DAT" within PATH_MAX (4096 with its NUL).
+    std::filesystem::path deep = folder;
+    while (deep.string().size() < 4086 - 201) deep /= std::string(200, 'd');
+    deep /= std::string(4088 - deep.string().size() - 1, 'e');
+    ASSERT_EQ(deep.string().size(), 4088u);
+    std::filesystem::create_directories(deep);
+    const struct {
+        const char* what;
+        void (*make)(const std::filesystem::path& folder);
+        std::filesystem::path directory;
+        std::string detail;
+    } cases[] = {
+        {"missing", [](const std::filesystem::path&) {}, folder,
+         "KELDO.DAT: no word list in " + std::filesystem::canonical(folder).string() + "; "},
+        {"a link to nothing", [](const std::filesystem::path& f) { std::filesystem::create_symlink("gone", f / "KELDO.DAT"); },
+         folder, "KELDO.DAT: No such file or directory"},
+        {"a loop of links",
+         [](const std::filesystem::path& f) {
+             std::filesystem::create_symlink("loop", f / "KELDO.DAT");
+             std::filesystem::create_symlink("loop", f / "loop");
+         },
+         folder, "KELDO.DAT: Too many levels of symbolic links"},
+        {"a name too long", [](const std::filesystem::path&) {}, deep, "KELDO.DAT: File name too long"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(folder / "KELDO.DAT");
+        std::filesystem::remove(folder / "loop");
+        c.make(folder);
+        const Loaded loaded = loadSource(listAt(c.directory.string(), {}));
+        EXPECT_EQ(loaded.outcome, failure(error::fileNotFound));
+        if (c.detail.ends_with("; ")) {
+            EXPECT_TRUE(loaded.detail.starts_with(c.detail)) << loaded.detail;
+        } else {
+            EXPECT_EQ(loaded.detail, c.detail);
+        }
+    }
+}
+
 TEST_F(WordListFile, AStreamGivesTheWordsTheFileGives) {
     for (const ListCase& c : fileContents) {
         SCOPED_TRACE("content: " + escaped(c.content));
