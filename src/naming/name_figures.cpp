@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "generator/alias.h"
+#include "generator/pair_rules.h"
 #include "generator/random_source.h"
 #include "naming/written_aliases.h"
 
@@ -64,6 +65,23 @@ double squareRoot(double x) {
     return root;
 }
 
+// Sorts `items` by the 64-bit key `keyOf` gives, 16 bits a pass from the lowest, in the order
+// they came among equal keys; a pass where every key has the same digit is left out. The cycle's
+// millions of pairs and texts sort so in a few passes over them, where a comparison sort took most
+// of --stats' time.
+template <typename Item, typename Key>
+void radixSort(std::vector<Item>& items, Key keyOf) {
+    std::vector<Item> sorted(items.size());
+    for (int shift = 0; shift < 64; shift += 16) {
+        std::vector<std::size_t> starts(65537);
+        for (const Item& item : items) ++starts[((keyOf(item) >> shift) & 0xFFFF) + 1];
+        if (std::any_of(starts.begin(), starts.end(), [&](std::size_t n) { return n == items.size(); })) continue;
+        for (std::size_t digit = 1; digit < starts.size(); ++digit) starts[digit] += starts[digit - 1];
+        for (const Item& item : items) sorted[starts[(keyOf(item) >> shift) & 0xFFFF]++] = item;
+        items.swap(sorted);
+    }
+}
+
 // The alias as written, or empty: the composed one when there are no rules.
 std::optional<AliasWords> writtenOf(const NumberedAliasWords& composed, NameRules& rules) {
     if (rules.none()) return composed.words;
@@ -73,41 +91,76 @@ std::optional<AliasWords> writtenOf(const NumberedAliasWords& composed, NameRule
 }  // namespace
 
 CycleFigures cycleFigures(const WordList& words, NameRules& rules) {
-    constexpr std::uint32_t attempts = RandomSource::period / 2;
-    const auto side = static_cast<std::uint64_t>(words.count());
+    CycleFigures figures;
+    const std::int32_t n = words.count();
+    if (n < 2) return figures;
+    const auto side = static_cast<std::uint64_t>(n);
     // The texts are told apart by a 64-bit hash: among the at most 2^23 texts of a cycle, two
     // different ones share one with a chance of about 2^-18.
-    std::vector<std::uint64_t> pairs;
-    std::vector<std::uint64_t> texts;
-    pairs.reserve(attempts);
-    texts.reserve(attempts);
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> texts;
     std::string text;
-    RandomSource random;
-    for (std::uint32_t start = 0; start < RandomSource::period; start += 2) {
-        random.setState(start);
-        const std::optional<NumberedAliasWords> composed = attemptAlias(words, random);
-        if (!composed) continue;
-        const std::optional<AliasWords> written = writtenOf(*composed, rules);
-        if (!written) continue;
-        pairs.push_back(static_cast<std::uint64_t>(composed->lead - 1) * side + static_cast<std::uint64_t>(composed->tail - 1));
+    // Each pair of word numbers (lead - 1) * n + (tail - 1) that `count` attempts give: the rules
+    // and the text look at each pair once, not at each attempt.
+    const auto takePair = [&](std::uint64_t pair, std::uint32_t count) {
+        const auto r1 = static_cast<std::int32_t>(pair / side + 1);
+        const auto r2 = static_cast<std::int32_t>(pair % side + 1);
+        AliasWords composed{words.word(r1), words.word(r2)};
+        if (words.wordClass(r1) == WordClass::lead) composed.lead.remove_suffix(1);
+        if (words.wordClass(r2) == WordClass::tail) composed.tail.remove_suffix(1);
+        const std::optional<AliasWords> written = writtenOf(NumberedAliasWords{composed, r1, r2}, rules);
+        if (!written) return;
+        ++figures.reachablePairs;
+        figures.passingAttempts += count;
         text.assign(written->lead);
         text += ' ';
         text += written->tail;
-        texts.push_back(std::hash<std::string>{}(text));
+        texts.emplace_back(std::hash<std::string>{}(text), count);
+    };
+    const auto eachPassingPair = [&](auto take) {
+        RandomSource random;
+        for (std::uint32_t start = 0; start < RandomSource::period; start += 2) {
+            random.setState(start);
+            auto [r1, r2] = random.drawWordNumbers(n);
+            if (r1 == r2) continue;
+            WordClass c1 = words.wordClass(r1);
+            WordClass c2 = words.wordClass(r2);
+            if (rejected(c1, c2)) continue;
+            orderPair(r1, r2, c1, c2);
+            take(static_cast<std::uint64_t>(r1 - 1) * side + static_cast<std::uint64_t>(r2 - 1));
+        }
+    };
+    // A count for each pair while that takes less room than the attempts' pairs; beyond, the pairs
+    // are sorted and counted in runs.
+    constexpr std::uint64_t attempts = RandomSource::period / 2;
+    if (side * side * sizeof(std::uint32_t) <= attempts * sizeof(std::uint64_t)) {
+        std::vector<std::uint32_t> counts(side * side);
+        eachPassingPair([&](std::uint64_t pair) { ++counts[pair]; });
+        for (std::uint64_t pair = 0; pair < counts.size(); ++pair) {
+            if (counts[pair] != 0) takePair(pair, counts[pair]);
+        }
+    } else {
+        std::vector<std::uint64_t> pairs;
+        pairs.reserve(attempts);
+        eachPassingPair([&](std::uint64_t pair) { pairs.push_back(pair); });
+        radixSort(pairs, [](std::uint64_t pair) { return pair; });
+        texts.reserve(pairs.size());
+        for (std::size_t at = 0; at < pairs.size();) {
+            std::size_t end = at + 1;
+            while (end < pairs.size() && pairs[end] == pairs[at]) ++end;
+            takePair(pairs[at], static_cast<std::uint32_t>(end - at));
+            at = end;
+        }
     }
-    CycleFigures figures;
-    figures.passingAttempts = texts.size();
-    std::sort(pairs.begin(), pairs.end());
-    figures.reachablePairs = static_cast<std::uint64_t>(std::unique(pairs.begin(), pairs.end()) - pairs.begin());
     if (texts.empty()) return figures;
-    std::sort(texts.begin(), texts.end());
-    const double total = static_cast<double>(texts.size());
+    radixSort(texts, [](const std::pair<std::uint64_t, std::uint32_t>& text) { return text.first; });
+    const auto total = static_cast<double>(figures.passingAttempts);
     double sumCLogC = 0;
     double sumSquares = 0;
     for (std::size_t at = 0; at < texts.size();) {
+        std::uint64_t sameText = 0;
         std::size_t end = at;
-        while (end < texts.size() && texts[end] == texts[at]) ++end;
-        const double count = static_cast<double>(end - at);
+        for (; end < texts.size() && texts[end].first == texts[at].first; ++end) sameText += texts[end].second;
+        const auto count = static_cast<double>(sameText);
         sumCLogC += count * logBase2(count);
         sumSquares += count * count;
         at = end;
