@@ -25,6 +25,8 @@ const decoder = new TextDecoder("utf-8", { ignoreBOM: true });
 const newText = 2 ** 31;
 // The most elements a JavaScript array has.
 const longestArray = 2 ** 32 - 1;
+// The most aliases the script asks of one batch: as many as the program makes.
+const batchAliases = 2 ** 32 - 1;
 
 const optionNames = new Set(["words", "list", "count", "at", "lf", "encoding", "delimiter", "unique"]);
 
@@ -127,6 +129,57 @@ function start(name, options, asText) {
   if (!started) throw failure();
 }
 
+// The next batch of the call started, of up to `most` aliases (BatchView in
+// src/jsmodule/module_calls.cpp), its text as a string; undefined once all are given.
+function nextBatch(most) {
+  const made = core._keldo_next_batch(most);
+  if (made < 0) throw failure();
+  if (made === 0) return undefined;
+  const view = core._keldo_batch() >> 2;
+  const heap32 = core.HEAPU32;
+  const slotsAt = heap32[view + 2] >> 2;
+  const textStart = heap32[view + 3];
+  const endsAt = heap32[view + 5] >> 2;
+  return {
+    aliases: made,
+    slots: heap32.subarray(slotsAt, slotsAt + made),
+    text: decoder.decode(core.HEAPU8.subarray(textStart, textStart + heap32[view + 4])),
+    ends: heap32.subarray(endsAt, endsAt + heap32[view + 1]),
+  };
+}
+
+// Puts the aliases of `batch`, each with its text, into `result` from `given` on; gives where
+// they end.
+function takeTexts(result, given, { aliases, text, ends }) {
+  let start = 0;
+  for (let i = 0; i < aliases; ++i) {
+    const end = ends[i];
+    result[given++] = text.slice(start, end);
+    start = end;
+  }
+  return given;
+}
+
+// Puts the aliases of `batch` into `result` from `given` on, with the texts of `table`; gives
+// where they end.
+function takeSlots(result, given, table, { aliases, slots, text, ends }) {
+  let start = 0;
+  let next = 0;
+  for (let i = 0; i < aliases; ++i) {
+    const slot = slots[i];
+    if (slot < newText) {
+      result[given++] = table[slot];
+      continue;
+    }
+    const end = ends[next++];
+    const alias = text.slice(start, end);
+    start = end;
+    table[slot - newText] = alias;
+    result[given++] = alias;
+  }
+  return given;
+}
+
 // The aliases of the call started, batch by batch.
 function take() {
   const count = core._keldo_aliases_left();
@@ -140,10 +193,9 @@ function take() {
   const result = new Array(Math.min(count, 2 ** 25));
   let given = 0;
   for (;;) {
-    const batch = core._keldo_next_batch();
-    if (batch < 0) throw failure();
-    if (batch === 0) return result;
-    given = table === undefined ? takeTexts(result, given, batch) : takeBatch(result, given, table, batch);
+    const batch = nextBatch(batchAliases);
+    if (batch === undefined) return result;
+    given = table === undefined ? takeTexts(result, given, batch) : takeSlots(result, given, table, batch);
   }
 }
 
@@ -151,56 +203,10 @@ function take() {
 function takeText() {
   const pieces = [];
   for (;;) {
-    const batch = core._keldo_next_batch();
-    if (batch < 0) throw failure();
-    if (batch === 0) return pieces.join("");
-    const textAt = core._keldo_batch_text();
-    pieces.push(decoder.decode(core.HEAPU8.subarray(textAt, textAt + core._keldo_batch_text_bytes())));
+    const batch = nextBatch(batchAliases);
+    if (batch === undefined) return pieces.join("");
+    pieces.push(batch.text);
   }
-}
-
-// The new texts of the batch just made, as one string, and where each ends in it.
-function batchTexts(count) {
-  const textAt = core._keldo_batch_text();
-  const text = decoder.decode(core.HEAPU8.subarray(textAt, textAt + core._keldo_batch_text_bytes()));
-  const endsAt = core._keldo_batch_ends() >> 2;
-  return { text, ends: core.HEAPU32.subarray(endsAt, endsAt + count) };
-}
-
-// Puts the batch just made, `count` aliases each with its text, into `result` from `given` on;
-// gives where it ends.
-function takeTexts(result, given, count) {
-  const { text, ends } = batchTexts(count);
-  let start = 0;
-  for (let i = 0; i < count; ++i) {
-    const end = ends[i];
-    result[given++] = text.slice(start, end);
-    start = end;
-  }
-  return given;
-}
-
-// Puts the batch just made, `count` aliases, into `result` from `given` on, with the texts of
-// `table`; gives where it ends.
-function takeBatch(result, given, table, count) {
-  const slotsAt = core._keldo_batch_slots() >> 2;
-  const slots = core.HEAPU32.subarray(slotsAt, slotsAt + count);
-  const { text, ends } = batchTexts(count);
-  let start = 0;
-  let next = 0;
-  for (let i = 0; i < count; ++i) {
-    const slot = slots[i];
-    if (slot < newText) {
-      result[given++] = table[slot];
-    } else {
-      const end = ends[next++];
-      const alias = text.slice(start, end);
-      start = end;
-      table[slot - newText] = alias;
-      result[given++] = alias;
-    }
-  }
-  return given;
 }
 
 /**

@@ -3,6 +3,7 @@
 // runs at a time, start to finish, as the script runs it.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
 #include <new>
@@ -32,6 +33,19 @@ constexpr std::size_t batchSlots = 1 << 18;
 std::optional<AliasRun> current;
 AliasBatch batch;
 std::string failure;
+
+// The batch just made as the script reads it, 32-bit fields in this order: how many aliases it
+// holds, how many new texts; where its slots, its text and the ends of the new texts are, and the
+// bytes of the text. See AliasBatch.
+struct BatchView {
+    std::uint32_t aliases = 0;
+    std::uint32_t newTexts = 0;
+    const std::uint32_t* slots = nullptr;
+    const char* text = nullptr;
+    std::uint32_t textBytes = 0;
+    const std::uint32_t* ends = nullptr;
+};
+BatchView view;
 
 // Runs `call` through the ends of a run without a screen (run/batch_ends.h); false, with the
 // failure's line kept for keldo_failure(), when it failed: what `keldo -n` writes on standard
@@ -94,21 +108,21 @@ EMSCRIPTEN_KEEPALIVE std::uint32_t keldo_list_padding() { return ItemReader::pad
 EMSCRIPTEN_KEEPALIVE std::uint32_t keldo_table_slots() { return current ? static_cast<std::uint32_t>(current->tableSlots()) : 0; }
 EMSCRIPTEN_KEEPALIVE double keldo_aliases_left() { return current ? static_cast<double>(current->left()) : 0; }
 
-// Makes the next batch of the call's aliases; gives how many it holds (0 once all are given), or
-// -1 when the call failed.
-EMSCRIPTEN_KEEPALIVE int keldo_next_batch() {
+// Where the script reads each batch (BatchView).
+EMSCRIPTEN_KEEPALIVE const BatchView* keldo_batch() { return &view; }
+
+// Makes the next batch of the call's aliases, of up to `most` of them; gives how many it holds
+// (0 once all are given), or -1 when the call failed.
+EMSCRIPTEN_KEEPALIVE int keldo_next_batch(std::uint32_t most) {
+    view = BatchView{};
     if (!current) return 0;
-    if (!caught([] { current->nextBatch(batch, batchTextBytes, batchSlots); })) return -1;
+    const std::size_t aliases = std::min<std::size_t>(most, batchSlots);
+    if (!caught([aliases] { current->nextBatch(batch, batchTextBytes, aliases); })) return -1;
     if (batch.aliases == 0) current.reset();
+    view = {static_cast<std::uint32_t>(batch.aliases), static_cast<std::uint32_t>(batch.newTexts), batch.slots.data(),
+            batch.text.data(), static_cast<std::uint32_t>(batch.textBytes), batch.ends.data()};
     return static_cast<int>(batch.aliases);
 }
-
-// The batch just made: the slot of each alias, the new texts in UTF-8, and where each new text
-// ends (UTF-16 code units).
-EMSCRIPTEN_KEEPALIVE const std::uint32_t* keldo_batch_slots() { return batch.slots.data(); }
-EMSCRIPTEN_KEEPALIVE const char* keldo_batch_text() { return batch.text.data(); }
-EMSCRIPTEN_KEEPALIVE std::uint32_t keldo_batch_text_bytes() { return static_cast<std::uint32_t>(batch.textBytes); }
-EMSCRIPTEN_KEEPALIVE const std::uint32_t* keldo_batch_ends() { return batch.ends.data(); }
 
 // The line of the failure that ended the last call, in UTF-8, ended by a NUL.
 EMSCRIPTEN_KEEPALIVE const char* keldo_failure() { return failure.c_str(); }
@@ -117,6 +131,7 @@ EMSCRIPTEN_KEEPALIVE const char* keldo_failure() { return failure.c_str(); }
 EMSCRIPTEN_KEEPALIVE void keldo_finish() {
     current.reset();
     batch = AliasBatch{};
+    view = BatchView{};
 }
 
 }  // extern "C"

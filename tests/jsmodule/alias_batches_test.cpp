@@ -47,7 +47,9 @@ std::vector<std::u16string> readBatches(AliasRun& run, std::size_t textBytes, st
         const std::u16string text = utf16(std::string_view(batch.text).substr(0, batch.textBytes));
         std::size_t start = 0;
         std::size_t next = 0;
+        EXPECT_LE(batch.newTexts, batch.ends.size());
         const auto newText = [&] {
+            EXPECT_LT(next, batch.newTexts) << "more new texts than the batch holds";
             const std::size_t end = batch.ends.at(next++);
             std::u16string alias = text.substr(start, end - start);
             start = end;
@@ -57,8 +59,9 @@ std::vector<std::u16string> readBatches(AliasRun& run, std::size_t textBytes, st
             EXPECT_TRUE(batch.slots.empty());
             for (std::size_t i = 0; i < batch.aliases; ++i) given.push_back(newText());
         } else {
-            EXPECT_EQ(batch.slots.size(), batch.aliases);
-            for (const std::uint32_t slot : batch.slots) {
+            EXPECT_GE(batch.slots.size(), batch.aliases);
+            for (std::size_t i = 0; i < batch.aliases; ++i) {
+                const std::uint32_t slot = batch.slots.at(i);
                 if (slot < AliasBatch::newText) {
                     EXPECT_FALSE(table.at(slot).empty()) << "slot " << slot << " holds no text yet";
                     given.push_back(table.at(slot));
@@ -68,7 +71,7 @@ std::vector<std::u16string> readBatches(AliasRun& run, std::size_t textBytes, st
                 given.push_back(table[slot - AliasBatch::newText]);
             }
         }
-        EXPECT_EQ(next, batch.ends.size());
+        EXPECT_EQ(next, batch.newTexts);
         EXPECT_EQ(start, text.size());
     }
 }
@@ -82,6 +85,7 @@ std::u16string readText(AliasRun& run, std::size_t textBytes, std::size_t aliase
         if (batch.aliases == 0) return text;
         EXPECT_TRUE(batch.slots.empty());
         EXPECT_TRUE(batch.ends.empty());
+        EXPECT_EQ(batch.newTexts, batch.aliases);
         text += utf16(std::string_view(batch.text).substr(0, batch.textBytes));
     }
 }
