@@ -59,21 +59,29 @@ function wordBytes(words) {
   return { bytes: bytes.subarray(0, used), lengths };
 }
 
-// The command line of `keldo -n` that the options stand for. Every value goes to the program's
-// own option parser, which takes it or turns it down with the line it has for the command line.
+// The command line of `keldo -n` that the options stand for. Each value of the right type goes to
+// the program's own option parser, which takes it or turns it down (a RangeError, in the module's
+// terms: see src/jsmodule/call_failures.h).
 function commandLine({ count = 16, at, lf = false, encoding, delimiter, unique = false }) {
+  if (!["number", "bigint", "string"].includes(typeof count)) {
+    throw new TypeError("count must be a number, a bigint or a string of digits");
+  }
   const argumentsGiven = [`--count=${count}`];
-  if (at !== undefined) argumentsGiven.push(`--at=${at}`);
+  for (const [name, value] of [["at", at], ["encoding", encoding], ["delimiter", delimiter]]) {
+    if (value === undefined) continue;
+    if (typeof value !== "string") throw new TypeError(`${name} must be a string`);
+    argumentsGiven.push(`--${name}=${value}`);
+  }
   for (const [name, value] of [["lf", lf], ["unique", unique]]) {
     if (typeof value !== "boolean") throw new TypeError(`${name} must be true or false`);
     if (value) argumentsGiven.push(`--${name}`);
   }
-  if (encoding !== undefined) argumentsGiven.push(`--encoding=${encoding}`);
-  if (delimiter !== undefined) {
-    if (typeof delimiter !== "string") throw new TypeError("delimiter must be a string");
-    argumentsGiven.push(`--delimiter=${delimiter}`);
-  }
   return argumentsGiven.map((argument) => encoder.encode(argument));
+}
+
+// An Error with the code `code` (the codes of src/jsmodule/call_failures.h).
+function codedError(message, code) {
+  return Object.assign(new Error(message), { code });
 }
 
 // Copies `argumentsGiven`, then `bytes` and `padding` zero bytes, one after another into the
@@ -85,7 +93,7 @@ function copyIn(argumentsGiven, bytes, lengths, padding) {
   if (input === 0 || table === 0) {
     core._free(input);
     core._free(table);
-    throw new Error("Out of memory");
+    throw codedError("Out of memory", "OUT_OF_MEMORY");
   }
   let at = input;
   argumentsGiven.forEach((argument, i) => {
@@ -99,10 +107,18 @@ function copyIn(argumentsGiven, bytes, lengths, padding) {
   return { input, table };
 }
 
-// The error that ended the last call: the program's line for it.
+// The NUL-ended UTF-8 text at `address` in the program's memory.
+function textAt(address) {
+  const bytes = core.HEAPU8.subarray(address);
+  return decoder.decode(bytes.subarray(0, bytes.indexOf(0)));
+}
+
+// The error that ended the last call: a RangeError for a value refused, or an Error with the code
+// of what the list gave.
 function failure() {
-  const message = core.HEAPU8.subarray(core._keldo_failure());
-  return new Error(decoder.decode(message.subarray(0, message.indexOf(0))));
+  const message = textAt(core._keldo_failure_message());
+  if (core._keldo_failure_kind() === 1) return new RangeError(message);
+  return codedError(message, textAt(core._keldo_failure_code()));
 }
 
 // Starts the call that `options` ask for, in the program, for the aliases or for their text
@@ -227,9 +243,12 @@ function takeText() {
  * @param {string} [options.delimiter=" "] what stands between the two words (keldo -d)
  * @param {boolean} [options.unique=false] no alias twice (keldo -u)
  * @returns {string[]} the aliases, each read in the list's encoding
- * @throws {Error} the line keldo writes on standard error for the same list and options, without
- *   "keldo: " before it
- * @throws {TypeError} for options that are no call: no list, an option it does not know
+ * @throws {TypeError} for options that are no call: no list, an option it does not know, a value
+ *   of the wrong type
+ * @throws {RangeError} for a value keldo refuses, in the module's terms: a count that is no whole
+ *   number, an at that is no time, an encoding it does not know
+ * @throws {Error} for what the list gives, with its code: BAD_LIST, NO_ALIAS, TOO_FEW_DIFFERENT,
+ *   ALIAS_TOO_LONG or OUT_OF_MEMORY (src/jsmodule/call_failures.h)
  */
 export function aliases(options) {
   start("aliases", options, false);
@@ -247,9 +266,10 @@ export function aliases(options) {
  *
  * @param {object} options the options of aliases()
  * @returns {string} the aliases, each followed by "\n"
- * @throws {Error} the line keldo writes on standard error, as aliases() throws it
- * @throws {TypeError} for options that are no call, as aliases() throws it
- * @throws {RangeError} for a text longer than a JavaScript string holds
+ * @throws {TypeError} as aliases() throws it
+ * @throws {RangeError} as aliases() throws it, and for a text longer than a JavaScript string
+ *   holds
+ * @throws {Error} as aliases() throws it
  */
 export function aliasText(options) {
   start("aliasText", options, true);

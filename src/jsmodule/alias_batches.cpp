@@ -147,6 +147,11 @@ void AliasRun::nextBatch(AliasBatch& batch, std::size_t textBytes, std::size_t a
     }
 }
 
+void AliasRun::raiseAllGiven() {
+    allDifferentGiven_ = true;
+    aliases_.raiseAllGiven();
+}
+
 template <WordBytes form>
 char* AliasRun::putAlias(char* out, const AliasWords& alias, const char* delimiter, const char* delimiterEnd,
                          std::uint32_t& units) const {
@@ -178,7 +183,7 @@ void AliasRun::fill(AliasBatch& batch, std::size_t textBytes, std::size_t aliase
         const auto mask = static_cast<std::uint32_t>(table_.size() - 1);
         while (left_ > 0 && static_cast<std::size_t>(out - text) < textBytes && given < aliases) {
             const std::optional<NumberedAliasWords> alias = aliases_.nextNumbered();
-            if (!alias) aliases_.raiseAllGiven();
+            if (!alias) raiseAllGiven();
             --left_;
             const std::uint64_t key = std::uint64_t{static_cast<std::uint32_t>(alias->lead)} << 32 |
                                       static_cast<std::uint32_t>(alias->tail);
@@ -213,7 +218,7 @@ void AliasRun::fill(AliasBatch& batch, std::size_t textBytes, std::size_t aliase
             std::size_t drawn = 0;
             while (drawn < most && drawnBytes < textBytes) {
                 const std::optional<NumberedAliasWords> alias = aliases_.nextNumbered();
-                if (!alias) aliases_.raiseAllGiven();
+                if (!alias) raiseAllGiven();
                 drawnBytes += bytesPerByte * (alias->words.lead.size() + alias->words.tail.size()) + delimiterBytes_ + 1;
                 block[drawn++] = alias->words;
             }

@@ -74,6 +74,9 @@ public:
     // The slots of the script's table: a power of two, or 0 for none.
     std::size_t tableSlots() const { return table_.size(); }
     std::uint64_t left() const { return left_; }
+    // Whether the run ended because, under --unique, the list gave every different alias it has
+    // and fewer than were asked for.
+    bool allDifferentGiven() const { return allDifferentGiven_; }
 
     // Replaces `batch` with the run's next aliases: as many as are left, or as make about
     // `textBytes` bytes of new text, or `aliases` of them. Empty once every alias is given.
@@ -90,6 +93,8 @@ private:
     template <WordBytes form>
     [[gnu::always_inline]] inline char* putAlias(char* out, const AliasWords& alias, const char* delimiter,
                                                  const char* delimiterEnd, std::uint32_t& units) const;
+    // CountedAliases::raiseAllGiven(), the run marked as having given every different alias.
+    [[noreturn]] void raiseAllGiven();
 
     WordList words_;
     CountedAliases aliases_;
@@ -105,6 +110,7 @@ private:
     // Slot by slot, the word numbers of the alias whose text the script keeps there (the lead
     // word's in the high half); 0 for a slot that holds none yet. Empty for a run without one.
     std::vector<std::uint64_t> table_;
+    bool allDifferentGiven_ = false;
 };
 
 }  // namespace keldo

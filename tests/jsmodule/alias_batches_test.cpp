@@ -211,6 +211,7 @@ TEST(AliasBatches, ErrorsOnTheWayAreThoseOfTheCountMode) {
         EXPECT_EQ(error.detail, "KELDO.DAT: the list gives only 2 different aliases, fewer than the 100 asked for; ask for at "
                                 "most 2");
     }
+    EXPECT_TRUE(run.allDifferentGiven());
     const std::string half(16400, 'y');
     const Options one = optionsFor(1);
     AliasRun tooLong(one, listOf({half, half + "z"}, one), AliasRun::Given::text);
@@ -220,6 +221,7 @@ TEST(AliasBatches, ErrorsOnTheWayAreThoseOfTheCountMode) {
     } catch (const RunError& error) {
         EXPECT_EQ(error.number, error::illegalFunctionCall);
     }
+    EXPECT_FALSE(tooLong.allDifferentGiven());
 }
 
 }  // namespace
