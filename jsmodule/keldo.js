@@ -5,17 +5,33 @@
 import createCore from "./core.js";
 
 const wasmFile = new URL("core.wasm", import.meta.url);
+const inNode = typeof process === "object" && process.versions?.node !== undefined;
 
 // Node reads the file; a browser fetches it from where this module came from.
 async function loadCore() {
-  if (typeof process === "object" && process.versions?.node !== undefined) {
+  if (inNode) {
     const { readFile } = await import("node:fs/promises");
     return createCore({ wasmBinary: await readFile(wasmFile) });
   }
   return createCore();
 }
 
+// What the JavaScript heap has left, in bytes, and the bytes of a reference in it: Node says
+// both; Chromium says what its heap may grow to; elsewhere there is no telling, and no limit is
+// taken.
+async function loadHeap() {
+  if (inNode) {
+    const { getHeapStatistics } = await import("node:v8");
+    const compressed = process.config?.variables?.v8_enable_pointer_compression;
+    return { room: () => getHeapStatistics().total_available_size, reference: compressed === 0 || compressed === false ? 8 : 4 };
+  }
+  const memory = globalThis.performance?.memory;
+  if (memory?.jsHeapSizeLimit === undefined) return { room: () => Infinity, reference: 4 };
+  return { room: () => memory.jsHeapSizeLimit - memory.usedJSHeapSize, reference: 4 };
+}
+
 const core = await loadCore();
+const heap = await loadHeap();
 
 const encoder = new TextEncoder();
 // A byte order mark at the start of an alias is part of its first word.
@@ -23,10 +39,13 @@ const decoder = new TextDecoder("utf-8", { ignoreBOM: true });
 
 // A slot of a batch whose alias brings its text (AliasBatch::newText).
 const newText = 2 ** 31;
-// The most elements a JavaScript array has.
-const longestArray = 2 ** 32 - 1;
-// The most aliases the script asks of one batch: as many as the program makes.
-const batchAliases = 2 ** 32 - 1;
+// The most elements an array of V8 (Node, Chromium) holds, and the most UTF-16 code units of one
+// of its strings; other engines hold as many or more.
+const longestArray = 2 ** 27 - 3;
+const longestString = 2 ** 29 - 24;
+// An array of up to this many elements keeps them in one block from the start; a longer result
+// is made of such blocks and joined at the end.
+const blockLength = 2 ** 25;
 
 const optionNames = new Set(["words", "list", "count", "at", "lf", "encoding", "delimiter", "unique"]);
 
@@ -143,6 +162,48 @@ function start(name, options, asText) {
     core._free(table);
   }
   if (!started) throw failure();
+  requireRoom(options.count ?? 16, asText);
+}
+
+// About the bytes V8 takes for a string of `units` UTF-16 code units: a reference, a hash and a
+// length, then a byte a unit at least, rounded up to references. Strings of no or one unit are
+// shared.
+function stringBytes(units) {
+  if (units < 2) return 0;
+  const { reference } = heap;
+  return Math.ceil((reference + 8 + units) / reference) * reference;
+}
+
+// Refuses, before the first alias is made, a call whose aliases cannot be held: more of them than
+// an array holds, a text longer than a string holds even were each alias the shortest the list
+// has, or, by the aliases' mean length, more memory than the heap has left (a fifth of it kept
+// for the collector's work).
+function requireRoom(count, asText) {
+  const aliases = core._keldo_aliases_left();
+  const unitsAt = core._keldo_alias_units() >> 2;
+  const shortest = core.HEAPU32[unitsAt];
+  const mean = core.HEAPU32[unitsAt + 1];
+  let bytes;
+  if (asText) {
+    if (aliases * (shortest + 1) > longestString) {
+      throw new RangeError(`count ${count}: the text of so many aliases is longer than a JavaScript string holds (${longestString} UTF-16 code units)`);
+    }
+    // The batches' texts, and the one string joined from them.
+    bytes = 2 * aliases * (mean + 1);
+  } else {
+    if (aliases > longestArray) {
+      throw new RangeError(`count ${count} is more aliases than a JavaScript array holds (${longestArray})`);
+    }
+    // With a table, repeated aliases share one string.
+    const strings = core._keldo_table_slots() > 0 ? Math.min(aliases, core._keldo_different_aliases()) : aliases;
+    // A result of several blocks is held twice while they are joined.
+    const references = aliases > blockLength ? 2 * aliases : aliases;
+    bytes = references * heap.reference + strings * stringBytes(mean);
+  }
+  const room = heap.room();
+  if (bytes > 0.8 * room) {
+    throw new RangeError(`count ${count}: so many aliases take about ${bytes} bytes, more than the JavaScript heap has room for (${Math.floor(room)} bytes left)`);
+  }
 }
 
 // The next batch of the call started, of up to `most` aliases (BatchView in
@@ -164,70 +225,79 @@ function nextBatch(most) {
   };
 }
 
-// Puts the aliases of `batch`, each with its text, into `result` from `given` on; gives where
+// Puts the aliases of `batch`, each with its text, into `block` from `given` on; gives where
 // they end.
-function takeTexts(result, given, { aliases, text, ends }) {
+function takeTexts(block, given, { aliases, text, ends }) {
   let start = 0;
   for (let i = 0; i < aliases; ++i) {
     const end = ends[i];
-    result[given++] = text.slice(start, end);
+    block[given++] = text.slice(start, end);
     start = end;
   }
   return given;
 }
 
-// Puts the aliases of `batch` into `result` from `given` on, with the texts of `table`; gives
+// Puts the aliases of `batch` into `block` from `given` on, with the texts of `table`; gives
 // where they end.
-function takeSlots(result, given, table, { aliases, slots, text, ends }) {
+function takeSlots(block, given, table, { aliases, slots, text, ends }) {
   let start = 0;
   let next = 0;
   for (let i = 0; i < aliases; ++i) {
     const slot = slots[i];
     if (slot < newText) {
-      result[given++] = table[slot];
+      block[given++] = table[slot];
       continue;
     }
     const end = ends[next++];
     const alias = text.slice(start, end);
     start = end;
     table[slot - newText] = alias;
-    result[given++] = alias;
+    block[given++] = alias;
   }
   return given;
 }
 
-// The aliases of the call started, batch by batch.
+// The aliases of the call started, batch by batch, into one array, or blocks of one joined at
+// the end: no batch runs over the end of a block.
 function take() {
-  const count = core._keldo_aliases_left();
-  if (count > longestArray) {
-    throw new RangeError(`${count} aliases are more than a JavaScript array holds (${longestArray})`);
-  }
+  let left = core._keldo_aliases_left();
   // The texts of the aliases given so far, by slot: see AliasBatch in src/jsmodule/alias_batches.h.
   const slots = core._keldo_table_slots();
   const table = slots > 0 ? new Array(slots) : undefined;
-  // Made at its length, up to the longest array that keeps its elements in one block.
-  const result = new Array(Math.min(count, 2 ** 25));
+  const blocks = [];
+  let block = new Array(Math.min(left, blockLength));
   let given = 0;
   for (;;) {
-    const batch = nextBatch(batchAliases);
-    if (batch === undefined) return result;
-    given = table === undefined ? takeTexts(result, given, batch) : takeSlots(result, given, table, batch);
+    if (given === block.length && left > 0) {
+      blocks.push(block);
+      block = new Array(Math.min(left, blockLength));
+      given = 0;
+    }
+    const batch = nextBatch(block.length - given);
+    if (batch === undefined) break;
+    given = table === undefined ? takeTexts(block, given, batch) : takeSlots(block, given, table, batch);
+    left -= batch.aliases;
   }
+  return blocks.length === 0 ? block : blocks[0].concat(...blocks.slice(1), block);
 }
 
 // The text of the call started, batch by batch.
-function takeText() {
+function takeText(count) {
   const pieces = [];
+  let length = 0;
   for (;;) {
-    const batch = nextBatch(batchAliases);
+    const batch = nextBatch(longestString);
     if (batch === undefined) return pieces.join("");
+    length += batch.text.length;
+    if (length > longestString) {
+      throw new RangeError(`count ${count}: the text of so many aliases is longer than a JavaScript string holds (${longestString} UTF-16 code units)`);
+    }
     pieces.push(batch.text);
   }
 }
 
 /**
- * The aliases that `keldo -n COUNT --list KELDO.DAT` prints for the same list and second, in
- * order.
+ * The aliases that `keldo -n COUNT --list FILE` prints for the same list and second, in order.
  *
  * @param {object} options
  * @param {string | ArrayBuffer | ArrayBufferView} [options.list] a list file's bytes, or its text
@@ -246,13 +316,14 @@ function takeText() {
  * @throws {TypeError} for options that are no call: no list, an option it does not know, a value
  *   of the wrong type
  * @throws {RangeError} for a value keldo refuses, in the module's terms: a count that is no whole
- *   number, an at that is no time, an encoding it does not know
+ *   number, an at that is no time, an encoding it does not know; and for a count the module
+ *   cannot hold
  * @throws {Error} for what the list gives, with its code: BAD_LIST, NO_ALIAS, TOO_FEW_DIFFERENT,
  *   ALIAS_TOO_LONG or OUT_OF_MEMORY (src/jsmodule/call_failures.h)
  */
 export function aliases(options) {
-  start("aliases", options, false);
   try {
+    start("aliases", options, false);
     return take();
   } finally {
     core._keldo_finish();
@@ -260,9 +331,9 @@ export function aliases(options) {
 }
 
 /**
- * What `keldo -n COUNT --list KELDO.DAT` writes for the same list and second: the aliases of
- * aliases() in one string, each followed by a line end. Quicker than aliases() where the aliases
- * are to be written out, as a file or a stream takes them.
+ * What `keldo -n COUNT --list FILE` writes for the same list and second: the aliases of aliases()
+ * in one string, each followed by a line end. Quicker than aliases() where the aliases are to be
+ * written out, as a file or a stream takes them.
  *
  * @param {object} options the options of aliases()
  * @returns {string} the aliases, each followed by "\n"
@@ -272,9 +343,9 @@ export function aliases(options) {
  * @throws {Error} as aliases() throws it
  */
 export function aliasText(options) {
-  start("aliasText", options, true);
   try {
-    return takeText();
+    start("aliasText", options, true);
+    return takeText(options.count ?? 16);
   } finally {
     core._keldo_finish();
   }

@@ -139,6 +139,41 @@ AliasRun::AliasRun(const Options& options, WordList words, Given given)
     wordsEnd_ = last.data() + last.size();
 }
 
+std::uint64_t AliasRun::differentAliases() const { return allowedPairs(words_.classCounts()); }
+
+AliasRun::AliasUnits AliasRun::aliasUnits() const {
+    // The words that can stand first and those that can stand last, each without its marker:
+    // the shortest of each, and the units of all of them.
+    std::uint32_t shortestLead = maxItemLength;
+    std::uint32_t shortestTail = maxItemLength;
+    std::uint64_t leadUnits = 0;
+    std::uint64_t leads = 0;
+    std::uint64_t tailUnits = 0;
+    std::uint64_t tails = 0;
+    const bool utf8 = wordBytesOf(words_) == WordBytes::utf8;
+    for (std::int32_t i = 1; i <= words_.count(); ++i) {
+        std::string_view word = words_.word(i);
+        const WordClass wordClass = words_.wordClass(i);
+        if (wordClass == WordClass::excluded) continue;
+        if (wordClass != WordClass::plain) word.remove_suffix(1);
+        // A byte of code page 437 is one code unit.
+        const std::uint32_t units = utf8 ? utf16Units(word) : static_cast<std::uint32_t>(word.size());
+        if (wordClass != WordClass::tail) {
+            shortestLead = std::min(shortestLead, units);
+            leadUnits += units;
+            ++leads;
+        }
+        if (wordClass != WordClass::lead) {
+            shortestTail = std::min(shortestTail, units);
+            tailUnits += units;
+            ++tails;
+        }
+    }
+    if (leads == 0 || tails == 0) return {delimiterUnits_, delimiterUnits_};
+    return {shortestLead + shortestTail + delimiterUnits_,
+            static_cast<std::uint32_t>(leadUnits / leads + tailUnits / tails) + delimiterUnits_};
+}
+
 void AliasRun::nextBatch(AliasBatch& batch, std::size_t textBytes, std::size_t aliases) {
     switch (wordBytesOf(words_)) {
     case WordBytes::ascii: return table_.empty() ? fill<WordBytes::ascii, false>(batch, textBytes, aliases) : fill<WordBytes::ascii, true>(batch, textBytes, aliases);

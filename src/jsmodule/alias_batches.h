@@ -74,6 +74,15 @@ public:
     // The slots of the script's table: a power of two, or 0 for none.
     std::size_t tableSlots() const { return table_.size(); }
     std::uint64_t left() const { return left_; }
+    // The different aliases the list's markers allow: at most as many different texts.
+    std::uint64_t differentAliases() const;
+    // The UTF-16 code units of the list's aliases: the fewest an alias can have, and about how
+    // many one has, the words it draws from taken alike.
+    struct AliasUnits {
+        std::uint32_t shortest = 0;
+        std::uint32_t mean = 0;
+    };
+    AliasUnits aliasUnits() const;
     // Whether the run ended because, under --unique, the list gave every different alias it has
     // and fewer than were asked for.
     bool allDifferentGiven() const { return allDifferentGiven_; }

@@ -110,9 +110,19 @@ EMSCRIPTEN_KEEPALIVE int keldo_start(const char* input, const std::uint32_t* len
 // The zero bytes the script puts after a list's bytes, which the item reader may read.
 EMSCRIPTEN_KEEPALIVE std::uint32_t keldo_list_padding() { return ItemReader::paddingSize; }
 
-// The slots of the call's table (see AliasBatch), and the aliases it is still to give.
-EMSCRIPTEN_KEEPALIVE std::uint32_t keldo_table_slots() { return current ? static_cast<std::uint32_t>(current->tableSlots()) : 0; }
+// What the script needs to know of the call started before it takes its first alias: the aliases
+// it is still to give, the slots of its table (see AliasBatch), the different aliases the list
+// allows, and the UTF-16 code units of its aliases (AliasRun::AliasUnits, two 32-bit fields).
 EMSCRIPTEN_KEEPALIVE double keldo_aliases_left() { return current ? static_cast<double>(current->left()) : 0; }
+EMSCRIPTEN_KEEPALIVE std::uint32_t keldo_table_slots() { return current ? static_cast<std::uint32_t>(current->tableSlots()) : 0; }
+EMSCRIPTEN_KEEPALIVE double keldo_different_aliases() {
+    return current ? static_cast<double>(current->differentAliases()) : 0;
+}
+EMSCRIPTEN_KEEPALIVE const AliasRun::AliasUnits* keldo_alias_units() {
+    static AliasRun::AliasUnits units;
+    units = current ? current->aliasUnits() : AliasRun::AliasUnits{};
+    return &units;
+}
 
 // Where the script reads each batch (BatchView).
 EMSCRIPTEN_KEEPALIVE const BatchView* keldo_batch() { return &view; }

@@ -224,5 +224,39 @@ TEST(AliasBatches, ErrorsOnTheWayAreThoseOfTheCountMode) {
     EXPECT_FALSE(tooLong.allDifferentGiven());
 }
 
+// What the script weighs a call by before its first alias: no alias is shorter than the shortest
+// the figures give, the mean is that of the words, and the list has no more different aliases than
+// they say.
+TEST(AliasBatches, NoAliasIsShorterThanTheShortestGiven) {
+    const struct {
+        const char* name;
+        std::vector<std::string> words;
+        std::vector<std::string> arguments;
+        std::uint32_t shortest;
+        std::uint32_t mean;
+    } cases[] = {
+        // Leads: Amber Captain Night Doctor Iron Velvet; tails: Amber Silent Night Wolf Iron
+        // Velvet Storm.
+        {"the ten words", tenWords, {}, 4 + 1 + 4, 33 / 6 + 1 + 35 / 7},
+        {"markers off, excluded words left out", {"ab*", "abcd", "x@", "abc."}, {}, 2 + 1 + 3, 6 / 2 + 1 + 7 / 2},
+        {"a delimiter of UTF-8", {"Amber", "Iron"}, {"--delimiter= · "}, 4 + 3 + 4, 4 + 3 + 4},
+        // Each character of these takes three bytes, one code unit.
+        {"UTF-8", {"日本", "東京都"}, {}, 2 + 1 + 2, 2 + 1 + 2},
+        {"empty words", {"", "", "x"}, {"--delimiter=-"}, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Options options = optionsFor(500, c.arguments);
+        AliasRun run(options, listOf(c.words, options), AliasRun::Given::aliases);
+        const AliasRun::AliasUnits units = run.aliasUnits();
+        EXPECT_EQ(units.shortest, c.shortest);
+        EXPECT_EQ(units.mean, c.mean);
+        const std::vector<std::u16string> given = readBatches(run, 1 << 20, 1 << 18);
+        std::set<std::u16string> different(given.begin(), given.end());
+        EXPECT_LE(different.size(), run.differentAliases());
+        for (const std::u16string& alias : given) EXPECT_GE(alias.size(), c.shortest);
+    }
+}
+
 }  // namespace
 }  // namespace keldo

@@ -1,7 +1,7 @@
 // What the module throws: for what keldo -n refuses, the line it writes on standard error in the
 // module's terms (its options and its list as a call names them), as a RangeError for a value or
 // an Error with the code of what the list gives; and the module's own refusals of what is not a
-// call at all (TypeError).
+// call at all (TypeError) or of a count it cannot hold (RangeError).
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
@@ -16,6 +16,9 @@ const sample = readFileSync(join(sourceDir, "data/KELDO.DAT"));
 const tooMany = Buffer.alloc(2 ** 24, ",");
 const longWord = "x".repeat(32767);
 const halfLong = "y".repeat(16400);
+// A thousand different words of a thousand letters: a hundred million of their aliases take
+// hundreds of gigabytes.
+const longWords = Array.from({ length: 1000 }, (_, i) => `${i}`.padEnd(1000, "x"));
 const tenWords = ["Amber", "Captain*", "Silent.", "Night", "Doctor*", "Wolf.", "Rusty@", "Iron", "Velvet", "Storm."];
 
 // Each case: the list, given to the module as a list (bytes) or as words, the options, and what is
@@ -125,7 +128,25 @@ describe("aliases() refuses what is no call it can make", () => {
       name: "more aliases than an array holds",
       call: () => aliases({ list: "a\r\nb\r\n", count: 2 ** 32 }),
       error: "RangeError",
-      message: "4294967296 aliases are more than a JavaScript array holds (4294967295)",
+      message: "count 4294967296 is more aliases than a JavaScript array holds (134217725)",
+    },
+    {
+      name: "more aliases than V8 keeps in an array, as a bigint, of repeated aliases",
+      call: () => aliases({ list: sample, count: 1_000_000_000n }),
+      error: "RangeError",
+      message: "count 1000000000 is more aliases than a JavaScript array holds (134217725)",
+    },
+    {
+      name: "more aliases than the heap has room for",
+      call: () => aliases({ words: longWords, count: 100_000_000 }),
+      error: "RangeError",
+      message: /^count 100000000: so many aliases take about \d+ bytes, more than the JavaScript heap has room for \(\d+ bytes left\)$/,
+    },
+    {
+      name: "a text longer than a string holds",
+      call: () => aliasText({ list: sample, count: "600000000" }),
+      error: "RangeError",
+      message: "count 600000000: the text of so many aliases is longer than a JavaScript string holds (536870888 UTF-16 code units)",
     },
   ];
   for (const c of misuses) {
