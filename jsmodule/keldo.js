@@ -1,7 +1,7 @@
 // KELDO's aliases for JavaScript programs, in Node and in the browser: the program's own word list
 // reader and generator, compiled to WebAssembly (core.wasm, loaded from beside this file), give
 // the aliases that `keldo -n` prints for the same list, count and second, as strings (aliases())
-// or as the text it writes (aliasText()).
+// or as the text it writes (aliasText()). keldo.d.ts declares the options and the errors.
 import createCore from "./core.js";
 
 const wasmFile = new URL("core.wasm", import.meta.url);
@@ -296,31 +296,8 @@ function takeText(count) {
   }
 }
 
-/**
- * The aliases that `keldo -n COUNT --list FILE` prints for the same list and second, in order.
- *
- * @param {object} options
- * @param {string | ArrayBuffer | ArrayBufferView} [options.list] a list file's bytes, or its text
- *   (taken as its UTF-8 bytes), read as keldo reads a list: items ended by commas and line ends,
- *   optionally quoted
- * @param {string[]} [options.words] instead of a list, the words, each string one word as it
- *   stands (taken as its UTF-8 bytes)
- * @param {number | bigint | string} [options.count=16] how many aliases (keldo -n)
- * @param {string} [options.at] the time of day to seed from, HH:MM[:SS[.hh]] (keldo --at); the
- *   clock's local time when left out
- * @param {boolean} [options.lf=false] a line end of LF alone ends a word (keldo --lf)
- * @param {string} [options.encoding] auto, cp437, utf-8, latin1 or cp1252 (keldo --encoding)
- * @param {string} [options.delimiter=" "] what stands between the two words (keldo -d)
- * @param {boolean} [options.unique=false] no alias twice (keldo -u)
- * @returns {string[]} the aliases, each read in the list's encoding
- * @throws {TypeError} for options that are no call: no list, an option it does not know, a value
- *   of the wrong type
- * @throws {RangeError} for a value keldo refuses, in the module's terms: a count that is no whole
- *   number, an at that is no time, an encoding it does not know; and for a count the module
- *   cannot hold
- * @throws {Error} for what the list gives, with its code: BAD_LIST, NO_ALIAS, TOO_FEW_DIFFERENT,
- *   ALIAS_TOO_LONG or OUT_OF_MEMORY (src/jsmodule/call_failures.h)
- */
+// The aliases that `keldo -n COUNT --list FILE` prints for the same list and second, in order.
+// keldo.d.ts describes the options and what is thrown.
 export function aliases(options) {
   try {
     start("aliases", options, false);
@@ -330,18 +307,9 @@ export function aliases(options) {
   }
 }
 
-/**
- * What `keldo -n COUNT --list FILE` writes for the same list and second: the aliases of aliases()
- * in one string, each followed by a line end. Quicker than aliases() where the aliases are to be
- * written out, as a file or a stream takes them.
- *
- * @param {object} options the options of aliases()
- * @returns {string} the aliases, each followed by "\n"
- * @throws {TypeError} as aliases() throws it
- * @throws {RangeError} as aliases() throws it, and for a text longer than a JavaScript string
- *   holds
- * @throws {Error} as aliases() throws it
- */
+// What `keldo -n COUNT --list FILE` writes for the same list and second: the aliases of aliases()
+// in one string, each followed by a line end. Quicker than aliases() where the aliases are to be
+// written out, as a file or a stream takes them.
 export function aliasText(options) {
   try {
     start("aliasText", options, true);
