@@ -17,13 +17,18 @@ async function loadCore() {
 }
 
 // What the JavaScript heap has left, in bytes, and the bytes of a reference in it: Node says
-// both; Chromium says what its heap may grow to; elsewhere there is no telling, and no limit is
-// taken.
+// both; Chromium says what its heap may grow to; elsewhere (a runtime that only looks like Node
+// included) there is no telling, and no limit is taken.
 async function loadHeap() {
   if (inNode) {
-    const { getHeapStatistics } = await import("node:v8");
-    const compressed = process.config?.variables?.v8_enable_pointer_compression;
-    return { room: () => getHeapStatistics().total_available_size, reference: compressed === 0 || compressed === false ? 8 : 4 };
+    try {
+      const { getHeapStatistics } = await import("node:v8");
+      const compressed = process.config?.variables?.v8_enable_pointer_compression;
+      const reference = compressed === 0 || compressed === false ? 8 : 4;
+      if (getHeapStatistics().total_available_size > 0) return { room: () => getHeapStatistics().total_available_size, reference };
+    } catch {
+      // No heap statistics to go by.
+    }
   }
   const memory = globalThis.performance?.memory;
   if (memory?.jsHeapSizeLimit === undefined) return { room: () => Infinity, reference: 4 };
