@@ -1,21 +1,42 @@
 // KELDO's aliases for JavaScript programs, in Node and in the browser: the program's own word list
 // reader and generator, compiled to WebAssembly (core.wasm, loaded from beside this file), give
 // the aliases that `keldo -n` prints for the same list, count and second, as strings (aliases())
-// or as the text it writes (aliasText()).
+// or as the text it writes (aliasText()). keldo.d.ts declares the options and the errors.
 import createCore from "./core.js";
 
 const wasmFile = new URL("core.wasm", import.meta.url);
+const inNode = typeof process === "object" && process.versions?.node !== undefined;
 
 // Node reads the file; a browser fetches it from where this module came from.
 async function loadCore() {
-  if (typeof process === "object" && process.versions?.node !== undefined) {
+  if (inNode) {
     const { readFile } = await import("node:fs/promises");
     return createCore({ wasmBinary: await readFile(wasmFile) });
   }
   return createCore();
 }
 
+// What the JavaScript heap has left, in bytes, and the bytes of a reference in it: Node says
+// both; Chromium says what its heap may grow to; elsewhere (a runtime that only looks like Node
+// included) there is no telling, and no limit is taken.
+async function loadHeap() {
+  if (inNode) {
+    try {
+      const { getHeapStatistics } = await import("node:v8");
+      const compressed = process.config?.variables?.v8_enable_pointer_compression;
+      const reference = compressed === 0 || compressed === false ? 8 : 4;
+      if (getHeapStatistics().total_available_size > 0) return { room: () => getHeapStatistics().total_available_size, reference };
+    } catch {
+      // No heap statistics to go by.
+    }
+  }
+  const memory = globalThis.performance?.memory;
+  if (memory?.jsHeapSizeLimit === undefined) return { room: () => Infinity, reference: 4 };
+  return { room: () => memory.jsHeapSizeLimit - memory.usedJSHeapSize, reference: 4 };
+}
+
 const core = await loadCore();
+const heap = await loadHeap();
 
 const encoder = new TextEncoder();
 // A byte order mark at the start of an alias is part of its first word.
@@ -23,8 +44,13 @@ const decoder = new TextDecoder("utf-8", { ignoreBOM: true });
 
 // A slot of a batch whose alias brings its text (AliasBatch::newText).
 const newText = 2 ** 31;
-// The most elements a JavaScript array has.
-const longestArray = 2 ** 32 - 1;
+// The most elements an array of V8 (Node, Chromium) holds, and the most UTF-16 code units of one
+// of its strings; other engines hold as many or more.
+const longestArray = 2 ** 27 - 3;
+const longestString = 2 ** 29 - 24;
+// An array of up to this many elements keeps them in one block from the start; a longer result
+// is made of such blocks and joined at the end.
+const blockLength = 2 ** 25;
 
 const optionNames = new Set([
   "words", "list", "count", "at", "lf", "encoding", "delimiter", "unique",
@@ -60,21 +86,29 @@ function wordBytes(words) {
   return { bytes: bytes.subarray(0, used), lengths };
 }
 
-// The command line of `keldo -n` that the options stand for. Every value goes to the program's
-// own option parser, which takes it or turns it down with the line it has for the command line.
+// The command line of `keldo -n` that the options stand for. Each value of the right type goes to
+// the program's own option parser, which takes it or turns it down (a RangeError, in the module's
+// terms: see src/jsmodule/call_failures.h).
 function commandLine({ count = 16, at, lf = false, encoding, delimiter, unique = false }) {
+  if (!["number", "bigint", "string"].includes(typeof count)) {
+    throw new TypeError("count must be a number, a bigint or a string of digits");
+  }
   const argumentsGiven = [`--count=${count}`];
-  if (at !== undefined) argumentsGiven.push(`--at=${at}`);
+  for (const [name, value] of [["at", at], ["encoding", encoding], ["delimiter", delimiter]]) {
+    if (value === undefined) continue;
+    if (typeof value !== "string") throw new TypeError(`${name} must be a string`);
+    argumentsGiven.push(`--${name}=${value}`);
+  }
   for (const [name, value] of [["lf", lf], ["unique", unique]]) {
     if (typeof value !== "boolean") throw new TypeError(`${name} must be true or false`);
     if (value) argumentsGiven.push(`--${name}`);
   }
-  if (encoding !== undefined) argumentsGiven.push(`--encoding=${encoding}`);
-  if (delimiter !== undefined) {
-    if (typeof delimiter !== "string") throw new TypeError("delimiter must be a string");
-    argumentsGiven.push(`--delimiter=${delimiter}`);
-  }
   return argumentsGiven.map((argument) => encoder.encode(argument));
+}
+
+// An Error with the code `code` (the codes of src/jsmodule/call_failures.h).
+function codedError(message, code) {
+  return Object.assign(new Error(message), { code });
 }
 
 // Copies `argumentsGiven`, then `bytes` and `padding` zero bytes, one after another into the
@@ -86,7 +120,7 @@ function copyIn(argumentsGiven, bytes, lengths, padding) {
   if (input === 0 || table === 0) {
     core._free(input);
     core._free(table);
-    throw new Error("Out of memory");
+    throw codedError("Out of memory", "OUT_OF_MEMORY");
   }
   let at = input;
   argumentsGiven.forEach((argument, i) => {
@@ -100,10 +134,18 @@ function copyIn(argumentsGiven, bytes, lengths, padding) {
   return { input, table };
 }
 
-// The error that ended the last call: the program's line for it.
+// The NUL-ended UTF-8 text at `address` in the program's memory.
+function textAt(address) {
+  const bytes = core.HEAPU8.subarray(address);
+  return decoder.decode(bytes.subarray(0, bytes.indexOf(0)));
+}
+
+// The error that ended the last call: a RangeError for a value refused, or an Error with the code
+// of what the list gave.
 function failure() {
-  const message = core.HEAPU8.subarray(core._keldo_failure());
-  return new Error(decoder.decode(message.subarray(0, message.indexOf(0))));
+  const message = textAt(core._keldo_failure_message());
+  if (core._keldo_failure_kind() === 1) return new RangeError(message);
+  return codedError(message, textAt(core._keldo_failure_code()));
 }
 
 // Starts the call that `options` ask for, in the program, for the aliases or for their text
@@ -128,130 +170,158 @@ function start(name, options, asText) {
     core._free(table);
   }
   if (!started) throw failure();
+  requireRoom(options.count ?? 16, asText);
 }
 
-// The aliases of the call started, batch by batch.
-function take() {
-  const count = core._keldo_aliases_left();
-  if (count > longestArray) {
-    throw new RangeError(`${count} aliases are more than a JavaScript array holds (${longestArray})`);
+// About the bytes V8 takes for a string of `units` UTF-16 code units: a reference, a hash and a
+// length, then a byte a unit at least, rounded up to references. Strings of no or one unit are
+// shared.
+function stringBytes(units) {
+  if (units < 2) return 0;
+  const { reference } = heap;
+  return Math.ceil((reference + 8 + units) / reference) * reference;
+}
+
+// Refuses, before the first alias is made, a call whose aliases cannot be held: more of them than
+// an array holds, a text longer than a string holds even were each alias the shortest the list
+// has, or, by the aliases' mean length, more memory than the heap has left (a fifth of it kept
+// for the collector's work).
+function requireRoom(count, asText) {
+  const aliases = core._keldo_aliases_left();
+  const unitsAt = core._keldo_alias_units() >> 2;
+  const shortest = core.HEAPU32[unitsAt];
+  const mean = core.HEAPU32[unitsAt + 1];
+  let bytes;
+  if (asText) {
+    if (aliases * (shortest + 1) > longestString) {
+      throw new RangeError(`count ${count}: the text of so many aliases is longer than a JavaScript string holds (${longestString} UTF-16 code units)`);
+    }
+    // The batches' texts, and the one string joined from them.
+    bytes = 2 * aliases * (mean + 1);
+  } else {
+    if (aliases > longestArray) {
+      throw new RangeError(`count ${count} is more aliases than a JavaScript array holds (${longestArray})`);
+    }
+    // With a table, repeated aliases share one string.
+    const strings = core._keldo_table_slots() > 0 ? Math.min(aliases, core._keldo_different_aliases()) : aliases;
+    // A result of several blocks is held twice while they are joined.
+    const references = aliases > blockLength ? 2 * aliases : aliases;
+    bytes = references * heap.reference + strings * stringBytes(mean);
   }
-  // The texts of the aliases given so far, by slot: see AliasBatch in src/jsmodule/alias_batches.h.
-  const slots = core._keldo_table_slots();
-  const table = slots > 0 ? new Array(slots) : undefined;
-  // Made at its length, up to the longest array that keeps its elements in one block.
-  const result = new Array(Math.min(count, 2 ** 25));
-  let given = 0;
-  for (;;) {
-    const batch = core._keldo_next_batch();
-    if (batch < 0) throw failure();
-    if (batch === 0) return result;
-    given = table === undefined ? takeTexts(result, given, batch) : takeBatch(result, given, table, batch);
+  const room = heap.room();
+  if (bytes > 0.8 * room) {
+    throw new RangeError(`count ${count}: so many aliases take about ${bytes} bytes, more than the JavaScript heap has room for (${Math.floor(room)} bytes left)`);
   }
 }
 
-// The text of the call started, batch by batch.
-function takeText() {
-  const pieces = [];
-  for (;;) {
-    const batch = core._keldo_next_batch();
-    if (batch < 0) throw failure();
-    if (batch === 0) return pieces.join("");
-    const textAt = core._keldo_batch_text();
-    pieces.push(decoder.decode(core.HEAPU8.subarray(textAt, textAt + core._keldo_batch_text_bytes())));
-  }
+// The next batch of the call started, of up to `most` aliases (BatchView in
+// src/jsmodule/module_calls.cpp), its text as a string; undefined once all are given.
+function nextBatch(most) {
+  const made = core._keldo_next_batch(most);
+  if (made < 0) throw failure();
+  if (made === 0) return undefined;
+  const view = core._keldo_batch() >> 2;
+  const heap32 = core.HEAPU32;
+  const slotsAt = heap32[view + 2] >> 2;
+  const textStart = heap32[view + 3];
+  const endsAt = heap32[view + 5] >> 2;
+  return {
+    aliases: made,
+    slots: heap32.subarray(slotsAt, slotsAt + made),
+    text: decoder.decode(core.HEAPU8.subarray(textStart, textStart + heap32[view + 4])),
+    ends: heap32.subarray(endsAt, endsAt + heap32[view + 1]),
+  };
 }
 
-// The new texts of the batch just made, as one string, and where each ends in it.
-function batchTexts(count) {
-  const textAt = core._keldo_batch_text();
-  const text = decoder.decode(core.HEAPU8.subarray(textAt, textAt + core._keldo_batch_text_bytes()));
-  const endsAt = core._keldo_batch_ends() >> 2;
-  return { text, ends: core.HEAPU32.subarray(endsAt, endsAt + count) };
-}
-
-// Puts the batch just made, `count` aliases each with its text, into `result` from `given` on;
-// gives where it ends.
-function takeTexts(result, given, count) {
-  const { text, ends } = batchTexts(count);
+// Puts the aliases of `batch`, each with its text, into `block` from `given` on; gives where
+// they end.
+function takeTexts(block, given, { aliases, text, ends }) {
   let start = 0;
-  for (let i = 0; i < count; ++i) {
+  for (let i = 0; i < aliases; ++i) {
     const end = ends[i];
-    result[given++] = text.slice(start, end);
+    block[given++] = text.slice(start, end);
     start = end;
   }
   return given;
 }
 
-// Puts the batch just made, `count` aliases, into `result` from `given` on, with the texts of
-// `table`; gives where it ends.
-function takeBatch(result, given, table, count) {
-  const slotsAt = core._keldo_batch_slots() >> 2;
-  const slots = core.HEAPU32.subarray(slotsAt, slotsAt + count);
-  const { text, ends } = batchTexts(count);
+// Puts the aliases of `batch` into `block` from `given` on, with the texts of `table`; gives
+// where they end.
+function takeSlots(block, given, table, { aliases, slots, text, ends }) {
   let start = 0;
   let next = 0;
-  for (let i = 0; i < count; ++i) {
+  for (let i = 0; i < aliases; ++i) {
     const slot = slots[i];
     if (slot < newText) {
-      result[given++] = table[slot];
-    } else {
-      const end = ends[next++];
-      const alias = text.slice(start, end);
-      start = end;
-      table[slot - newText] = alias;
-      result[given++] = alias;
+      block[given++] = table[slot];
+      continue;
     }
+    const end = ends[next++];
+    const alias = text.slice(start, end);
+    start = end;
+    table[slot - newText] = alias;
+    block[given++] = alias;
   }
   return given;
 }
 
-/**
- * The aliases that `keldo -n COUNT --list KELDO.DAT` prints for the same list and second, in
- * order.
- *
- * @param {object} options
- * @param {string | ArrayBuffer | ArrayBufferView} [options.list] a list file's bytes, or its text
- *   (taken as its UTF-8 bytes), read as keldo reads a list: items ended by commas and line ends,
- *   optionally quoted
- * @param {string[]} [options.words] instead of a list, the words, each string one word as it
- *   stands (taken as its UTF-8 bytes)
- * @param {number | bigint | string} [options.count=16] how many aliases (keldo -n)
- * @param {string} [options.at] the time of day to seed from, HH:MM[:SS[.hh]] (keldo --at); the
- *   clock's local time when left out
- * @param {boolean} [options.lf=false] a line end of LF alone ends a word (keldo --lf)
- * @param {string} [options.encoding] auto, cp437, utf-8, latin1 or cp1252 (keldo --encoding)
- * @param {string} [options.delimiter=" "] what stands between the two words (keldo -d)
- * @param {boolean} [options.unique=false] no alias twice (keldo -u)
- * @returns {string[]} the aliases, each read in the list's encoding
- * @throws {Error} the line keldo writes on standard error for the same list and options, without
- *   "keldo: " before it
- * @throws {TypeError} for options that are no call: no list, an option it does not know
- */
+// The aliases of the call started, batch by batch, into one array, or blocks of one joined at
+// the end: no batch runs over the end of a block.
+function take() {
+  let left = core._keldo_aliases_left();
+  // The texts of the aliases given so far, by slot: see AliasBatch in src/jsmodule/alias_batches.h.
+  const slots = core._keldo_table_slots();
+  const table = slots > 0 ? new Array(slots) : undefined;
+  const blocks = [];
+  let block = new Array(Math.min(left, blockLength));
+  let given = 0;
+  for (;;) {
+    if (given === block.length && left > 0) {
+      blocks.push(block);
+      block = new Array(Math.min(left, blockLength));
+      given = 0;
+    }
+    const batch = nextBatch(block.length - given);
+    if (batch === undefined) break;
+    given = table === undefined ? takeTexts(block, given, batch) : takeSlots(block, given, table, batch);
+    left -= batch.aliases;
+  }
+  return blocks.length === 0 ? block : blocks[0].concat(...blocks.slice(1), block);
+}
+
+// The text of the call started, batch by batch.
+function takeText(count) {
+  const pieces = [];
+  let length = 0;
+  for (;;) {
+    const batch = nextBatch(longestString);
+    if (batch === undefined) return pieces.join("");
+    length += batch.text.length;
+    if (length > longestString) {
+      throw new RangeError(`count ${count}: the text of so many aliases is longer than a JavaScript string holds (${longestString} UTF-16 code units)`);
+    }
+    pieces.push(batch.text);
+  }
+}
+
+// The aliases that `keldo -n COUNT --list FILE` prints for the same list and second, in order.
+// keldo.d.ts describes the options and what is thrown.
 export function aliases(options) {
-  start("aliases", options, false);
   try {
+    start("aliases", options, false);
     return take();
   } finally {
     core._keldo_finish();
   }
 }
 
-/**
- * What `keldo -n COUNT --list KELDO.DAT` writes for the same list and second: the aliases of
- * aliases() in one string, each followed by a line end. Quicker than aliases() where the aliases
- * are to be written out, as a file or a stream takes them.
- *
- * @param {object} options the options of aliases()
- * @returns {string} the aliases, each followed by "\n"
- * @throws {Error} the line keldo writes on standard error, as aliases() throws it
- * @throws {TypeError} for options that are no call, as aliases() throws it
- * @throws {RangeError} for a text longer than a JavaScript string holds
- */
+// What `keldo -n COUNT --list FILE` writes for the same list and second: the aliases of aliases()
+// in one string, each followed by a line end. Quicker than aliases() where the aliases are to be
+// written out, as a file or a stream takes them.
 export function aliasText(options) {
-  start("aliasText", options, true);
   try {
-    return takeText();
+    start("aliasText", options, true);
+    return takeText(options.count ?? 16);
   } finally {
     core._keldo_finish();
   }

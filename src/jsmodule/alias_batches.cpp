@@ -1,7 +1,10 @@
 #include "jsmodule/alias_batches.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <variant>
 
@@ -34,10 +37,6 @@ std::size_t slotsFor(std::uint64_t count, std::uint64_t pairs) {
 // beyond 7FFh (the lines, the blocks).
 constexpr std::size_t mostUtf8Bytes = 3;
 
-// How the words of a list are written as UTF-8: as they are, held in UTF-8 or in ASCII alone;
-// or as the characters that code page 437 has for their bytes.
-enum class WordBytes : std::uint8_t { ascii, utf8, cp437 };
-
 WordBytes wordBytesOf(const WordList& words) {
     if (words.ascii()) return WordBytes::ascii;
     return words.textEncoding() == TextEncoding::utf8 ? WordBytes::utf8 : WordBytes::cp437;
@@ -54,27 +53,42 @@ std::uint32_t utf16Units(std::string_view utf8) {
     return units;
 }
 
-// Copies `bytes` to `out`; gives where they end. Byte by byte: words are short, and a call of
-// WebAssembly's memcpy costs more than copying one.
-char* copyBytes(char* out, std::string_view bytes) {
-    for (const char c : bytes) *out++ = c;
-    return out;
+// What copyBytes may write after the bytes it copies.
+constexpr std::size_t copySlack = 16;
+
+// Copies the `size` bytes at `from` to `out`; gives where they end. Eight bytes at a time, as
+// WebAssembly loads and stores them, where the source may be read up to copySlack bytes past
+// its end (`readable` is where it may no longer be read): words are short, and a call of
+// memcpy, or a byte at a time, costs more than a chunk or two. `out` has room for copySlack bytes
+// after them.
+char* copyBytes(char* out, const char* from, std::size_t size, const char* readable) {
+    if (size <= copySlack && from + copySlack <= readable) {
+        std::memcpy(out, from, 8);
+        std::memcpy(out + 8, from + 8, 8);
+        return out + size;
+    }
+    if (from + size + 7 < readable) {
+        for (std::size_t i = 0; i < size; i += 8) std::memcpy(out + i, from + i, 8);
+        return out + size;
+    }
+    for (std::size_t i = 0; i < size; ++i) out[i] = from[i];
+    return out + size;
 }
 
 // Writes `word`, of a list whose words are `form`, at `out` as UTF-8 (room for mostUtf8Bytes
-// bytes a byte of it); gives where it ends, and adds the UTF-16 code units it takes to `units`.
-// UTF-8 is held as valid UTF-8 (the loader refuses any other); the bytes of code page 437 are its
-// characters: ASCII as they are, the codes 80h-FFh as the characters code page 437 has there,
-// each one code unit.
-char* putWord(char* out, std::string_view word, WordBytes form, std::uint32_t& units) {
-    switch (form) {
-    case WordBytes::ascii:
+// bytes a byte of it, and copySlack more); gives where it ends, and adds the UTF-16 code units it
+// takes to `units`. UTF-8 is held as valid UTF-8 (the loader refuses any other); the bytes of
+// code page 437 are its characters: ASCII as they are, the codes 80h-FFh as the characters code
+// page 437 has there, each one code unit.
+template <WordBytes form>
+char* putWord(char* out, std::string_view word, const char* readable, std::uint32_t& units) {
+    if constexpr (form == WordBytes::ascii) {
         units += static_cast<std::uint32_t>(word.size());
-        return copyBytes(out, word);
-    case WordBytes::utf8:
+        return copyBytes(out, word.data(), word.size(), readable);
+    } else if constexpr (form == WordBytes::utf8) {
         units += utf16Units(word);
-        return copyBytes(out, word);
-    case WordBytes::cp437:
+        return copyBytes(out, word.data(), word.size(), readable);
+    } else {
         for (const char c : word) {
             const auto code = static_cast<std::uint8_t>(c);
             if (code < 0x80) {
@@ -93,7 +107,6 @@ char* putWord(char* out, std::string_view word, WordBytes form, std::uint32_t& u
         units += static_cast<std::uint32_t>(word.size());
         return out;
     }
-    return out;
 }
 
 }  // namespace
@@ -116,30 +129,97 @@ AliasRun::AliasRun(const Options& options, WordList words, Given given)
     : words_(std::move(words)),
       aliases_(words_, options, listShownAs(options)),
       given_(given),
+      delimiter_(aliases_.delimiter() + std::string(copySlack, '\0')),
+      delimiterBytes_(aliases_.delimiter().size()),
       delimiterUnits_(utf16Units(aliases_.delimiter())),
       left_(options.count),
-      table_(given == Given::aliases ? slotsFor(options.count, allowedPairs(words_.classCounts())) : 0, 0) {}
+      table_(given == Given::aliases ? slotsFor(options.count, allowedPairs(words_.classCounts())) : 0, 0) {
+    // The words lie one after another; the last one ends the bytes that may be read.
+    const std::string_view last = words_.word(words_.count());
+    wordsEnd_ = last.data() + last.size();
+}
+
+std::uint64_t AliasRun::differentAliases() const { return allowedPairs(words_.classCounts()); }
+
+AliasRun::AliasUnits AliasRun::aliasUnits() const {
+    // The words that can stand first and those that can stand last, each without its marker:
+    // the shortest of each, and the units of all of them.
+    std::uint32_t shortestLead = maxItemLength;
+    std::uint32_t shortestTail = maxItemLength;
+    std::uint64_t leadUnits = 0;
+    std::uint64_t leads = 0;
+    std::uint64_t tailUnits = 0;
+    std::uint64_t tails = 0;
+    const bool utf8 = wordBytesOf(words_) == WordBytes::utf8;
+    for (std::int32_t i = 1; i <= words_.count(); ++i) {
+        std::string_view word = words_.word(i);
+        const WordClass wordClass = words_.wordClass(i);
+        if (wordClass == WordClass::excluded) continue;
+        if (wordClass != WordClass::plain) word.remove_suffix(1);
+        // A byte of code page 437 is one code unit.
+        const std::uint32_t units = utf8 ? utf16Units(word) : static_cast<std::uint32_t>(word.size());
+        if (wordClass != WordClass::tail) {
+            shortestLead = std::min(shortestLead, units);
+            leadUnits += units;
+            ++leads;
+        }
+        if (wordClass != WordClass::lead) {
+            shortestTail = std::min(shortestTail, units);
+            tailUnits += units;
+            ++tails;
+        }
+    }
+    if (leads == 0 || tails == 0) return {delimiterUnits_, delimiterUnits_};
+    return {shortestLead + shortestTail + delimiterUnits_,
+            static_cast<std::uint32_t>(leadUnits / leads + tailUnits / tails) + delimiterUnits_};
+}
 
 void AliasRun::nextBatch(AliasBatch& batch, std::size_t textBytes, std::size_t aliases) {
-    batch.aliases = 0;
-    batch.slots.clear();
-    batch.ends.clear();
-    // Room for the new texts up to `textBytes`, and for the longest alias and its line end after
-    // them.
-    const std::size_t room = textBytes + mostUtf8Bytes * maxItemLength + aliases_.delimiter().size() + 1;
+    switch (wordBytesOf(words_)) {
+    case WordBytes::ascii: return table_.empty() ? fill<WordBytes::ascii, false>(batch, textBytes, aliases) : fill<WordBytes::ascii, true>(batch, textBytes, aliases);
+    case WordBytes::utf8: return table_.empty() ? fill<WordBytes::utf8, false>(batch, textBytes, aliases) : fill<WordBytes::utf8, true>(batch, textBytes, aliases);
+    case WordBytes::cp437: return table_.empty() ? fill<WordBytes::cp437, false>(batch, textBytes, aliases) : fill<WordBytes::cp437, true>(batch, textBytes, aliases);
+    }
+}
+
+void AliasRun::raiseAllGiven() {
+    allDifferentGiven_ = true;
+    aliases_.raiseAllGiven();
+}
+
+template <WordBytes form>
+char* AliasRun::putAlias(char* out, const AliasWords& alias, const char* delimiter, const char* delimiterEnd,
+                         std::uint32_t& units) const {
+    out = putWord<form>(out, alias.lead, wordsEnd_, units);
+    out = copyBytes(out, delimiter, delimiterBytes_, delimiterEnd);
+    units += delimiterUnits_;
+    return putWord<form>(out, alias.tail, wordsEnd_, units);
+}
+
+template <WordBytes form, bool withTable>
+void AliasRun::fill(AliasBatch& batch, std::size_t textBytes, std::size_t aliases) {
+    // Room for the new texts up to `textBytes`, for the longest alias and its line end after
+    // them, and for what copyBytes writes after the last.
+    const std::size_t room = textBytes + mostUtf8Bytes * maxItemLength + delimiterBytes_ + 1 + copySlack;
     if (batch.text.size() < room) batch.text.resize(room);
+    const bool withEnds = given_ == Given::aliases;
+    if (withTable && batch.slots.size() < aliases) batch.slots.resize(aliases);
+    if (withEnds && batch.ends.size() < aliases) batch.ends.resize(aliases);
     char* const text = batch.text.data();
+    std::uint32_t* const slots = batch.slots.data();
+    std::uint32_t* const ends = batch.ends.data();
+    const char* const delimiter = delimiter_.data();
+    const char* const delimiterEnd = delimiter + delimiter_.size();
     char* out = text;
-    const auto mask = static_cast<std::uint32_t>(table_.size() - 1);
-    const WordBytes form = wordBytesOf(words_);
     std::uint32_t units = 0;
+    std::size_t newTexts = 0;
     std::size_t given = 0;
-    while (left_ > 0 && static_cast<std::size_t>(out - text) < textBytes && given < aliases) {
-        const std::optional<NumberedAliasWords> alias = aliases_.nextNumbered();
-        if (!alias) aliases_.raiseAllGiven();
-        --left_;
-        ++given;
-        if (!table_.empty()) {
+    if constexpr (withTable) {
+        const auto mask = static_cast<std::uint32_t>(table_.size() - 1);
+        while (left_ > 0 && static_cast<std::size_t>(out - text) < textBytes && given < aliases) {
+            const std::optional<NumberedAliasWords> alias = aliases_.nextNumbered();
+            if (!alias) raiseAllGiven();
+            --left_;
             const std::uint64_t key = std::uint64_t{static_cast<std::uint32_t>(alias->lead)} << 32 |
                                       static_cast<std::uint32_t>(alias->tail);
             // Fibonacci hashing of the two numbers 32 bits apart: the top bits of the product
@@ -147,24 +227,52 @@ void AliasRun::nextBatch(AliasBatch& batch, std::size_t textBytes, std::size_t a
             // tail word alone, fall into slots far apart.
             const auto slot = static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15u) >> (64 - maxTableBits)) & mask;
             if (table_[slot] == key) {
-                batch.slots.push_back(slot);
+                slots[given++] = slot;
                 continue;
             }
             table_[slot] = key;
-            batch.slots.push_back(slot | AliasBatch::newText);
+            slots[given++] = slot | AliasBatch::newText;
+            out = putAlias<form>(out, alias->words, delimiter, delimiterEnd, units);
+            if (withEnds) {
+                ends[newTexts] = units;
+            } else {
+                *out++ = '\n';
+            }
+            ++newTexts;
         }
-        out = putWord(out, alias->words.lead, form, units);
-        out = copyBytes(out, aliases_.delimiter());
-        units += delimiterUnits_;
-        out = putWord(out, alias->words.tail, form, units);
-        if (given_ == Given::text) {
-            *out++ = '\n';
-            continue;
+    } else {
+        // Nearly every alias is new: they are drawn a block at a time, then written, so that the
+        // draws run on one after another without waiting on the copies of the words they found.
+        // The block ends where its texts would reach `textBytes`, the most bytes of UTF-8 a
+        // byte of a word takes counted for each.
+        constexpr std::size_t bytesPerByte = form == WordBytes::cp437 ? mostUtf8Bytes : 1;
+        std::size_t drawnBytes = 0;
+        std::array<AliasWords, 64> block;
+        while (left_ > 0 && drawnBytes < textBytes && given < aliases) {
+            const auto most = static_cast<std::size_t>(std::min<std::uint64_t>({block.size(), left_, aliases - given}));
+            std::size_t drawn = 0;
+            while (drawn < most && drawnBytes < textBytes) {
+                const std::optional<NumberedAliasWords> alias = aliases_.nextNumbered();
+                if (!alias) raiseAllGiven();
+                drawnBytes += bytesPerByte * (alias->words.lead.size() + alias->words.tail.size()) + delimiterBytes_ + 1;
+                block[drawn++] = alias->words;
+            }
+            left_ -= drawn;
+            given += drawn;
+            for (std::size_t i = 0; i < drawn; ++i) {
+                out = putAlias<form>(out, block[i], delimiter, delimiterEnd, units);
+                if (withEnds) {
+                    ends[newTexts] = units;
+                } else {
+                    *out++ = '\n';
+                }
+                ++newTexts;
+            }
         }
-        batch.ends.push_back(units);
     }
-    batch.textBytes = static_cast<std::size_t>(out - text);
     batch.aliases = given;
+    batch.newTexts = newTexts;
+    batch.textBytes = static_cast<std::size_t>(out - text);
 }
 
 }  // namespace keldo

@@ -1,23 +1,21 @@
 // The calls the module's script (jsmodule/keldo.js) makes into the program, and the one place that
-// turns what ends a call early into the line the script throws: the frame of the module. One call
-// runs at a time, start to finish, as the script runs it.
+// turns what ends a call early into what the script throws (call_failures.h): the frame of the
+// module. One call runs at a time, start to finish, as the script runs it.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
-#include <new>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "base/run_error.h"
 #include "jsmodule/alias_batches.h"
-#include "run/batch_ends.h"
-#include "run/main_sequence.h"
+#include "jsmodule/call_failures.h"
 #include "run/options.h"
-#include "run/run_report.h"
 #include "wordlist/item_reader.h"
 
 namespace keldo {
@@ -31,19 +29,35 @@ constexpr std::size_t batchSlots = 1 << 18;
 
 std::optional<AliasRun> current;
 AliasBatch batch;
-std::string failure;
+// How the call named its list, for the messages: "list" or "words".
+std::string_view listName = "list";
+CallFailure failure;
 
-// Runs `call` through the ends of a run without a screen (run/batch_ends.h); false, with the
-// failure's line kept for keldo_failure(), when it failed: what `keldo -n` writes on standard
-// error for it, without the "keldo: " before it and the line end after it. A failed call ends the
-// run.
+// The batch just made as the script reads it, 32-bit fields in this order: how many aliases it
+// holds, how many new texts; where its slots, its text and the ends of the new texts are, and the
+// bytes of the text. See AliasBatch.
+struct BatchView {
+    std::uint32_t aliases = 0;
+    std::uint32_t newTexts = 0;
+    const std::uint32_t* slots = nullptr;
+    const char* text = nullptr;
+    std::uint32_t textBytes = 0;
+    const std::uint32_t* ends = nullptr;
+};
+BatchView view;
+
+// Runs `call`, the step `step` of the call; false, with the failure kept for keldo_failure(),
+// when it failed. A failed call ends the run.
 template <typename Call>
-bool caught(Call call) {
-    BatchEnd end = runBatch(call);
-    if (end.exitCode == 0) return true;
-    failure = std::move(end.message);
-    current.reset();
-    return false;
+bool caught(CallStep step, Call call) {
+    try {
+        call();
+        return true;
+    } catch (...) {
+        failure = callFailureOf(std::current_exception(), step, listName, current && current->allDifferentGiven());
+        current.reset();
+        return false;
+    }
 }
 
 }  // namespace
@@ -61,62 +75,82 @@ extern "C" {
 // returns. Gives 1, or 0 when the call failed.
 EMSCRIPTEN_KEEPALIVE int keldo_start(const char* input, const std::uint32_t* lengths, int argumentCount, int wordCount,
                                      std::uint32_t listBytes, int asText) {
-    return caught([&] {
-        // The script's texts are Unicode, so the messages quote their characters as the program
-        // does in a UTF-8 locale.
-        std::setlocale(LC_CTYPE, "C.UTF-8");
-        std::vector<std::string_view> arguments;
-        for (int i = 0; i < argumentCount; ++i) {
-            arguments.emplace_back(input, lengths[i]);
-            input += lengths[i];
-        }
-        const Options options = aliasRunOptions(arguments);
-        const AliasRun::Given given = asText != 0 ? AliasRun::Given::text : AliasRun::Given::aliases;
+    current.reset();
+    listName = wordCount < 0 ? "list" : "words";
+    // The script's texts are Unicode, so the messages quote their characters as the program
+    // does in a UTF-8 locale.
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    std::vector<std::string_view> arguments;
+    for (int i = 0; i < argumentCount; ++i) {
+        arguments.emplace_back(input, lengths[i]);
+        input += lengths[i];
+    }
+    Options options;
+    if (!caught(CallStep::options, [&] { options = aliasRunOptions(arguments); })) return 0;
+    std::optional<WordList> words;
+    const bool loaded = caught(CallStep::list, [&] {
         if (wordCount < 0) {
-            current.emplace(options, listOfBytes({input, listBytes}, options), given);
+            words.emplace(listOfBytes({input, listBytes}, options));
             return;
         }
-        std::vector<std::string_view> words;
-        words.reserve(static_cast<std::size_t>(wordCount));
+        std::vector<std::string_view> given;
+        given.reserve(static_cast<std::size_t>(wordCount));
         for (int i = 0; i < wordCount; ++i) {
             const std::uint32_t length = lengths[argumentCount + i];
-            words.emplace_back(input, length);
+            given.emplace_back(input, length);
             input += length;
         }
-        current.emplace(options, listOfWords(words, options), given);
-    }) ? 1 : 0;
+        words.emplace(listOfWords(given, options));
+    });
+    if (!loaded) return 0;
+    const AliasRun::Given given = asText != 0 ? AliasRun::Given::text : AliasRun::Given::aliases;
+    return caught(CallStep::start, [&] { current.emplace(options, std::move(*words), given); }) ? 1 : 0;
 }
 
 // The zero bytes the script puts after a list's bytes, which the item reader may read.
 EMSCRIPTEN_KEEPALIVE std::uint32_t keldo_list_padding() { return ItemReader::paddingSize; }
 
-// The slots of the call's table (see AliasBatch), and the aliases it is still to give.
-EMSCRIPTEN_KEEPALIVE std::uint32_t keldo_table_slots() { return current ? static_cast<std::uint32_t>(current->tableSlots()) : 0; }
+// What the script needs to know of the call started before it takes its first alias: the aliases
+// it is still to give, the slots of its table (see AliasBatch), the different aliases the list
+// allows, and the UTF-16 code units of its aliases (AliasRun::AliasUnits, two 32-bit fields).
 EMSCRIPTEN_KEEPALIVE double keldo_aliases_left() { return current ? static_cast<double>(current->left()) : 0; }
+EMSCRIPTEN_KEEPALIVE std::uint32_t keldo_table_slots() { return current ? static_cast<std::uint32_t>(current->tableSlots()) : 0; }
+EMSCRIPTEN_KEEPALIVE double keldo_different_aliases() {
+    return current ? static_cast<double>(current->differentAliases()) : 0;
+}
+EMSCRIPTEN_KEEPALIVE const AliasRun::AliasUnits* keldo_alias_units() {
+    static AliasRun::AliasUnits units;
+    units = current ? current->aliasUnits() : AliasRun::AliasUnits{};
+    return &units;
+}
 
-// Makes the next batch of the call's aliases; gives how many it holds (0 once all are given), or
-// -1 when the call failed.
-EMSCRIPTEN_KEEPALIVE int keldo_next_batch() {
+// Where the script reads each batch (BatchView).
+EMSCRIPTEN_KEEPALIVE const BatchView* keldo_batch() { return &view; }
+
+// Makes the next batch of the call's aliases, of up to `most` of them; gives how many it holds
+// (0 once all are given), or -1 when the call failed.
+EMSCRIPTEN_KEEPALIVE int keldo_next_batch(std::uint32_t most) {
+    view = BatchView{};
     if (!current) return 0;
-    if (!caught([] { current->nextBatch(batch, batchTextBytes, batchSlots); })) return -1;
+    const std::size_t aliases = std::min<std::size_t>(most, batchSlots);
+    if (!caught(CallStep::aliases, [aliases] { current->nextBatch(batch, batchTextBytes, aliases); })) return -1;
     if (batch.aliases == 0) current.reset();
+    view = {static_cast<std::uint32_t>(batch.aliases), static_cast<std::uint32_t>(batch.newTexts), batch.slots.data(),
+            batch.text.data(), static_cast<std::uint32_t>(batch.textBytes), batch.ends.data()};
     return static_cast<int>(batch.aliases);
 }
 
-// The batch just made: the slot of each alias, the new texts in UTF-8, and where each new text
-// ends (UTF-16 code units).
-EMSCRIPTEN_KEEPALIVE const std::uint32_t* keldo_batch_slots() { return batch.slots.data(); }
-EMSCRIPTEN_KEEPALIVE const char* keldo_batch_text() { return batch.text.data(); }
-EMSCRIPTEN_KEEPALIVE std::uint32_t keldo_batch_text_bytes() { return static_cast<std::uint32_t>(batch.textBytes); }
-EMSCRIPTEN_KEEPALIVE const std::uint32_t* keldo_batch_ends() { return batch.ends.data(); }
-
-// The line of the failure that ended the last call, in UTF-8, ended by a NUL.
-EMSCRIPTEN_KEEPALIVE const char* keldo_failure() { return failure.c_str(); }
+// The failure that ended the last call: its kind (FailureKind), its code (empty for a
+// RangeError) and its message, in UTF-8, each ended by a NUL.
+EMSCRIPTEN_KEEPALIVE int keldo_failure_kind() { return static_cast<int>(failure.kind); }
+EMSCRIPTEN_KEEPALIVE const char* keldo_failure_code() { return failure.code.empty() ? "" : failure.code.data(); }
+EMSCRIPTEN_KEEPALIVE const char* keldo_failure_message() { return failure.message.c_str(); }
 
 // Ends the call under way, if any: the script has what it asked for, or gave up.
 EMSCRIPTEN_KEEPALIVE void keldo_finish() {
     current.reset();
     batch = AliasBatch{};
+    view = BatchView{};
 }
 
 }  // extern "C"

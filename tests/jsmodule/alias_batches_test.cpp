@@ -47,7 +47,9 @@ std::vector<std::u16string> readBatches(AliasRun& run, std::size_t textBytes, st
         const std::u16string text = utf16(std::string_view(batch.text).substr(0, batch.textBytes));
         std::size_t start = 0;
         std::size_t next = 0;
+        EXPECT_LE(batch.newTexts, batch.ends.size());
         const auto newText = [&] {
+            EXPECT_LT(next, batch.newTexts) << "more new texts than the batch holds";
             const std::size_t end = batch.ends.at(next++);
             std::u16string alias = text.substr(start, end - start);
             start = end;
@@ -57,8 +59,9 @@ std::vector<std::u16string> readBatches(AliasRun& run, std::size_t textBytes, st
             EXPECT_TRUE(batch.slots.empty());
             for (std::size_t i = 0; i < batch.aliases; ++i) given.push_back(newText());
         } else {
-            EXPECT_EQ(batch.slots.size(), batch.aliases);
-            for (const std::uint32_t slot : batch.slots) {
+            EXPECT_GE(batch.slots.size(), batch.aliases);
+            for (std::size_t i = 0; i < batch.aliases; ++i) {
+                const std::uint32_t slot = batch.slots.at(i);
                 if (slot < AliasBatch::newText) {
                     EXPECT_FALSE(table.at(slot).empty()) << "slot " << slot << " holds no text yet";
                     given.push_back(table.at(slot));
@@ -68,7 +71,7 @@ std::vector<std::u16string> readBatches(AliasRun& run, std::size_t textBytes, st
                 given.push_back(table[slot - AliasBatch::newText]);
             }
         }
-        EXPECT_EQ(next, batch.ends.size());
+        EXPECT_EQ(next, batch.newTexts);
         EXPECT_EQ(start, text.size());
     }
 }
@@ -82,6 +85,7 @@ std::u16string readText(AliasRun& run, std::size_t textBytes, std::size_t aliase
         if (batch.aliases == 0) return text;
         EXPECT_TRUE(batch.slots.empty());
         EXPECT_TRUE(batch.ends.empty());
+        EXPECT_EQ(batch.newTexts, batch.aliases);
         text += utf16(std::string_view(batch.text).substr(0, batch.textBytes));
     }
 }
@@ -207,6 +211,7 @@ TEST(AliasBatches, ErrorsOnTheWayAreThoseOfTheCountMode) {
         EXPECT_EQ(error.detail, "KELDO.DAT: the list gives only 2 different aliases, fewer than the 100 asked for; ask for at "
                                 "most 2");
     }
+    EXPECT_TRUE(run.allDifferentGiven());
     const std::string half(16400, 'y');
     const Options one = optionsFor(1);
     AliasRun tooLong(one, listOf({half, half + "z"}, one), AliasRun::Given::text);
@@ -215,6 +220,41 @@ TEST(AliasBatches, ErrorsOnTheWayAreThoseOfTheCountMode) {
         ADD_FAILURE() << "an alias of more than 32 767 bytes";
     } catch (const RunError& error) {
         EXPECT_EQ(error.number, error::illegalFunctionCall);
+    }
+    EXPECT_FALSE(tooLong.allDifferentGiven());
+}
+
+// What the script weighs a call by before its first alias: no alias is shorter than the shortest
+// the figures give, the mean is that of the words, and the list has no more different aliases than
+// they say.
+TEST(AliasBatches, NoAliasIsShorterThanTheShortestGiven) {
+    const struct {
+        const char* name;
+        std::vector<std::string> words;
+        std::vector<std::string> arguments;
+        std::uint32_t shortest;
+        std::uint32_t mean;
+    } cases[] = {
+        // Leads: Amber Captain Night Doctor Iron Velvet; tails: Amber Silent Night Wolf Iron
+        // Velvet Storm.
+        {"the ten words", tenWords, {}, 4 + 1 + 4, 33 / 6 + 1 + 35 / 7},
+        {"markers off, excluded words left out", {"ab*", "abcd", "x@", "abc."}, {}, 2 + 1 + 3, 6 / 2 + 1 + 7 / 2},
+        {"a delimiter of UTF-8", {"Amber", "Iron"}, {"--delimiter= · "}, 4 + 3 + 4, 4 + 3 + 4},
+        // Each character of these takes three bytes, one code unit.
+        {"UTF-8", {"日本", "東京都"}, {}, 2 + 1 + 2, 2 + 1 + 2},
+        {"empty words", {"", "", "x"}, {"--delimiter=-"}, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Options options = optionsFor(500, c.arguments);
+        AliasRun run(options, listOf(c.words, options), AliasRun::Given::aliases);
+        const AliasRun::AliasUnits units = run.aliasUnits();
+        EXPECT_EQ(units.shortest, c.shortest);
+        EXPECT_EQ(units.mean, c.mean);
+        const std::vector<std::u16string> given = readBatches(run, 1 << 20, 1 << 18);
+        std::set<std::u16string> different(given.begin(), given.end());
+        EXPECT_LE(different.size(), run.differentAliases());
+        for (const std::u16string& alias : given) EXPECT_GE(alias.size(), c.shortest);
     }
 }
 

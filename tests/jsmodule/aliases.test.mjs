@@ -18,6 +18,13 @@ const cp437List = Buffer.concat([...cp437Words.map((word) => Buffer.concat([word
 const numberedWords = (count) => Array.from({ length: count }, (_, i) => `w${i.toString(36)}${i % 7 === 0 ? "*" : i % 11 === 0 ? "." : ""}`);
 // The most words KELDO.DAT holds: most of a long run's aliases are new ones.
 const manyWords = numberedWords(16383);
+// Words of one to seven CJK characters, 600 of them, about 7 KiB of UTF-8: each character one
+// UTF-16 code unit and three bytes.
+const cjkWords = Array.from({ length: 600 }, (_, i) => String.fromCodePoint(...Array.from({ length: (i % 7) + 1 }, (_, k) => 0x4e00 + 7 * i + k)));
+// Words that begin with U+FEFF, as does each alias of them, the first of each batch too: after the
+// list's own byte order mark, which is not part of its first word.
+const bomWords = ["\uFEFFAmber", "\uFEFFNight*", "\uFEFFIron."];
+const bomList = Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), linesOf(bomWords)]);
 // Every byte from 80h to FFh after a letter, one a line.
 const highBytes = Buffer.concat(Array.from({ length: 128 }, (_, i) => Buffer.from([0x78, 0x80 + i, 0x0d, 0x0a])));
 
@@ -62,6 +69,7 @@ const listCases = [
   { name: "unique aliases", list: sample, options: { count: 20000, at: "12:34:56", unique: true }, read: "cp437" },
   { name: "unique aliases with a delimiter", list: linesOf(tenWords), options: { count: 20, at: "12:34:56", unique: true, delimiter: "+" }, read: "cp437" },
   { name: "unique aliases of many words", list: linesOf(manyWords), options: { count: 100000, at: "12:34:56", unique: true }, read: "cp437" },
+  { name: "words that begin with U+FEFF", list: bomList, options: { count: 64, at: "12:00" }, read: "utf-8" },
 ];
 
 // Each case: the module's words, and the list file that holds them for keldo.
@@ -79,6 +87,8 @@ const wordCases = [
   { name: "UTF-8 words read as ISO 8859-1", words: utf8Words, list: linesOf(utf8Words), options: { count: 300, at: "13:14:15", encoding: "latin1" }, read: "utf-8" },
   { name: "UTF-8 words read as code page 437", words: utf8Words, list: linesOf(utf8Words), options: { count: 300, at: "13:14:15", encoding: "cp437" }, read: "cp437" },
   { name: "more words than KELDO.DAT holds", words: numberedWords(20000), list: linesOf(numberedWords(20000)), options: { count: 30000, at: "15:16:17" }, read: "cp437" },
+  { name: "CJK words", words: cjkWords, list: linesOf(cjkWords), options: { count: 2000, at: "16:17:18" }, read: "utf-8" },
+  { name: "words that begin with U+FEFF", words: bomWords, list: bomList, options: { count: 64, at: "12:00" }, read: "utf-8" },
   { name: "words with a delimiter, each once", words: tenWords, list: linesOf(tenWords), options: { count: 30, at: "12:34:56", delimiter: " & ", unique: true }, read: "cp437" },
 ];
 

@@ -21,13 +21,26 @@ const page = `<!doctype html>
 <title>keldo</title>
 <script type="module" src="test.js"></script>`;
 
-// What the page does: the aliases of the list, or the error, as JSON in an element of its own.
+// What the page does: the aliases of the list and what a list of one word throws, or the error,
+// as JSON in an element of its own.
 const script = `import { aliases, aliasText } from "./keldo/keldo.js";
 const out = document.createElement("pre");
 out.id = "result";
 const call = ${JSON.stringify({ ...call, list: linesOf(words).toString("utf8") })};
+const thrown = (call) => {
+  try {
+    call();
+  } catch (error) {
+    return { name: error.name, code: error.code, message: error.message };
+  }
+};
 try {
-  out.textContent = JSON.stringify({ aliases: aliases(call), text: aliasText(call) });
+  out.textContent = JSON.stringify({
+    aliases: aliases(call),
+    text: aliasText(call),
+    noAlias: thrown(() => aliases({ words: ["Solo"] })),
+    noTime: thrown(() => aliases({ ...call, at: "25:00" })),
+  });
 } catch (error) {
   out.textContent = JSON.stringify({ error: error.message });
 }
@@ -121,5 +134,11 @@ test("in Chromium, the aliases of keldo -n, from the page's own server alone", {
   const native = runNative(scratch.path, linesOf(words), call);
   assert.equal(asPrinted(result.aliases), printedText(native.stdout, "utf-8"));
   assert.equal(result.text, printedText(native.stdout, "utf-8"));
+  assert.deepEqual(result.noAlias, {
+    name: "Error",
+    code: "NO_ALIAS",
+    message: "words: no alias can be formed: the list has fewer than two words that do not end in '@' (1 of 1)",
+  });
+  assert.deepEqual(result.noTime, { name: "RangeError", message: "invalid time '25:00' for at: use HH:MM, HH:MM:SS or HH:MM:SS.hh" });
   assert.deepEqual(requests.filter((path) => path !== "/favicon.ico").sort(), Object.keys(files).sort());
 });

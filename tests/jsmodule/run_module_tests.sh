@@ -1,7 +1,9 @@
 #!/bin/sh
 # The module's tests in Node (node --test), on the module in $KELDO_JS_MODULE against the program
-# $KELDO_PROGRAM. Without Node 20 or later, or without the module, exits 77 (a skip to ctest) and
-# says why; with KELDO_REQUIRE_JS_MODULE set, that is a failure instead.
+# $KELDO_PROGRAM, its package packed and installed by npm. Without Node 20 or later, or without the
+# module, exits 77 (a skip to ctest) and says why; with KELDO_REQUIRE_JS_MODULE set, that is a
+# failure instead, and so is a missing npm or TypeScript (npm ci --prefix tests/jsmodule), which
+# otherwise skip the tests that need them.
 cd "$(dirname "$0")" || exit 1
 
 cannot_run() {
