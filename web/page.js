@@ -335,7 +335,8 @@ function refuseAddress(line, parameter, query) {
   link.href = query || location.pathname;
   link.textContent = parameter ? `Open the page without ${parameter}` : "Open the page without these options";
   statusLine.append(link.cloneNode(true), "\n");
-  views.showNotice("address-refused", [line.replace(/^keldo: /, "").replace(/\n$/, "")], [link]);
+  views.showNotice("address-refused", ["The page cannot run this address:", line.replace(/^keldo: /, "").replace(/\n$/, "")],
+    [link]);
 }
 
 // ---- Runs -------------------------------------------------------------------------------------
