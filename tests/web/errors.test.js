@@ -67,3 +67,23 @@ test("a file that does not look like text is said to be none", { timeout: 60000 
   await tab.waitForFunction(() => document.getElementById("status").textContent.includes("Word list: words.txt"));
   assert.doesNotMatch(await web.statusText(tab), /does not look like text/);
 });
+
+test("a kept file that is not KELDO's is said so in the page's words, and New file replaces it", { timeout: 60000 }, async () => {
+  const setup = await web.openPage(world, "?out=setup.txt");
+  const letter = Buffer.from("Dear Sir,\r\n");
+  await web.storedFile(setup, "LETTER.TXT", letter);
+  await setup.close();
+  const tab = await world.browser.newPage();
+  await tab.goto(world.url("?at=12:34:56&out=letter.txt"));
+  await tab.waitForFunction(() => document.getElementById("notice").dataset.kind === "file-refused");
+  const status = await web.statusText(tab);
+  assert.match(status, /^keldo: LETTER\.TXT holds no KELDO aliases: the page adds none to it\. Start a new file, or use another name\.$/m);
+  assert.doesNotMatch(status, /keldo --|--force|--list/);
+  await tab.click("#notice-new-file");
+  await tab.waitForFunction(() => document.getElementById("notice").dataset.kind === "new-file");
+  await tab.click("#new-file-discard");
+  await web.waitForState(tab, "key-wait");
+  assert.deepEqual(await web.storedFile(tab, "LETTER.TXT"), letter, "kept until the first send");
+  await web.press(tab, ["a"]);
+  assert.match((await web.storedFile(tab, "LETTER.TXT")).toString("latin1"), /^Output from KELDO/);
+});
