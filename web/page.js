@@ -34,8 +34,8 @@ let waits = 0;
 // The run under way (or the last one): what it was asked with ({ query, list, fresh }) and when it
 // began.
 let current = null;
-// The address the page cannot run, refused: Run again would only refuse it again.
-let addressRefused = false;
+// The address or the file the page cannot run, refused: Run again would only refuse it again.
+let refusalStands = false;
 // What the page does once the run under way has ended: "new-file" offers to start its file anew.
 let afterRun = null;
 
@@ -45,7 +45,7 @@ function setState(state) {
   if (state === "ended" || state === "refused") {
     running = false;
     closeInput();
-    againButton.hidden = addressRefused;
+    againButton.hidden = refusalStands;
     const then = afterRun;
     afterRun = null;
     if (then === "new-file") offerNewFile();
@@ -321,6 +321,7 @@ function showFileRefused(line) {
 
 function fileRefused(line) {
   say(line);
+  refusalStands = true;
   showFileRefused(line);
 }
 
@@ -328,7 +329,7 @@ function fileRefused(line) {
 // what it cannot run.
 function refuseAddress(line, parameter, query) {
   say(line);
-  addressRefused = true;
+  refusalStands = true;
   const link = document.createElement("a");
   link.id = "mended-address";
   link.className = "button";
@@ -430,7 +431,7 @@ async function nextRun() {
   notes.clear();
   views.hideNotice();
   views.hideEnd();
-  addressRefused = false;
+  refusalStands = false;
   lastFileRefusal = null;
   const fresh = freshFile !== null && freshFile === store.storageName(fileNameOf(request.query));
   current = { ...request, fresh, began: new Date() };

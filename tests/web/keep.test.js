@@ -96,6 +96,7 @@ test("a file of code page 437 is not mixed with a UTF-8 list: the page says so b
   assert.match(await noticeText(tab), /^MIXED\.TXT holds aliases in code page 437 and words\.txt is UTF-8: its aliases would mix the two in one file\. Start a new file, or use another name\./);
   assert.doesNotMatch(await web.statusText(tab), /--append|keldo --/);
   assert.equal(await tab.$eval("#notice #other-name-input", (input) => input.value), "MIXED2.TXT");
+  assert.equal(await tab.$eval("#again", (button) => button.hidden), true, "Run again would refuse it again");
   // No run takes the key.
   await tab.keyboard.press("b");
   await pause(200);
