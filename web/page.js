@@ -137,13 +137,14 @@ function showWaiting(name, about) {
   ], [takeOver, views.nameField(otherName(name), useName)]);
 }
 
-// The lock the first run will ask for, asked for at once: the output file as the program forms its
-// name from the address's out= (a hint only; the program's own name decides).
+// The output file as the program forms its name from the out= of the address's `query` (a hint
+// only; the program's own name decides).
 function fileNameOf(query) {
   let name = new URLSearchParams(query).getAll("out").join(" ");
   name = name.split(/[\r\0]/)[0].replace(/^ +| +$/g, "").replace(/[a-z]/g, (c) => c.toUpperCase());
   return name === "" ? "NAMES.TXT" : name;
 }
+// The lock the first run will ask for, asked for at once.
 output.askEarly(store.storageName(fileNameOf(location.search)));
 
 // The output file of the run under way (or of the last one), as stored.

@@ -125,7 +125,8 @@ export function showEnd({ title, summary, aliases, link, carry }) {
     element.before(marker);
     return { element, marker };
   });
-  const copyAll = button({ id: "copy-all", label: "Copy all", title: "Copy every alias of the file, one a line", act: () => {} });
+  const copyAll = button({ id: "copy-all", label: "Copy all", title: "Copy every alias of the file, one a line",
+    act: () => copy(end.aliases.join("\n"), copyAll) });
   actions.append(carry[0], copyAll, ...carry.slice(1));
   const list = document.createElement("ol");
   list.id = "end-aliases";
@@ -133,8 +134,6 @@ export function showEnd({ title, summary, aliases, link, carry }) {
   end.hidden = false;
   frame.classList.add("ended");
   showAliases(aliases ?? []);
-  copyAll.addEventListener("click", () => copy(end.aliases.join("\n"), copyAll));
-  copyAll.disabled = !aliases || aliases.length === 0;
 }
 
 // The aliases of the file in the end view, each with its Copy button.
