@@ -1,14 +1,17 @@
 // The page around the program: the operations of `page` below, which the program (keldo.js, from
 // the same C++ as the terminal program) calls, and the runs that the address, the list chosen and
-// the buttons ask for. The screen is screen.js's, the keys keys.js's, the stored files store.js's,
-// the output file's lock between tabs lock.js's. The operations that wait return promises, and the
-// program goes on when they settle.
+// the buttons ask for. The screen is screen.js's, the keys keys.js's, the stored files and the
+// list kept store.js's, the output file's lock between tabs lock.js's, the notices and the end of
+// a run views.js's. The operations that wait return promises, and the program goes on when they
+// settle.
 
 import { compiledProgram, programScript } from "./boot.js";
 import { drawRow, ringBell, screenDrawn } from "./screen.js";
 import { closeInput, discardKeys, endInput, keyWaiting, nextKey, openInput } from "./keys.js";
 import * as store from "./store.js";
 import { outputFileLock } from "./lock.js";
+import { fileAliases } from "./output_text.js";
+import * as views from "./views.js";
 
 // Where the sample list lies inside the program.
 const sampleList = "/sample/KELDO.DAT";
@@ -17,6 +20,7 @@ const screen = document.getElementById("screen");
 const statusLine = document.getElementById("status");
 const downloadButton = document.getElementById("download");
 const againButton = document.getElementById("again");
+const newFileButton = document.getElementById("new-file");
 const listInput = document.getElementById("list-file");
 const lfBox = document.getElementById("lf");
 const encodingChoice = document.getElementById("encoding");
@@ -27,6 +31,13 @@ const encodingChoice = document.getElementById("encoding");
 let running = false;
 // The key waits so far: one more for each key the run has taken.
 let waits = 0;
+// The run under way (or the last one): what it was asked with ({ query, list, fresh }) and when it
+// began.
+let current = null;
+// The address or the file the page cannot run, refused: Run again would only refuse it again.
+let refusalStands = false;
+// What the page does once the run under way has ended: "new-file" offers to start its file anew.
+let afterRun = null;
 
 function setState(state) {
   screen.dataset.state = state;
@@ -34,9 +45,12 @@ function setState(state) {
   if (state === "ended" || state === "refused") {
     running = false;
     closeInput();
-    againButton.hidden = false;
+    againButton.hidden = refusalStands;
+    const then = afterRun;
+    afterRun = null;
+    if (then === "new-file") offerNewFile();
     if (document.activeElement === screen || document.activeElement === document.body) {
-      (downloadButton.disabled ? againButton : downloadButton).focus();
+      (downloadButton.disabled || againButton.hidden ? againButton : downloadButton).focus();
     }
   }
 }
@@ -53,36 +67,98 @@ function note(line) {
   say(line);
 }
 
+// The run ends as Esc ends it: the key goes to the run's key wait, as if typed, after those typed
+// ahead are dropped; the exit prompt after a run error is answered.
+function endAsEsc() {
+  if (!running) return;
+  if (screen.dataset.state === "prompt") {
+    endInput();
+    return;
+  }
+  discardKeys();
+  screen.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", code: "Escape", bubbles: true }));
+}
+
 // ---- The output file --------------------------------------------------------------------------
+
+// The file the run under way waits for, that another tab holds.
+let awaited = null;
 
 const output = outputFileLock({
   locks: navigator.locks || null,
   store,
-  waiting(name) {
-    say(`${name} is being written by this page in another tab: this run goes on when that one ends ` +
-        "(or give another file with out=).");
-    setState("waiting");
+  channel: typeof BroadcastChannel === "function" ? new BroadcastChannel("keldo output files") : null,
+  waiting(name, about) {
+    if (about === null) {
+      awaited = name;
+      say(`${name} is being written by this page in another tab: this run goes on when that one ends ` +
+          "(or take the file over, or use another name).");
+      setState("waiting");
+      // The keys typed while the run waits are not its: they would go to another tab's file.
+      discardKeys();
+      closeInput();
+    }
+    showWaiting(name, about);
+  },
+  about() {
+    if (!current) return "";
+    const began = current.began.toLocaleTimeString();
+    return current.list ? `its run began at ${began}, on ${current.list.own}` : `its run began at ${began}`;
+  },
+  askedToEnd(name) {
+    say(`Another tab took ${name} over: this run ended as after Esc, its aliases kept in the file.`);
+    endAsEsc();
+  },
+  lost(name) {
+    say(`keldo: another tab took ${name} over while this one did not answer: this run ended, and what it ` +
+        "sends is not kept; the file holds what it sent before.");
+    if (running) endInput();
   },
 });
 
-// The lock the first run will ask for, asked for at once: the output file as the program forms its
-// name from the address's out= (a hint only; the program's own name decides).
-function addressFileName() {
-  let name = new URLSearchParams(location.search).getAll("out").join(" ");
+// The wait for another tab's file shown over the screen, and the ways on.
+function showWaiting(name, about) {
+  const takeOver = {
+    id: "take-over",
+    label: "Take over",
+    title: `Ask the other tab to end its run and let ${name} go`,
+    act: async (event) => {
+      event.currentTarget.disabled = true;
+      event.currentTarget.textContent = "Asking the other tab…";
+      const result = await output.takeOver();
+      if (result === "taken") {
+        say(`The other tab did not answer: ${name} was taken from it, as it last stored it.`);
+      }
+    },
+  };
+  views.showNotice("waiting", [
+    `${name} is being written by this page in another tab${about ? ` (${about})` : ""}.`,
+    "This run takes no keys until that tab lets the file go.",
+  ], [takeOver, views.nameField(otherName(name), useName)]);
+}
+
+// The output file as the program forms its name from the out= of the address's `query` (a hint
+// only; the program's own name decides).
+function fileNameOf(query) {
+  let name = new URLSearchParams(query).getAll("out").join(" ");
   name = name.split(/[\r\0]/)[0].replace(/^ +| +$/g, "").replace(/[a-z]/g, (c) => c.toUpperCase());
   return name === "" ? "NAMES.TXT" : name;
 }
-output.askEarly(store.storageName(addressFileName()));
+// The lock the first run will ask for, asked for at once.
+output.askEarly(store.storageName(fileNameOf(location.search)));
 
 // The output file of the run under way (or of the last one), as stored.
 let outputName = null;
+// The file that the next run that takes it starts anew (New file), until that run stores it.
+let freshFile = null;
 
 function showDownload(name) {
   downloadButton.textContent = `Download ${name}`;
   downloadButton.disabled = false;
+  newFileButton.hidden = false;
 }
 
-async function takeOutputFile(name, appending) {
+async function takeOutputFile(name, fresh) {
   // A name with a colon is a device, or no file name here: nothing to store or to guard.
   const stored = name.includes(":") ? null : store.storageName(name);
   if (stored !== null) {
@@ -94,11 +170,13 @@ async function takeOutputFile(name, appending) {
           "and 127.0.0.1 only): a second tab on it would lose this one's records.");
     }
   }
-  const { goesOn, bytes } = await output.takeFile(stored, appending);
-  if (stored === null) return goesOn;
-  // A run that replaces the file neither reads it nor writes it before its first key: its first
-  // screen waits neither for the lock nor for the storage (holdOutputFile waits for the lock).
-  if (!appending) {
+  // A run adds to the file as stored, and reads it once no other tab writes it; a run that starts
+  // it anew neither reads it nor writes it before its first key: its first screen waits neither
+  // for the lock nor for the storage (holdOutputFile waits for the lock).
+  const { goesOn, bytes } = await output.takeFile(stored, !fresh);
+  heldAfterWait(goesOn);
+  if (!goesOn || stored === null) return goesOn;
+  if (fresh) {
     store.read(stored).then((found) => {
       if (found && outputName === stored) showDownload(stored);
     });
@@ -106,10 +184,28 @@ async function takeOutputFile(name, appending) {
   }
   if (bytes) showDownload(stored);
   // The word list is never overwritten by the stored file: the run refuses to write it.
-  if (bytes && stored !== (chosenList ? chosenList.name : "KELDO.DAT")) {
+  if (bytes && stored !== (current.list ? current.list.name : "KELDO.DAT")) {
     keldo.FS.writeFile(`${store.folder}/${stored}`, bytes);
   }
   return goesOn;
+}
+
+// The run that waited for another tab's file holds it now (`held`), or was ended: the notice goes,
+// and the keys go to the run again.
+function heldAfterWait(held) {
+  if (awaited === null) return;
+  awaited = null;
+  views.hideNotice("waiting");
+  if (held && running && !pendingRun) {
+    openInput();
+    screen.focus();
+  }
+}
+
+async function holdOutputFile() {
+  const held = await output.holdFile();
+  heldAfterWait(held);
+  return held;
 }
 
 async function storeFile(path) {
@@ -121,25 +217,134 @@ async function storeFile(path) {
   const saved = await output.storeFile(stored, () => keldo.FS.readFile(stored));
   if (saved === null) return true;
   if (!saved) return false;
+  if (freshFile === stored) freshFile = null;
   if (!store.kept()) note("This browser keeps no files for the page: download the file before you close it.");
   showDownload(stored);
   return true;
 }
 
-downloadButton.addEventListener("click", async () => {
-  if (!outputName) return;
-  const bytes = await store.read(outputName);
+async function download(name) {
+  const bytes = await store.read(name);
   if (!bytes) return;
   const link = document.createElement("a");
   link.href = URL.createObjectURL(new Blob([bytes], { type: "text/plain" }));
-  link.download = outputName.split("/").pop();
+  link.download = name.split("/").pop();
   link.click();
   setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+}
+
+downloadButton.addEventListener("click", () => {
+  if (outputName) download(outputName);
 });
+
+// A name for the file beside `name` that no file stored is likely to have: NAMES2.TXT.
+function otherName(name) {
+  const dot = name.lastIndexOf(".");
+  const [stem, extension] = dot > 0 ? [name.slice(0, dot), name.slice(dot)] : [name, ""];
+  const number = /(\d+)$/.exec(stem);
+  return number ? `${stem.slice(0, -number[1].length)}${Number(number[1]) + 1}${extension}` : `${stem}2${extension}`;
+}
+
+function useName(name) {
+  views.hideNotice();
+  changeAddress("out", name);
+  screen.focus();
+}
+
+// ---- A new file -------------------------------------------------------------------------------
+
+// New file: the run under way ends as Esc ends it, and the page offers to start the file anew.
+newFileButton.addEventListener("click", () => {
+  if (awaited !== null) {
+    say(`${awaited} is being written in another tab: a new file would replace its records. Take it over ` +
+        "first, or use another name.");
+    return;
+  }
+  if (running) {
+    afterRun = "new-file";
+    endAsEsc();
+    return;
+  }
+  offerNewFile();
+});
+
+// The notice shown before the offer, shown again if it is turned down.
+let noticeBefore = null;
+
+async function offerNewFile() {
+  const name = outputName ?? store.storageName(fileNameOf(location.search));
+  if (name === null) return;
+  const bytes = await store.read(name);
+  const count = bytes ? fileAliases(bytes).length : 0;
+  noticeBefore = views.noticeShown() === "file-refused" ? lastFileRefusal : null;
+  const holds = count === 1 ? "its 1 alias" : `its ${count} aliases`;
+  views.showNotice("new-file", [
+    `Start ${name} anew? The new file replaces ${bytes ? holds : "it"} at the new run's first send (or its Esc); ` +
+      "until then, a reload keeps it as it is.",
+  ], [
+    { id: "new-file-download", label: "Download", title: `Download ${name}, then start it anew`, act: async () => {
+      await download(name);
+      startFresh(name);
+    } },
+    { id: "new-file-discard", label: "Discard", title: `Start ${name} anew without keeping it`, act: () => startFresh(name) },
+    { id: "new-file-cancel", label: "Cancel", title: `Keep adding to ${name}`, act: () => {
+      views.hideNotice("new-file");
+      if (noticeBefore) showFileRefused(noticeBefore);
+    } },
+  ]);
+}
+
+async function startFresh(name) {
+  if (!(await output.reserve(name))) {
+    views.hideNotice("new-file");
+    say(`${name} is being written in another tab: a new file would replace its records. Use another name, or ` +
+        "wait for that tab's run to end.");
+    return;
+  }
+  freshFile = name;
+  views.hideNotice();
+  requestRun();
+  screen.focus();
+}
+
+// ---- Refusals ---------------------------------------------------------------------------------
+
+let lastFileRefusal = null;
+
+function showFileRefused(line) {
+  lastFileRefusal = line;
+  const name = outputName ?? fileNameOf(location.search);
+  views.showNotice("file-refused", [line.replace(/^keldo: /, "").replace(/\n$/, "")], [
+    { id: "notice-new-file", label: "New file", title: `Start ${name} anew`, act: offerNewFile },
+    views.nameField(otherName(name), useName),
+  ]);
+}
+
+function fileRefused(line) {
+  say(line);
+  refusalStands = true;
+  showFileRefused(line);
+}
+
+// The address asks for what the page cannot run: the way on is the page at the address without
+// what it cannot run.
+function refuseAddress(line, parameter, query) {
+  say(line);
+  refusalStands = true;
+  const link = document.createElement("a");
+  link.id = "mended-address";
+  link.className = "button";
+  link.href = query || location.pathname;
+  link.textContent = parameter ? `Open the page without ${parameter}` : "Open the page without these options";
+  statusLine.append(link.cloneNode(true), "\n");
+  views.showNotice("address-refused", ["The page cannot run this address:", line.replace(/^keldo: /, "").replace(/\n$/, "")],
+    [link]);
+}
 
 // ---- Runs -------------------------------------------------------------------------------------
 
-// The word list the user chose: its file name and bytes; null for the sample list.
+// The word list the user chose: its name in the working folder, its own name and its bytes; null
+// for the sample list.
 let chosenList = null;
 let pendingRun = null;
 let runWaiter = null;
@@ -171,6 +376,53 @@ function prepareFolder(list) {
   }
 }
 
+// The size of `bytes` as a person reads it.
+function sizeOf(bytes) {
+  if (bytes.length < 1024) return `${bytes.length} ${bytes.length === 1 ? "byte" : "bytes"}`;
+  const units = ["kB", "MB", "GB"];
+  let size = bytes.length / 1024;
+  let unit = 0;
+  while (size >= 1024 && unit < units.length - 1) {
+    size /= 1024;
+    ++unit;
+  }
+  return `${size.toFixed(size < 10 ? 1 : 0)} ${units[unit]}`;
+}
+
+// Whether `bytes` look like text, as a word list is: no NUL byte, and few other control bytes,
+// in their first 4 kB.
+function looksLikeText(bytes) {
+  const start = bytes.subarray(0, 4096);
+  let controls = 0;
+  for (const byte of start) {
+    if (byte === 0) return false;
+    if (byte < 32 && byte !== 9 && byte !== 10 && byte !== 13 && byte !== 26) ++controls;
+  }
+  return controls * 10 <= start.length;
+}
+
+// The line of the list the run reads: its name and size, and Forget, which goes back to the sample
+// list; and in it the place of what is said of the list's bytes.
+function sayList(list) {
+  const forget = document.createElement("button");
+  forget.type = "button";
+  forget.id = "forget-list";
+  forget.textContent = "Forget";
+  forget.title = `Forget ${list.own}: read the sample list`;
+  forget.addEventListener("click", () => {
+    chosenList = null;
+    store.keepList(null);
+    requestRun();
+    screen.focus();
+  });
+  const hint = document.createElement("span");
+  hint.id = "list-hint";
+  if (!looksLikeText(list.bytes)) {
+    hint.textContent = ` ${list.own} does not look like text: a word list is a text file, a word a line.`;
+  }
+  statusLine.append(`Word list: ${list.own} (${sizeOf(list.bytes)}) `, forget, hint, "\n");
+}
+
 async function nextRun() {
   if (!pendingRun) await new Promise((resolve) => { runWaiter = resolve; });
   const request = pendingRun;
@@ -178,12 +430,23 @@ async function nextRun() {
   openInput();
   statusLine.replaceChildren();
   notes.clear();
-  if (request.list) say(`Word list: ${request.list.name}`);
+  views.hideNotice();
+  views.hideEnd();
+  refusalStands = false;
+  lastFileRefusal = null;
+  const fresh = freshFile !== null && freshFile === store.storageName(fileNameOf(request.query));
+  current = { ...request, fresh, began: new Date() };
+  if (request.list) sayList(request.list);
   prepareFolder(request.list);
   running = true;
   againButton.hidden = true;
   setState("starting");
-  return { query: request.query, listFile: request.list ? request.list.name : "" };
+  return {
+    query: request.query,
+    listFile: request.list ? request.list.name : "",
+    listName: request.list ? request.list.own : "",
+    fresh,
+  };
 }
 
 againButton.addEventListener("click", () => {
@@ -237,8 +500,14 @@ function fileName(name) {
   return ["", ".", "..", "-"].includes(cleaned) ? "list" : cleaned;
 }
 
+// The list `own` of `bytes`, as the runs read it.
+function listOf(own, bytes) {
+  return { name: fileName(own), own, bytes };
+}
+
 async function chooseList(file) {
-  chosenList = { name: fileName(file.name), bytes: new Uint8Array(await file.arrayBuffer()) };
+  chosenList = listOf(file.name, new Uint8Array(await file.arrayBuffer()));
+  store.keepList({ name: chosenList.own, bytes: chosenList.bytes });
   requestRun();
 }
 
@@ -260,21 +529,44 @@ document.addEventListener("drop", (event) => {
   if (file) chooseList(file);
 });
 
+// The run ended by Esc: its line, and the end view with the file's aliases and the address that
+// gives the same pages again, from the same list, with every option the run had.
 function runLeft(records, name, at) {
-  const parameters = new URLSearchParams(location.search);
+  const parameters = new URLSearchParams(current.query);
   parameters.set("at", at);
+  const listName = current.list ? current.list.own : "KELDO.DAT";
   const again = document.createElement("a");
   again.href = readableQuery(parameters);
-  again.textContent = again.href.slice(again.href.indexOf("?"));
-  statusLine.append(`${records} ${records === 1 ? "alias" : "aliases"} written to ${name}; `, again,
-    " shows these pages again.\n");
+  again.textContent = `${readableQuery(parameters)} shows these pages again from ${listName}`;
+  statusLine.append(`${records} ${records === 1 ? "alias" : "aliases"} written to ${name}; `, again, ".\n");
+
+  const sent = `This run sent ${records} ${records === 1 ? "alias" : "aliases"}`;
+  const stored = store.storageName(name);
+  const link = again.cloneNode(true);
+  link.id = "end-link";
+  views.showEnd({
+    title: name,
+    summary: stored === null ? `${sent}; the page keeps no file for ${name}.` : `${sent}.`,
+    aliases: null,
+    link,
+    carry: [downloadButton, againButton],
+  });
+  if (stored === null) return;
+  store.read(stored).then((bytes) => {
+    if (!bytes || outputName !== stored || running) return;
+    const aliases = fileAliases(bytes);
+    const holds = `the file holds ${aliases.length} ${aliases.length === 1 ? "alias" : "aliases"}`;
+    document.querySelector("#end > p").textContent = `${sent}; ${holds}.`;
+    views.showAliases(aliases);
+  });
 }
 
 // ---- The program ------------------------------------------------------------------------------
 
 const page = {
   drawRow, screenDrawn, ringBell, setState, say, keyWaiting, nextKey, discardKeys, nextRun, takeOutputFile,
-  holdOutputFile: () => output.holdFile(), storeFile, releaseOutputFile: () => output.releaseFile(), runLeft,
+  holdOutputFile, storeFile, releaseOutputFile: () => output.releaseFile(), runLeft, fileRefused,
+  addressRefused: refuseAddress,
 };
 
 function cannotStart(failure) {
@@ -283,7 +575,11 @@ function cannotStart(failure) {
 }
 
 readAddress();
-requestRun();
+// The first run reads the list chosen before, if one is kept.
+store.keptList().then((kept) => {
+  if (kept && !chosenList) chosenList = listOf(kept.name, kept.bytes);
+  if (!pendingRun && !current) requestRun();
+});
 const keldo = {
   page,
   // The program has no standard input here: its keys come from the page (a read would otherwise

@@ -1,31 +1,38 @@
 // The files in the page's storage (IndexedDB: the database "keldo", its store "files", a record
 // { name, bytes, stored } a file), by their names in the program's working folder; a map for the
-// tab alone where the browser offers no storage.
+// tab alone where the browser offers no storage. The word list the user chose is kept apart, in a
+// database of its own ("keldo-list", its store "lists", the record "chosen"), so that a page that
+// is reloaded reads the list it read before.
 
 // The program's working folder.
 export const folder = "/files";
 
+// The database `name` with its one store `store`; null where the browser offers none.
+function openDatabase(name, store) {
+  return new Promise((resolve) => {
+    let request;
+    try {
+      request = indexedDB.open(name, 1);
+    } catch {
+      resolve(null);
+      return;
+    }
+    request.onupgradeneeded = () => request.result.createObjectStore(store, { keyPath: "name" });
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => resolve(null);
+  });
+}
+
 let database = null;
 const memoryStore = new Map();
-const opened = new Promise((resolve) => {
-  let request;
-  try {
-    request = indexedDB.open("keldo", 1);
-  } catch {
-    resolve(null);
-    return;
-  }
-  request.onupgradeneeded = () => request.result.createObjectStore("files", { keyPath: "name" });
-  request.onsuccess = () => resolve(request.result);
-  request.onerror = () => resolve(null);
-}).then((result) => {
+const opened = openDatabase("keldo", "files").then((result) => {
   database = result;
 });
 
-function transaction(mode, work) {
+function transaction(mode, work, on = database, store = "files") {
   return new Promise((resolve, reject) => {
-    const done = database.transaction("files", mode);
-    const result = work(done.objectStore("files"));
+    const done = on.transaction(store, mode);
+    const result = work(done.objectStore(store));
     done.oncomplete = () => resolve(result.result);
     done.onerror = done.onabort = () => reject(done.error);
   });
@@ -68,4 +75,34 @@ export function storageName(path) {
   const inside = folder.split("/").filter(Boolean);
   if (parts.length <= inside.length || inside.some((part, i) => parts[i] !== part)) return null;
   return parts.slice(inside.length).join("/");
+}
+
+// ---- The word list chosen --------------------------------------------------------------------
+
+const lists = openDatabase("keldo-list", "lists");
+
+// The word list kept, { name, bytes }, or null for none (the sample list).
+export async function keptList() {
+  const on = await lists;
+  if (!on) return null;
+  try {
+    const record = await transaction("readonly", (store) => store.get("chosen"), on, "lists");
+    return record ? { name: record.fileName, bytes: record.bytes } : null;
+  } catch {
+    return null;
+  }
+}
+
+// Keeps `list`, { name, bytes }, as the word list chosen; null forgets it. A list the storage
+// refuses is the tab's alone.
+export async function keepList(list) {
+  const on = await lists;
+  if (!on) return;
+  try {
+    await transaction("readwrite", (store) => (list
+      ? store.put({ name: "chosen", fileName: list.name, bytes: list.bytes, chosen: Date.now() })
+      : store.delete("chosen")), on, "lists");
+  } catch {
+    // Kept for the tab alone.
+  }
 }

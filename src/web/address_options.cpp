@@ -30,25 +30,41 @@ std::string decodeQueryText(std::string_view text) {
 
 }  // namespace
 
-std::vector<std::string> argumentsFromQuery(std::string_view query) {
+std::vector<QueryParameter> queryParameters(std::string_view query) {
     if (query.starts_with('?')) query.remove_prefix(1);
-    std::vector<std::string> options;
-    std::vector<std::string> tail;
+    std::vector<QueryParameter> parameters;
     while (!query.empty()) {
         const std::size_t end = query.find('&');
         const std::string_view pair = query.substr(0, end);
         query = end == std::string_view::npos ? std::string_view() : query.substr(end + 1);
         if (pair.empty()) continue;
         const std::size_t equals = pair.find('=');
-        const std::string name = decodeQueryText(pair.substr(0, equals));
         const bool valued = equals != std::string_view::npos;
-        const std::string value = valued ? decodeQueryText(pair.substr(equals + 1)) : std::string();
-        if (name == "out") {
-            tail.push_back(value);
-        } else if (!valued || value == "1") {
-            options.push_back("--" + name);
-        } else if (value != "0") {
-            options.push_back("--" + name + "=" + value);
+        parameters.push_back({pair, decodeQueryText(pair.substr(0, equals)),
+                              valued ? decodeQueryText(pair.substr(equals + 1)) : std::string(), valued});
+    }
+    return parameters;
+}
+
+std::string queryOf(const std::vector<QueryParameter>& parameters) {
+    std::string query;
+    for (const QueryParameter& parameter : parameters) {
+        query += query.empty() ? '?' : '&';
+        query += parameter.written;
+    }
+    return query;
+}
+
+std::vector<std::string> argumentsFromQuery(std::string_view query) {
+    std::vector<std::string> options;
+    std::vector<std::string> tail;
+    for (const QueryParameter& parameter : queryParameters(query)) {
+        if (parameter.name == "out") {
+            tail.push_back(parameter.value);
+        } else if (!parameter.valued || parameter.value == "1") {
+            options.push_back("--" + parameter.name);
+        } else if (parameter.value != "0") {
+            options.push_back("--" + parameter.name + "=" + parameter.value);
         }
     }
     if (!tail.empty()) {

@@ -16,4 +16,19 @@ namespace keldo {
 // ("%20" and "+" are blanks).
 std::vector<std::string> argumentsFromQuery(std::string_view query);
 
+// One parameter of a query: as written ("at=12%3A34"), its name and value decoded, and whether it
+// had a value at all ("lf" has none).
+struct QueryParameter {
+    std::string_view written;
+    std::string name;
+    std::string value;
+    bool valued = false;
+};
+
+// The parameters of `query` (with or without its "?"), in its order; empty ones ("&&") left out.
+std::vector<QueryParameter> queryParameters(std::string_view query);
+
+// The query that `parameters` make, as they were written: "?at=12%3A34&lf", or empty for none.
+std::string queryOf(const std::vector<QueryParameter>& parameters);
+
 }  // namespace keldo

@@ -53,15 +53,25 @@ EM_JS(void, keldo_discard_keys, (), { Module.page.discardKeys(); });
 
 EM_JS(void, keldo_say, (const char* line, int length), { Module.page.say(UTF8ToString(line, length)); });
 
-EM_ASYNC_JS(void, keldo_next_run, (char** query, char** listFile), {
+EM_ASYNC_JS(int, keldo_next_run, (char** query, char** listFile, char** listName), {
     const request = await Module.page.nextRun();
     HEAPU32[query >> 2] = allocateUTF8(request.query);
     HEAPU32[listFile >> 2] = allocateUTF8(request.listFile);
+    HEAPU32[listName >> 2] = allocateUTF8(request.listName);
+    return request.fresh ? 1 : 0;
 });
 
-EM_ASYNC_JS(int, keldo_take_output_file, (const char* name, int length, int appends), {
-    return (await Module.page.takeOutputFile(UTF8ToString(name, length), appends !== 0)) ? 1 : 0;
+EM_JS(void, keldo_address_refused, (const char* line, int lineLength, const char* parameter, int parameterLength,
+                                    const char* query, int queryLength), {
+    Module.page.addressRefused(UTF8ToString(line, lineLength), UTF8ToString(parameter, parameterLength),
+                               UTF8ToString(query, queryLength));
 });
+
+EM_ASYNC_JS(int, keldo_take_output_file, (const char* name, int length, int fresh), {
+    return (await Module.page.takeOutputFile(UTF8ToString(name, length), fresh !== 0)) ? 1 : 0;
+});
+
+EM_JS(void, keldo_file_refused, (const char* line, int length), { Module.page.fileRefused(UTF8ToString(line, length)); });
 
 EM_ASYNC_JS(int, keldo_hold_output_file, (), { return (await Module.page.holdOutputFile()) ? 1 : 0; });
 
@@ -125,16 +135,25 @@ void say(std::string_view line) { keldo_say(line.data(), length(line)); }
 RunRequest nextRun() {
     char* query = nullptr;
     char* listFile = nullptr;
-    keldo_next_run(&query, &listFile);
+    char* listName = nullptr;
+    const int fresh = keldo_next_run(&query, &listFile, &listName);
     RunRequest request;
     request.query = taken(query);
     request.listFile = taken(listFile);
+    request.listName = taken(listName);
+    request.fresh = fresh != 0;
     return request;
 }
 
-bool takeOutputFile(std::string_view name, bool appends) {
-    return keldo_take_output_file(name.data(), length(name), appends ? 1 : 0) != 0;
+void addressRefused(std::string_view line, std::string_view parameter, std::string_view query) {
+    keldo_address_refused(line.data(), length(line), parameter.data(), length(parameter), query.data(), length(query));
 }
+
+bool takeOutputFile(std::string_view name, bool fresh) {
+    return keldo_take_output_file(name.data(), length(name), fresh ? 1 : 0) != 0;
+}
+
+void fileRefused(std::string_view line) { keldo_file_refused(line.data(), length(line)); }
 
 bool holdOutputFile() { return keldo_hold_output_file() != 0; }
 

@@ -54,19 +54,31 @@ void pause(int milliseconds);
 // A line of what the program says beside the screen (on a terminal, standard error).
 void say(std::string_view line);
 
-// Waits until the page asks for a run. Gives the address's query part, and the word list the
-// user chose (its file name in the working folder; empty for the sample list, KELDO.DAT).
+// Waits until the page asks for a run. Gives the address's query part, the word list the user
+// chose (its file name in the working folder, empty for the sample list, KELDO.DAT; and its own
+// name, as the user chose it), and whether the run starts its output file anew (the page's New
+// file) instead of adding to it.
 struct RunRequest {
     std::string query;
     std::string listFile;
+    std::string listName;
+    bool fresh = false;
 };
 RunRequest nextRun();
 
-// Takes the output file `name` (as formed) for this tab. A run that `appends` waits here while
-// another tab of the page writes to it (the page says so), and then finds the file as stored in
-// the working folder; a run that replaces it goes on at once, and holdOutputFile waits instead.
-// False when the page ended the run meanwhile.
-bool takeOutputFile(std::string_view name, bool appends);
+// The address asks for what the page cannot run: `line` says why, and the address `query` (the
+// query part, empty for none) leads on without the parameter `parameter` ("at=25:00"; empty:
+// without any).
+void addressRefused(std::string_view line, std::string_view parameter, std::string_view query);
+
+// Takes the output file `name` (as formed) for this tab. Unless the run starts it `fresh`, the page
+// waits here while another tab of the page writes to it (it says so), and then puts the file as
+// stored in the working folder, for the run to add to; a fresh run goes on at once, and
+// holdOutputFile waits instead. False when the page ended the run meanwhile.
+bool takeOutputFile(std::string_view name, bool fresh);
+// The run cannot add to its output file (its records are in another encoding than the list's, or
+// it holds no KELDO aliases): `line` says why, and the page offers a new file or another name.
+void fileRefused(std::string_view line);
 // Waits until this tab holds the output file it took, while another tab writes to it (the page
 // says so): before the run takes its first key, so that nothing is sent to a file another tab
 // writes. False when the page ended the run meanwhile.

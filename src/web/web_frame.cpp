@@ -14,7 +14,9 @@
 #include <variant>
 #include <vector>
 
+#include "base/quoted.h"
 #include "base/run_error.h"
+#include "base/text_encoding.h"
 #include "console/wait_ends.h"
 #include "run/main_sequence.h"
 #include "run/options.h"
@@ -23,7 +25,9 @@
 #include "outputlog/output_log.h"
 #include "outputlog/output_target.h"
 #include "web/address_options.h"
+#include "web/kept_file.h"
 #include "web/page.h"
+#include "web/page_words.h"
 #include "web/stored_output.h"
 #include "web/web_presenter.h"
 
@@ -48,13 +52,34 @@ void writeOverScreen(TextConsole& console, std::string_view text) {
     }
 }
 
+// The names a run's lines give: the word list's (in the working folder and as the user chose it)
+// and the output file's, as formed.
+struct RunNames {
+    ListNames list;
+    std::string outputFile;
+};
+
+// Why the run cannot add to its output file, which the open refused, in the page's words: its
+// records are in the other encoding than the list's, or it is not KELDO's.
+std::string fileRefusal(const Run& run, const RunNames& names) {
+    const std::string start = keptFileStart(names.outputFile);
+    const std::string file = quotedName(names.outputFile);
+    const std::string wayOn = " Start a new file, or use another name.\n";
+    if (!beginsWithTheHeader(start)) return "keldo: " + file + " holds no KELDO aliases: the page adds none to it." + wayOn;
+    const bool fileIsUtf8 = ruleLineEncoding(start) == TextEncoding::utf8;
+    const std::string list = quotedName(names.list.own.empty() ? std::string_view(run.listName) : names.list.own);
+    return "keldo: " + file + " holds aliases in " + (fileIsUtf8 ? "UTF-8" : "code page 437") + " and " + list + " is " +
+           (fileIsUtf8 ? "code page 437" : "UTF-8") + ": its aliases would mix the two in one file." + wayOn;
+}
+
 // The ends of a run on the page: the report of a run error and its exit prompt written over the
-// screen, where DOS wrote them, the lines of standard error beside it, and the output file stored
-// in the browser once the run has closed it.
+// screen, where DOS wrote them, the lines of standard error beside it in the page's words, and the
+// output file stored in the browser once the run has closed it.
 class PageFrame final : public ScreenFrame {
 public:
-    // `stored` keeps the run's output file once there is a run.
-    PageFrame(WebPresenter& presenter, std::optional<StoredOutput>& stored) : presenter_(presenter), stored_(stored) {}
+    // `stored` keeps the run's output file once there is a run; `names` outlives the frame.
+    PageFrame(WebPresenter& presenter, std::optional<StoredOutput>& stored, const RunNames& names)
+        : presenter_(presenter), stored_(stored), names_(names) {}
 
     // The start-up failure has no screen to be written over.
     void startUpFailed(std::string_view text) override { page::say(std::string(text) + "\n"); }
@@ -62,9 +87,16 @@ public:
     void leaveScreen(Run&) override {}
     void report(Run& run, const RunError& failure) override {
         writeOverScreen(run.console, fatalReport(failure.number, run.location, run.listName));
-        page::say(errorLine(failure));
+        page::say(inPageWords(errorLine(failure), names_.list));
     }
-    void refused(Run&, const Refusal& refusal) override { page::say("keldo: " + refusal.message + "\n"); }
+    void refused(Run& run, const Refusal& refusal) override {
+        // The open refuses only a file that the run cannot add to; the page offers a way on.
+        if (run.location.step == Step::openOutputLog) {
+            page::fileRefused(fileRefusal(run, names_));
+            return;
+        }
+        page::say(inPageWords("keldo: " + refusal.message + "\n", names_.list));
+    }
     // The file as the run left it is stored when the run wrote to it: some alias was sent, or it
     // left by Esc, which writes the header of an empty file as it does on a disk. A run that the
     // page ended before it sent anything leaves the stored file as it was.
@@ -93,34 +125,76 @@ public:
 private:
     WebPresenter& presenter_;
     std::optional<StoredOutput>& stored_;
+    const RunNames& names_;
 };
 
-// The options the address gives, with the list the user chose; empty, after saying why, when the
-// page cannot run them.
-std::optional<Options> runOptions(const page::RunRequest& request) {
-    const std::vector<std::string> arguments = argumentsFromQuery(request.query);
+std::string_view withoutBlanks(std::string_view text) {
+    text = text.substr(0, text.find_first_of(std::string_view("\r\0", 2)));
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string_view() : text.substr(first, text.find_last_not_of(' ') + 1 - first);
+}
+
+// Why the page cannot keep the output file that `commandTail` names, as a line; empty when it can.
+// The page keeps its files side by side in its working folder: a name in a folder, or out of it,
+// would be a file the page cannot make or keep. A device (a name with a colon) is the program's to
+// take or refuse.
+std::string outputNameRefusal(std::string_view commandTail) {
+    const std::string_view written = withoutBlanks(commandTail);
+    if (written.find_first_of("/\\") == std::string_view::npos || written.find(':') != std::string_view::npos) return {};
+    const std::string_view alone = written.substr(written.find_last_of("/\\") + 1);
+    std::string line = "keldo: " + quotedName(written) + ": the page keeps its files by their names alone, in no folder";
+    if (!alone.empty() && alone != "." && alone != "..") line += "; name the file without one, such as " + quotedName(alone);
+    return line + "\n";
+}
+
+// Why the page cannot run the address's `query`, as a line; empty when it can, `options` then
+// what it asks for.
+std::string refusalOf(std::string_view query, Options& options) {
+    const std::vector<std::string> arguments = argumentsFromQuery(query);
     const std::vector<std::string_view> views(arguments.begin(), arguments.end());
     // A page has no environment to ask for POSIX order: the options are taken as GNU takes them.
     std::variant<Options, UsageError> parsed = parseOptions(views, false);
-    if (const UsageError* refusal = std::get_if<UsageError>(&parsed)) {
-        page::say("keldo: " + refusal->message + "\n");
-        return std::nullopt;
-    }
-    Options& options = std::get<Options>(parsed);
+    if (const UsageError* refusal = std::get_if<UsageError>(&parsed)) return "keldo: " + refusal->message + "\n";
+    options = std::get<Options>(parsed);
     if (options.mode != Mode::screen) {
-        page::say("keldo: the page shows the screen; count=, stats, help and version are the command line's\n");
-        return std::nullopt;
+        return "keldo: the page shows the screen; count=, stats, help and version are the command line's\n";
     }
-    if (!options.listFile.empty()) {
-        page::say("keldo: the page reads the list you open or drop on it, not list=\n");
-        return std::nullopt;
+    if (!options.listFile.empty()) return "keldo: the page reads the list you open or drop on it, not list=\n";
+    return outputNameRefusal(options.commandTail);
+}
+
+// The options the address gives, with the list the user chose; empty, after the page has said why
+// and shown the address without the parameter that it cannot run, when it cannot run them.
+std::optional<Options> runOptions(const page::RunRequest& request) {
+    Options options;
+    const std::string line = refusalOf(request.query, options);
+    if (line.empty()) {
+        options.listFile = request.listFile;
+        return options;
     }
-    options.listFile = request.listFile;
-    return options;
+    // The first parameter whose leaving out mends the address (every out= of it, which make one
+    // name together); the address without any when none does.
+    const std::vector<QueryParameter> parameters = queryParameters(request.query);
+    std::string parameter;
+    std::string mended;
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        std::vector<QueryParameter> rest;
+        for (std::size_t j = 0; j < parameters.size(); ++j) {
+            if (j != i && !(parameters[i].name == "out" && parameters[j].name == "out")) rest.push_back(parameters[j]);
+        }
+        Options unused;
+        if (refusalOf(queryOf(rest), unused).empty()) {
+            parameter = parameters[i].name + (parameters[i].valued ? "=" + parameters[i].value : "");
+            mended = queryOf(rest);
+            break;
+        }
+    }
+    page::addressRefused(line, parameter, mended);
+    return std::nullopt;
 }
 
 // One run shown through `presenter`, from the run-wide objects to the end it comes to.
-void runThrough(WebPresenter& presenter, const Options& options) {
+void runThrough(WebPresenter& presenter, const Options& options, const RunNames& names) {
     const std::unique_ptr<Run> run(new (std::nothrow) Run(presenter));
     std::optional<StoredOutput> stored;
     if (run) {
@@ -129,7 +203,7 @@ void runThrough(WebPresenter& presenter, const Options& options) {
         run->sayBeforeScreen = page::say;
         run->console.setKeyWaitHook(*stored);
     }
-    PageFrame frame(presenter, stored);
+    PageFrame frame(presenter, stored, names);
     const int code = runToItsEnd(run.get(), options, frame);
     if (code == 0 && run->leftByEsc) {
         page::runLeft(run->log.recordsWritten(), run->outputFileName, atOptionValue(run->seededAt));
@@ -139,17 +213,22 @@ void runThrough(WebPresenter& presenter, const Options& options) {
 // The run the page asked for: its options, its output file taken for this tab, the run, and the
 // file given back.
 void runOnce(const page::RunRequest& request) {
-    const std::optional<Options> options = runOptions(request);
+    std::optional<Options> options = runOptions(request);
     if (!options) {
         page::setState("refused");
         return;
     }
-    if (!page::takeOutputFile(formOutputFileName(options->commandTail), options->append)) return;
+    const RunNames names{{request.listFile, request.listName}, formOutputFileName(options->commandTail)};
+    if (!page::takeOutputFile(names.outputFile, request.fresh)) return;
     struct Taken {
         ~Taken() { page::releaseOutputFile(); }
     } taken;
+    // The page adds to the file it keeps, as --append does, whatever the address says: a reload, a
+    // closed tab or another list loses no record sent. A file with its header alone, and one that
+    // the user starts anew, is replaced from the run's first send.
+    options->append = !request.fresh && holdsRecords(names.outputFile);
     WebPresenter presenter;
-    runThrough(presenter, *options);
+    runThrough(presenter, *options, names);
     page::setState("ended");
 }
 

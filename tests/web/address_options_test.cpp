@@ -45,6 +45,23 @@ TEST(AddressOptions, EachParameterIsTheOptionOfItsName) {
     }
 }
 
+TEST(AddressOptions, AQueryIsItsParametersAsWrittenAndTheirRestMakeAQueryAgain) {
+    const std::vector<QueryParameter> parameters = queryParameters("?at=25%3A00&&lf&out=my+picks.txt");
+    ASSERT_EQ(parameters.size(), 3u);
+    EXPECT_EQ(parameters[0].written, "at=25%3A00");
+    EXPECT_EQ(parameters[0].name, "at");
+    EXPECT_EQ(parameters[0].value, "25:00");
+    EXPECT_TRUE(parameters[0].valued);
+    EXPECT_EQ(parameters[1].name, "lf");
+    EXPECT_FALSE(parameters[1].valued);
+    EXPECT_EQ(parameters[2].value, "my picks.txt");
+    EXPECT_EQ(queryOf(parameters), "?at=25%3A00&lf&out=my+picks.txt");
+    EXPECT_EQ(queryOf({parameters[1], parameters[2]}), "?lf&out=my+picks.txt");
+    EXPECT_EQ(queryOf({}), "");
+    EXPECT_TRUE(queryParameters("").empty());
+    EXPECT_TRUE(queryParameters("?").empty());
+}
+
 std::variant<Options, UsageError> parsedAddress(std::string_view query) {
     const Arguments arguments = argumentsFromQuery(query);
     const std::vector<std::string_view> views(arguments.begin(), arguments.end());

@@ -62,7 +62,6 @@ test("a run error is reported over the screen with the terminal's report and exi
   const cases = [
     { query: "?out=kybd:", list: null, args: ["kybd:"] },
     { query: "", list: { name: "solo.txt", text: "Solo\r\n" }, args: ["--list", "solo.txt"] },
-    { query: "?out=sub%2Fnames.txt", list: null, args: ["sub/names.txt"] },
   ];
   for (const [index, { query, list, args }] of cases.entries()) {
     const dir = web.folderWith(world, `error-${index}`, { "KELDO.DAT": sample, ...(list ? { [list.name]: list.text } : {}) });
@@ -125,12 +124,24 @@ test("a command line the program refuses is refused with its own words", { timeo
     await tab.goto(world.url(query));
     if (list) await web.chooseList(world, tab, list);
     await web.waitForState(tab, state);
-    assert.ok((await web.statusText(tab)).includes(native.stderr.split("\n")[0]), `${query}: ${await web.statusText(tab)}`);
+    // The Encoding menu is the page's --encoding.
+    const line = native.stderr.split("\n")[0].replace("name its encoding with --encoding=cp437, latin1 or cp1252",
+      "choose its encoding, cp437, latin1 or cp1252, in the Encoding control");
+    assert.ok((await web.statusText(tab)).includes(line), `${query}: ${await web.statusText(tab)}`);
+    if (state === "refused") {
+      // The address the page cannot run leads on, in one click, to the page without what it refused.
+      const parameter = query.slice(1);
+      assert.equal(await tab.$eval("#notice #mended-address", (link) => link.textContent), `Open the page without ${parameter}`);
+      assert.equal(await tab.$eval("#again", (button) => button.hidden), true, `${query}: Run again would refuse it again`);
+      await Promise.all([tab.waitForNavigation(), tab.click("#notice #mended-address")]);
+      await web.waitForState(tab, "key-wait");
+      assert.equal(new URL(tab.url()).search, "", query);
+    }
     await tab.close();
   }
 });
 
-test("the output file is kept across a reload, and after a tab closed in the middle of a run", { timeout: 60000 }, async () => {
+test("the output file is kept across a reload, and added to after a tab closed in the middle of a run", { timeout: 60000 }, async () => {
   const dir = web.folderWith(world, "reload", { "KELDO.DAT": sample });
   const tab = await web.openPage(world, "?at=21:00:00&out=kept.txt");
   await web.press(tab, ["a", "q", "c"]);
@@ -144,10 +155,11 @@ test("the output file is kept across a reload, and after a tab closed in the mid
   await tab.click("#download");
   assert.deepEqual(await downloaded("KEPT.TXT"), sent);
 
-  // Closed in the middle of a run, without a word: what was sent is stored.
+  // Closed in the middle of a run, without a word: what was sent is stored, after what the run
+  // before sent, under the one header.
   await web.press(tab, ["z", "q", "b"]);
   await tab.close({ runBeforeUnload: false });
-  web.runNative(dir, ["--at", "21:00:00", "kept.txt"], "zqb");
+  web.runNative(dir, ["--append", "--at", "21:00:00", "kept.txt"], "zqb");
   const reopened = await web.openPage(world, "?at=21:00:00&out=kept.txt");
   assert.deepEqual(await web.storedFile(reopened, "KEPT.TXT"), web.readNativeFile(dir, "KEPT.TXT"));
 });
@@ -179,27 +191,28 @@ test("two tabs on one file take turns and lose none of each other's records; on 
   web.runNative(dir, ["--at", "10:20:30", "other.txt"], "c");
   assert.deepEqual(await web.storedFile(other, "OTHER.TXT"), web.readNativeFile(dir, "OTHER.TXT"));
 
-  // A run that replaces the file shows its first page at once, and takes no key until it holds
-  // the file: the key typed meanwhile is sent once the other run has ended.
+  // A run that waits for another tab's file shows that it waits, and the key typed meanwhile is
+  // dropped: it would have gone to the other tab's file.
   const replacing = "?at=10:20:30&out=turns.txt";
   const holder = await web.openPage(world, replacing);
   const waiting = await world.browser.newPage();
   await waiting.goto(world.url(replacing));
   await web.waitForState(waiting, "waiting");
-  assert.match((await web.readScreen(waiting))[5].text, /^A {12}\S/);
+  assert.match(await waiting.$eval("#notice", (notice) => notice.textContent), /TURNS\.TXT is being written by this page in another tab/);
   await waiting.bringToFront();
   await waiting.keyboard.press("c");
   await new Promise((done) => setTimeout(done, 300));
   assert.equal(await web.state(waiting), "waiting");
-  assert.equal((await web.readScreen(waiting))[7].colours[0], 0x1f, "slot C is not sent while the other tab writes");
   await web.press(holder, ["a", "Escape"]);
   await web.waitForState(holder, "ended");
   await web.waitForState(waiting, "key-wait");
-  assert.equal((await web.readScreen(waiting))[7].colours[0], 0x4f, "slot C is sent once the file is this tab's");
-  await web.press(waiting, ["Escape"]);
+  assert.equal(await waiting.$eval("#notice", (notice) => notice.hidden), true);
+  assert.equal((await web.readScreen(waiting))[7].colours[0], 0x1f, "slot C typed while the tab waited is not sent");
+  await web.press(waiting, ["c", "Escape"]);
   await web.waitForState(waiting, "ended");
-  web.runNative(dir, ["--at", "10:20:30", "turns.txt"], "c\x1b");
-  assert.deepEqual(await web.storedFile(waiting, "TURNS.TXT"), web.readNativeFile(dir, "TURNS.TXT"), "the second run's");
+  web.runNative(dir, ["--at", "10:20:30", "turns.txt"], "a\x1b");
+  web.runNative(dir, ["-a", "--at", "10:20:30", "turns.txt"], "c\x1b");
+  assert.deepEqual(await web.storedFile(waiting, "TURNS.TXT"), web.readNativeFile(dir, "TURNS.TXT"), "both runs'");
 });
 
 test("where the browser gives the page no locks, the page says that its file is not guarded, and runs", { timeout: 60000 }, async () => {
@@ -230,7 +243,10 @@ test("a list dropped on the page is read with the LF box's choice, which the add
   await drop("linux.txt", list);
   await web.waitForState(tab, "prompt");
   assert.match(await web.statusText(tab), /Word list: linux\.txt/);
-  assert.ok((await web.statusText(tab)).includes(native.stderr.split("\n")[0]), native.stderr);
+  // The LF box is the page's --lf.
+  const line = native.stderr.split("\n")[0].replace("--lf reads each such line as a word",
+    "tick the LF checkbox to read each such line as a word");
+  assert.ok((await web.statusText(tab)).includes(line), `${native.stderr} ${await web.statusText(tab)}`);
 
   await tab.click("#lf");
   await web.waitForState(tab, "key-wait");
@@ -243,7 +259,6 @@ test("a list dropped on the page is read with the LF box's choice, which the add
 test("a note on the run's file is said once in each run, however often the file is written", { timeout: 60000 }, async () => {
   const cases = [
     { out: "memory.txt", storage: false, note: /^This browser keeps no files for the page: download the file before you close it\.$/ },
-    { out: "../elsewhere.txt", storage: true, note: /^\S*ELSEWHERE\.TXT lies outside the page's folder: it is not kept\.$/ },
   ];
   const dir = web.folderWith(world, "notes", { "KELDO.DAT": sample });
   const downloaded = await web.allowDownloads(world, join(world.scratch, "notes-downloads"));

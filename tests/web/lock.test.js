@@ -5,23 +5,25 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { outputFileLock } from "../../web/lock.js";
+import { answerMs, outputFileLock, releaseMs } from "../../web/lock.js";
 
 // navigator.locks as one browser gives it to the tabs of a page: exclusive locks by name, granted
 // in the order asked; the callback is called in a later task, and the lock is held until the
 // promise it gave settles. A request with a signal waits in the queue until its turn or its
-// abort; one with ifAvailable is granted only when the lock is free.
-function fakeLocks() {
-  const held = new Set();
+// abort; one with ifAvailable is granted only when the lock is free; one with steal is granted at
+// once, the lock taken from its holder, whose request then fails with an AbortError. The browser's
+// tasks (`tasks`) run when the test lets them (settle).
+function fakeLocks(tasks) {
+  const held = new Map();
   const queues = new Map();
-  const tasks = [];
 
   function grant(name, entry) {
-    held.add(name);
+    held.set(name, entry);
     tasks.push(() => {
       const result = Promise.resolve(entry.callback({ name, mode: "exclusive" }));
-      entry.resolve(result);
+      result.then(entry.resolve, entry.reject);
       result.finally(() => {
+        if (held.get(name) !== entry) return;
         held.delete(name);
         grantNext(name);
       }).catch(() => {});
@@ -38,6 +40,12 @@ function fakeLocks() {
     request(name, options, callback) {
       return new Promise((resolve, reject) => {
         const entry = { callback, resolve, reject };
+        if (options.steal) {
+          const holder = held.get(name);
+          if (holder) holder.reject(new DOMException("The lock was stolen.", "AbortError"));
+          grant(name, entry);
+          return;
+        }
         if (options.ifAvailable) {
           if (held.has(name) || (queues.get(name) ?? []).length > 0) {
             tasks.push(() => resolve(Promise.resolve(callback(null))));
@@ -61,12 +69,50 @@ function fakeLocks() {
         grantNext(name);
       });
     },
-    // Runs the browser's tasks, and what each sets off, until none is left.
-    async settle() {
-      for (;;) {
-        await new Promise((done) => setImmediate(done));
-        if (tasks.length === 0) return;
-        tasks.shift()();
+  };
+}
+
+// A BroadcastChannel that every tab opens by one name: a message posted by one tab reaches every
+// other tab's listeners in a later task; a tab whose channel is `frozen` (a frozen tab) takes in
+// nothing.
+function fakeChannels(tasks) {
+  const channels = new Set();
+  return () => {
+    const listeners = [];
+    const channel = {
+      frozen: false,
+      postMessage(data) {
+        for (const other of channels) {
+          if (other === channel) continue;
+          tasks.push(() => {
+            if (other.frozen) return;
+            for (const listener of other.listeners) listener({ data: structuredClone(data) });
+          });
+        }
+      },
+      addEventListener(type, listener) {
+        if (type === "message") listeners.push(listener);
+      },
+      listeners,
+    };
+    channels.add(channel);
+    return channel;
+  };
+}
+
+// The clock of the tabs' pauses, which moves only when the test moves it (advance).
+function fakeClock() {
+  let now = 0;
+  const pauses = [];
+  return {
+    pause(ms) {
+      return new Promise((done) => pauses.push({ at: now + ms, done }));
+    },
+    advance(ms) {
+      now += ms;
+      for (const pause of pauses.filter((p) => p.at <= now)) {
+        pauses.splice(pauses.indexOf(pause), 1);
+        pause.done();
       }
     },
   };
@@ -88,17 +134,43 @@ function fakeStore({ refuses = false } = {}) {
   };
 }
 
-// A browser with its locks and storage, and its tabs: each a protocol, with the files it was told
-// it waits for.
-function fakeBrowser({ locks = fakeLocks(), store = fakeStore() } = {}) {
+// A browser with its locks, storage, channel and clock, and its tabs: each a protocol, with the
+// files it was told it waits for (and what the tab that holds one said of itself), the files it
+// was asked to end its run on, and those it lost.
+function fakeBrowser({ locked = true, store = fakeStore() } = {}) {
+  const tasks = [];
+  const locks = locked ? fakeLocks(tasks) : null;
+  const openChannel = fakeChannels(tasks);
+  const clock = fakeClock();
   return {
     locks,
     store,
-    settle: () => locks?.settle(),
-    tab() {
+    clock,
+    // Runs the browser's tasks, and what each sets off, until none is left.
+    async settle() {
+      for (;;) {
+        await new Promise((done) => setImmediate(done));
+        if (tasks.length === 0) return;
+        tasks.shift()();
+      }
+    },
+    tab({ about = "" } = {}) {
       const waits = [];
-      const output = outputFileLock({ locks, store, waiting: (name) => waits.push(name) });
-      return { output, waits };
+      const abouts = [];
+      const askedToEnd = [];
+      const lost = [];
+      const channel = openChannel();
+      const output = outputFileLock({
+        locks,
+        store,
+        channel,
+        pause: clock.pause,
+        waiting: (name, said) => (said === null ? waits.push(name) : abouts.push(said)),
+        about: () => about,
+        askedToEnd: (name) => askedToEnd.push(name),
+        lost: (name) => lost.push(name),
+      });
+      return { output, waits, abouts, askedToEnd, lost, channel };
     },
   };
 }
@@ -259,11 +331,137 @@ test("a store that fails reports false; a run that could not hold its file store
 });
 
 test("where the browser gives the page no locks, a run holds its file at once", { timeout: 10000 }, async () => {
-  const browser = fakeBrowser({ locks: null });
+  const browser = fakeBrowser({ locked: false });
   const first = browser.tab();
   const second = browser.tab();
   assert.deepEqual(await first.output.takeFile("ALONE.TXT", true), { goesOn: true, bytes: null });
   assert.deepEqual(await second.output.takeFile("ALONE.TXT", true), { goesOn: true, bytes: null });
   assert.equal(await second.output.storeFile("ALONE.TXT", () => bytes("B\r\n")), true);
   assert.deepEqual(second.waits, []);
+});
+
+test("a take-over asks the tab that holds the file to end its run, and holds the file once that tab let it go", { timeout: 10000 }, async () => {
+  const browser = fakeBrowser();
+  const holder = browser.tab({ about: "its run began at 10:21:05" });
+  const waiter = browser.tab();
+  const held = holder.output.takeFile("SHARED.TXT", true);
+  await browser.settle();
+  assert.equal((await held).goesOn, true);
+  assert.equal(await holder.output.storeFile("SHARED.TXT", () => bytes("FIRST\r\n")), true);
+
+  const take = waiter.output.takeFile("SHARED.TXT", true);
+  await browser.settle();
+  assert.deepEqual(waiter.waits, ["SHARED.TXT"]);
+  assert.deepEqual(waiter.abouts, ["its run began at 10:21:05"], "the tab that holds the file says which it is");
+  assert.equal(waiter.output.waits(), true);
+  const over = waiter.output.takeOver();
+  await browser.settle();
+  assert.deepEqual(holder.askedToEnd, ["SHARED.TXT"]);
+  // The holder ends its run as Esc does: its last store, then its release.
+  assert.equal(await holder.output.storeFile("SHARED.TXT", () => bytes("FIRST\r\nLAST\r\n")), true);
+  assert.equal(await settledAfter(browser, take), false, "the file is the holder's until it lets it go");
+  holder.output.releaseFile();
+  assert.equal(await settledAfter(browser, take), true);
+  assert.equal(await over, "given");
+  assert.equal(text((await take).bytes), "FIRST\r\nLAST\r\n", "read once the lock is held");
+  browser.clock.advance(answerMs + releaseMs);
+  await browser.settle();
+  assert.deepEqual(holder.lost, [], "a tab that answered and let go has nothing taken from it");
+  assert.equal(waiter.output.waits(), false);
+});
+
+test("a tab that does not answer a take-over, or answers and keeps the file, has the lock taken from it", { timeout: 10000 }, async () => {
+  const cases = [
+    { name: "frozen: no answer", freeze: true, deadline: answerMs, asked: [] },
+    { name: "answered, never let go", freeze: false, deadline: releaseMs, asked: ["SHARED.TXT"] },
+  ];
+  for (const { name, freeze, deadline, asked } of cases) {
+    const browser = fakeBrowser();
+    const holder = browser.tab();
+    const waiter = browser.tab();
+    const held = holder.output.takeFile("SHARED.TXT", true);
+    await browser.settle();
+    assert.equal((await held).goesOn, true, name);
+    assert.equal(await holder.output.storeFile("SHARED.TXT", () => bytes("FIRST\r\n")), true, name);
+    holder.channel.frozen = freeze;
+
+    const take = waiter.output.takeFile("SHARED.TXT", true);
+    await browser.settle();
+    const over = waiter.output.takeOver();
+    await browser.settle();
+    // The answer comes in the first pause, if at all; the release is waited for in the second.
+    if (!freeze) browser.clock.advance(0);
+    browser.clock.advance(deadline - 1);
+    assert.equal(await settledAfter(browser, take), false, `${name}: taken before its deadline`);
+    browser.clock.advance(1);
+    assert.equal(await settledAfter(browser, take), true, `${name}: taken at its deadline`);
+    assert.equal(await over, "taken", name);
+    assert.deepEqual(holder.askedToEnd, asked, name);
+    assert.equal(text((await take).bytes), "FIRST\r\n", `${name}: the file read under the new lock`);
+    assert.deepEqual(holder.lost, ["SHARED.TXT"], `${name}: the holder is told`);
+    assert.equal(await holder.output.storeFile("SHARED.TXT", () => bytes("LATE\r\n")), null, name);
+    assert.equal(text(browser.store.files.get("SHARED.TXT")), "FIRST\r\n", `${name}: the holder stores nothing more`);
+
+    // The file is the waiter's alone, until it lets it go.
+    holder.output.releaseFile();
+    const third = browser.tab();
+    const thirdTake = third.output.takeFile("SHARED.TXT", true);
+    assert.equal(await settledAfter(browser, thirdTake), false, name);
+    waiter.output.releaseFile();
+    assert.equal(await settledAfter(browser, thirdTake), true, `${name}: the waiter's release lets the third in`);
+  }
+});
+
+test("a take-over by a run that waits for nothing does nothing; a lock asked early and not yet taken is let go when asked", { timeout: 10000 }, async () => {
+  const browser = fakeBrowser();
+  const alone = browser.tab();
+  const take = alone.output.takeFile("ALONE.TXT", true);
+  await browser.settle();
+  assert.equal((await take).goesOn, true);
+  assert.equal(await alone.output.takeOver(), false);
+
+  const early = browser.tab();
+  early.output.askEarly("NAMES.TXT");
+  await browser.settle();
+  const waiter = browser.tab();
+  const waited = waiter.output.takeFile("NAMES.TXT", true);
+  await browser.settle();
+  const over = waiter.output.takeOver();
+  assert.equal(await settledAfter(browser, waited), true);
+  assert.equal(await over, "given");
+  assert.deepEqual(early.askedToEnd, [], "no run of its own to end");
+  assert.deepEqual(early.lost, []);
+});
+
+test("a new file is held for the next run only while no other tab holds it", { timeout: 10000 }, async () => {
+  const browser = fakeBrowser();
+  const other = browser.tab();
+  const tab = browser.tab();
+  const held = other.output.takeFile("NAMES.TXT", true);
+  await browser.settle();
+  assert.equal((await held).goesOn, true);
+  const refused = tab.output.reserve("NAMES.TXT");
+  assert.equal(await settledAfter(browser, refused), true);
+  assert.equal(await refused, false, "another tab holds it");
+  other.output.releaseFile();
+  await browser.settle();
+
+  // This tab's own run before it let the file go: the reserve waits for that, not for another tab.
+  const before = tab.output.takeFile("NAMES.TXT", true);
+  await browser.settle();
+  assert.equal((await before).goesOn, true);
+  tab.output.releaseFile();
+  const reserved = tab.output.reserve("NAMES.TXT");
+  assert.equal(await settledAfter(browser, reserved), true);
+  assert.equal(await reserved, true);
+  const third = browser.tab();
+  const thirdTake = third.output.takeFile("NAMES.TXT", true);
+  assert.equal(await settledAfter(browser, thirdTake), false, "held from the reserve on");
+  const next = tab.output.takeFile("NAMES.TXT", false);
+  assert.equal(await settledAfter(browser, tab.output.holdFile()), true);
+  assert.equal(await tab.output.holdFile(), true);
+  assert.equal((await next).goesOn, true);
+  assert.deepEqual(tab.waits, []);
+  tab.output.releaseFile();
+  assert.equal(await settledAfter(browser, thirdTake), true);
 });

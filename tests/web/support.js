@@ -133,9 +133,19 @@ export async function startWorld(name) {
     server,
     browser,
     url: (query = "") => `${server.url}${query}`,
-    // Closes every tab, as each test does when it ends, so that none holds a file for the next.
+    // Closes every tab, as each test does when it ends, so that none holds a file for the next;
+    // then forgets what the page kept (its files, the list chosen), so that each test begins anew.
     async closeTabs() {
       for (const tab of await browser.pages()) await tab.close();
+      const blank = await browser.newPage();
+      // A file of the page's that runs nothing: its origin, without the page.
+      await blank.goto(`${server.url}favicon.svg`);
+      await blank.evaluate(() => Promise.all(["keldo", "keldo-list"].map((name) => new Promise((done, fail) => {
+        const request = indexedDB.deleteDatabase(name);
+        request.onsuccess = done;
+        request.onerror = () => fail(request.error);
+      }))));
+      await blank.close();
     },
     async close() {
       try {

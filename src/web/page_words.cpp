@@ -1,0 +1,56 @@
+#include "web/page_words.h"
+
+#include <cctype>
+
+#include "base/quoted.h"
+#include "run/option_table.h"
+
+namespace keldo {
+
+namespace {
+
+std::string control(OptionKey key) { return std::string(optionRow(key).pageControl); }
+
+// `text` with each `from` in it made `to`.
+void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+}
+
+// Every option that the page sets with a control of its own, named by that control where a line
+// names it as the command line writes it (--lf, --encoding=E, --encoding).
+void nameTheControls(std::string& text) {
+    for (const OptionRow& row : optionTable) {
+        if (row.pageControl.empty()) continue;
+        const std::string option = "--" + std::string(row.longName);
+        for (std::size_t at = text.find(option); at != std::string::npos; at = text.find(option, at + 1)) {
+            std::size_t end = at + option.size();
+            if (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '-')) continue;
+            if (end < text.size() && text[end] == '=') {
+                ++end;
+                while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '-')) ++end;
+            }
+            text.replace(at, end - at, row.pageControl);
+        }
+    }
+}
+
+}  // namespace
+
+std::string inPageWords(std::string_view line, ListNames list) {
+    std::string text(line);
+    // The advice the list's loader gives, as the page's controls take it.
+    replaceAll(text, "--lf reads each such line as a word", "tick " + control(OptionKey::lf) + " to read each such line as a word");
+    replaceAll(text, "name its encoding with --encoding=cp437, latin1 or cp1252",
+               "choose its encoding, cp437, latin1 or cp1252, in " + control(OptionKey::encoding));
+    nameTheControls(text);
+    if (list.own != list.working && !list.working.empty()) {
+        const std::string working = quotedName(list.working) + ": ";
+        const std::string prefix = "keldo: ";
+        if (text.starts_with(prefix + working)) text.replace(prefix.size(), working.size(), quotedName(list.own) + ": ");
+    }
+    return text;
+}
+
+}  // namespace keldo
