@@ -59,6 +59,17 @@ function say(line) {
   statusLine.append(line.replace(/\n$/, ""), "\n");
 }
 
+// What the program says of the list's bytes (another encoding than it is read in, or no text at
+// all), beside the list's name when the list is one the user chose.
+function listHint(line) {
+  const hint = document.getElementById("list-hint");
+  if (!hint) {
+    say(line);
+    return;
+  }
+  hint.textContent = ` ${line.replace(/^keldo: /, "").replace(/\n$/, "")}`;
+}
+
 // The notes said in the run under way, each said once however often it holds.
 const notes = new Set();
 function note(line) {
@@ -389,18 +400,6 @@ function sizeOf(bytes) {
   return `${size.toFixed(size < 10 ? 1 : 0)} ${units[unit]}`;
 }
 
-// Whether `bytes` look like text, as a word list is: no NUL byte, and few other control bytes,
-// in their first 4 kB.
-function looksLikeText(bytes) {
-  const start = bytes.subarray(0, 4096);
-  let controls = 0;
-  for (const byte of start) {
-    if (byte === 0) return false;
-    if (byte < 32 && byte !== 9 && byte !== 10 && byte !== 13 && byte !== 26) ++controls;
-  }
-  return controls * 10 <= start.length;
-}
-
 // The line of the list the run reads: its name and size, and Forget, which goes back to the sample
 // list; and in it the place of what is said of the list's bytes.
 function sayList(list) {
@@ -417,9 +416,6 @@ function sayList(list) {
   });
   const hint = document.createElement("span");
   hint.id = "list-hint";
-  if (!looksLikeText(list.bytes)) {
-    hint.textContent = ` ${list.own} does not look like text: a word list is a text file, a word a line.`;
-  }
   statusLine.append(`Word list: ${list.own} (${sizeOf(list.bytes)}) `, forget, hint, "\n");
 }
 
@@ -564,7 +560,7 @@ function runLeft(records, name, at) {
 // ---- The program ------------------------------------------------------------------------------
 
 const page = {
-  drawRow, screenDrawn, ringBell, setState, say, keyWaiting, nextKey, discardKeys, nextRun, takeOutputFile,
+  drawRow, screenDrawn, ringBell, setState, say, listHint, keyWaiting, nextKey, discardKeys, nextRun, takeOutputFile,
   holdOutputFile, storeFile, releaseOutputFile: () => output.releaseFile(), runLeft, fileRefused,
   addressRefused: refuseAddress,
 };

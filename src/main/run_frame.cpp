@@ -36,6 +36,7 @@ public:
     explicit TerminalFrame(TerminalModes& terminal) : terminal_(terminal) {}
 
     void startUpFailed(std::string_view text) override { writeStandardOutput(startUpFailureReport(text)); }
+    void sayBeforeScreen(std::string_view lines) override { writeStandardError(lines); }
     // The reports and lines belong on the normal screen, where they stay readable after the run.
     void leaveScreen(Run& run) override { run.console.handBack(); }
     void report(Run& run, const RunError& failure) override {
@@ -155,7 +156,6 @@ int runKeldo(const Options& options) {
     if (run) {
         run->listInput = std::move(listInput);
         setSendCommitHook(run->log, commit);
-        run->sayBeforeScreen = writeStandardError;
     }
     const int code = runToItsEnd(run.get(), options, frame);
     if (!run) return code;

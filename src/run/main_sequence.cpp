@@ -33,8 +33,10 @@ void mainSequence(Run& run, const Options& options) {
     // are looked at, as in the batch modes.
     run.words = loadWordList(run.wordListFile,
                              listSource(options, run.listInput.isOpen() ? run.listInput.fd() : STDIN_FILENO));
-    if (run.sayBeforeScreen != nullptr) {
-        if (const std::string hint = listHint(run.words, listShownAs(options)); !hint.empty()) run.sayBeforeScreen(hint);
+    if (run.beforeScreen != nullptr) {
+        if (const std::string hint = listHint(run.words, listShownAs(options)); !hint.empty()) {
+            run.beforeScreen->sayBeforeScreen(hint);
+        }
     }
     requirePairableWords(run.words, listShownAs(options));
     if (asksForNaming(options)) {

@@ -19,6 +19,16 @@
 
 namespace keldo {
 
+// What a frame does with the lines a run says before its screen opens (the list's hint): the
+// terminal writes them on standard error, the page beside its screen, in its own words.
+class BeforeScreen {
+public:
+    virtual void sayBeforeScreen(std::string_view lines) = 0;
+
+protected:
+    ~BeforeScreen() = default;
+};
+
 // Every run-wide object, each owned by its subsystem; they live from start-up to the end. The
 // platform (the terminal's modes and signals, the page) is the frame's, taken before them and
 // handed back after them.
@@ -31,9 +41,9 @@ struct Run {
     RunLocation location;
     // The word list as the title screen names it, for the reports that name it.
     std::string listName = "KELDO.DAT";
-    // Where the frame writes the lines the run says before its screen opens, such as the list's
-    // hint (the terminal: standard error); none for a frame that shows no such lines.
-    void (*sayBeforeScreen)(std::string_view lines) = nullptr;
+    // Where the frame shows the lines the run says before its screen opens, such as the list's
+    // hint; none for a frame that shows no such lines.
+    BeforeScreen* beforeScreen = nullptr;
     // The list of --list -, when standard input holds it and the keys come from the terminal:
     // standard input as it was found.
     OpenFile listInput;

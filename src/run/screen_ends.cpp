@@ -98,6 +98,7 @@ int runToItsEnd(Run* run, const Options& options, ScreenFrame& frame) {
         frame.startUpFailed("Out of memory");
         return 1;
     }
+    run->beforeScreen = &frame;
     const int code = endOf(*run, options, frame);
     run->console.handBack();
     return code;

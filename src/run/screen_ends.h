@@ -12,8 +12,9 @@
 
 namespace keldo {
 
-// The acts of a frame at the ends of a run, in the words of its platform.
-class ScreenFrame {
+// The acts of a frame at the ends of a run, in the words of its platform; and where it shows
+// what the run says before its screen opens (runToItsEnd hands it to the run).
+class ScreenFrame : public BeforeScreen {
 public:
     virtual ~ScreenFrame() = default;
 

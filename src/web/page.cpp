@@ -53,6 +53,8 @@ EM_JS(void, keldo_discard_keys, (), { Module.page.discardKeys(); });
 
 EM_JS(void, keldo_say, (const char* line, int length), { Module.page.say(UTF8ToString(line, length)); });
 
+EM_JS(void, keldo_list_hint, (const char* line, int length), { Module.page.listHint(UTF8ToString(line, length)); });
+
 EM_ASYNC_JS(int, keldo_next_run, (char** query, char** listFile, char** listName), {
     const request = await Module.page.nextRun();
     HEAPU32[query >> 2] = allocateUTF8(request.query);
@@ -131,6 +133,7 @@ void discardKeys() { keldo_discard_keys(); }
 void pause(int milliseconds) { emscripten_sleep(static_cast<unsigned>(milliseconds)); }
 
 void say(std::string_view line) { keldo_say(line.data(), length(line)); }
+void listHint(std::string_view line) { keldo_list_hint(line.data(), length(line)); }
 
 RunRequest nextRun() {
     char* query = nullptr;

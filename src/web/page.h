@@ -53,6 +53,9 @@ void pause(int milliseconds);
 
 // A line of what the program says beside the screen (on a terminal, standard error).
 void say(std::string_view line);
+// What the run says of the list's bytes before its screen opens (a list in another encoding than
+// it is read in, or no text at all), beside the list's name.
+void listHint(std::string_view line);
 
 // Waits until the page asks for a run. Gives the address's query part, the word list the user
 // chose (its file name in the working folder, empty for the sample list, KELDO.DAT; and its own

@@ -44,6 +44,11 @@ std::string inPageWords(std::string_view line, ListNames list) {
     replaceAll(text, "--lf reads each such line as a word", "tick " + control(OptionKey::lf) + " to read each such line as a word");
     replaceAll(text, "name its encoding with --encoding=cp437, latin1 or cp1252",
                "choose its encoding, cp437, latin1 or cp1252, in " + control(OptionKey::encoding));
+    // The list's hint names the encoding that reads it.
+    for (const char* encoding : {"latin1", "cp1252"}) {
+        replaceAll(text, std::string(": --encoding=") + encoding + " reads them so",
+                   std::string(": choose ") + encoding + " in " + control(OptionKey::encoding) + " to read them so");
+    }
     nameTheControls(text);
     if (list.own != list.working && !list.working.empty()) {
         const std::string working = quotedName(list.working) + ": ";

@@ -89,6 +89,7 @@ public:
         writeOverScreen(run.console, fatalReport(failure.number, run.location, run.listName));
         page::say(inPageWords(errorLine(failure), names_.list));
     }
+    void sayBeforeScreen(std::string_view lines) override { page::listHint(inPageWords(lines, names_.list)); }
     void refused(Run& run, const Refusal& refusal) override {
         // The open refuses only a file that the run cannot add to; the page offers a way on.
         if (run.location.step == Step::openOutputLog) {
@@ -199,8 +200,6 @@ void runThrough(WebPresenter& presenter, const Options& options, const RunNames&
     std::optional<StoredOutput> stored;
     if (run) {
         stored.emplace(run->log, run->console, presenter);
-        // What the run says of its list before the screen (a list that is not text) goes beside it.
-        run->sayBeforeScreen = page::say;
         run->console.setKeyWaitHook(*stored);
     }
     PageFrame frame(presenter, stored, names);

@@ -58,11 +58,12 @@ test("a list named -, ., .. or a/b is read under a safe name in the working fold
 
 test("a file that does not look like text is said to be none", { timeout: 60000 }, async () => {
   const tab = await web.openPage(world, "?at=12:34:56");
-  const png = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 0x49, 0x48, 0x44, 0x52, 0, 0, 1, 0]);
-  await drop(tab, "photo.png", png);
-  await tab.waitForFunction(() => document.getElementById("status").textContent.includes("Word list: photo.png"));
-  await tab.waitForFunction(() => /photo\.png does not look like text: a word list is a text file, a word a line\./
-    .test(document.getElementById("status").textContent));
+  // The start of a WebAssembly file: its NUL bytes come before any end mark.
+  const wasm = Buffer.from([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0, 1, 0x85, 0x80, 0x80, 0x80, 0, 1, 0x60, 0, 0, 3, 0x82]);
+  await drop(tab, "module.wasm", wasm);
+  await tab.waitForFunction(() => document.getElementById("status").textContent.includes("Word list: module.wasm"));
+  await tab.waitForFunction(() => /module\.wasm: it does not look like a text file \(it holds \d+ NUL bytes\): name a word list, a text file of one word a line/
+    .test(document.getElementById("list-hint")?.textContent ?? ""));
   await drop(tab, "words.txt", Buffer.from(web.tenWordList, "latin1"));
   await tab.waitForFunction(() => document.getElementById("status").textContent.includes("Word list: words.txt"));
   assert.doesNotMatch(await web.statusText(tab), /does not look like text/);
