@@ -23,7 +23,7 @@ export function missingForTests(withProgram) {
   if (!existsSync(join(sourceDir, "tests/web/node_modules/puppeteer-core"))) {
     return "no puppeteer-core in tests/web/node_modules (npm ci --prefix tests/web)";
   }
-  if (!existsSync(join(pageDir, "keldo.wasm"))) return `no page in ${pageDir} (make web)`;
+  if (!existsSync(join(pageDir, "service-worker.js"))) return `no page in ${pageDir} (make web)`;
   if (withProgram && !existsSync(nativeProgram)) return `no terminal program at ${nativeProgram} (make build)`;
   return null;
 }
@@ -35,9 +35,12 @@ const contentTypes = {
   ".wasm": "application/wasm",
   ".woff2": "font/woff2",
   ".svg": "image/svg+xml",
+  ".png": "image/png",
+  ".webmanifest": "application/manifest+json",
 };
 
 // Serves `dir` on 127.0.0.1 at a port of the system's choosing; records every path asked for.
+// `close` stops it, and may be called again.
 export async function serve(dir) {
   const requests = [];
   const server = createServer((request, response) => {
@@ -58,7 +61,8 @@ export async function serve(dir) {
     requests,
     close: () => new Promise((done) => {
       server.closeAllConnections();
-      server.close(done);
+      if (server.listening) server.close(done);
+      else done();
     }),
   };
 }
@@ -120,7 +124,7 @@ export async function startWorld(name) {
   let server = null;
   let browser = null;
   try {
-    server = await serve(pageDir);
+    server = await serve(pageDir, scratch);
     browser = await launchBrowser(scratch);
   } catch (failure) {
     await browser?.close();
