@@ -1,5 +1,6 @@
-// The page without its server, installed, and updated: once open, its service worker keeps every
-// file, so that a reload with the server gone shows the first screen and the stored file still
+// The page while it loads, without its server, installed, and updated: a sign shows and the key
+// buttons are disabled until the program is up; once open, its service worker keeps every file,
+// so that a reload with the server gone shows the first screen and the stored file still
 // downloads; its manifest makes it installable; a new build, served in the old one's place, is
 // announced while a run is under way and takes over only once the run has ended.
 import assert from "node:assert/strict";
@@ -17,6 +18,29 @@ const sample = readFileSync(join(web.sourceDir, "data/KELDO.DAT"));
 async function controlled(tab) {
   await tab.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 });
 }
+
+test("until the program is up, a sign shows over the screen and the key buttons are disabled", { timeout: 60000 }, async () => {
+  const tab = await world.browser.newPage();
+  tab.setDefaultTimeout(10000);
+  await tab.setBypassServiceWorker(true);
+  let arrive;
+  const arrival = new Promise((done) => { arrive = done; });
+  await tab.setRequestInterception(true);
+  tab.on("request", (request) => {
+    if (/\/keldo\.[0-9a-f]+\.wasm$/.test(request.url())) arrival.then(() => request.continue());
+    else request.continue();
+  });
+  await tab.goto(world.url("?at=12:34:56&out=loading.txt"), { waitUntil: "domcontentloaded" });
+  const shown = () => tab.evaluate(() => ({
+    sign: getComputedStyle(document.getElementById("loading")).display !== "none" &&
+      document.getElementById("loading").textContent,
+    disabled: [...document.querySelectorAll("#keys button")].map((button) => button.disabled),
+  }));
+  assert.deepEqual(await shown(), { sign: "Loading KELDO…", disabled: [true, true, true] });
+  arrive();
+  await web.waitForState(tab, "key-wait");
+  assert.deepEqual(await shown(), { sign: false, disabled: [false, false, false] });
+});
 
 test("with the server gone, a reload shows the first screen and the stored file downloads", { timeout: 60000 }, async () => {
   const server = await web.serve(web.pageDir, world.scratch);
