@@ -4,10 +4,12 @@
 // new name first, so that a file's name changes whenever its bytes do and a host may cache it for
 // good. index.html, the service worker, the manifest and the licence texts keep their names. The
 // service worker gets the list of every file with the start of its SHA-256, which is its version;
-// and each file that compresses gets a gzip copy beside it (name.gz), for a host that serves those.
+// and each file that compresses gets a gzip copy beside it (name.gz), for a host that serves those:
+// made by zopfli where KELDO_ZOPFLI names it (a twentieth smaller than zlib's best), else by zlib.
 //
 //   node page-folder.cjs STAGED PAGE FILE...   (each FILE a path inside STAGED)
 const { parse } = require("acorn");
+const { execFileSync } = require("node:child_process");
 const { createHash } = require("node:crypto");
 const { mkdirSync, readFileSync, rmSync, writeFileSync } = require("node:fs");
 const { dirname, extname, join, posix } = require("node:path");
@@ -115,5 +117,8 @@ rmSync(page, { recursive: true, force: true });
 for (const [name, bytes] of bytesServed) {
   mkdirSync(dirname(join(page, name)), { recursive: true });
   writeFileSync(join(page, name), bytes);
-  if (compresses(name)) writeFileSync(join(page, `${name}.gz`), gzipSync(bytes, { level: 9 }));
+  if (!compresses(name)) continue;
+  const zopfli = process.env.KELDO_ZOPFLI;
+  writeFileSync(join(page, `${name}.gz`), zopfli ? execFileSync(zopfli, ["-c", join(page, name)], { maxBuffer: 1 << 26 })
+    : gzipSync(bytes, { level: 9 }));
 }
