@@ -52,13 +52,16 @@ jsmodule:
 
 # The page's tests in headless Chromium (puppeteer-core, pinned in tests/web/package-lock.json),
 # against the terminal program where they compare the two: built here, as `make build` builds it.
+# Each runs twice: the page served by the tests' own server, and by nginx with web/nginx/keldo.conf
+# (skipped without nginx, unless KELDO_REQUIRE_NGINX=1).
 web-test: web
 	cmake --preset default
 	cmake --build --preset default --parallel $(JOBS) --target keldo
 	test -d tests/web/node_modules || npm ci --prefix tests/web --no-audit --no-fund
 	ctest --preset web --parallel 4
 
-# Serves the page on this machine only; WEB_PORT to choose the port.
+# Serves the page on this machine only, for development (Python's server; web/nginx/keldo.conf
+# for a real one); WEB_PORT to choose the port.
 WEB_PORT ?= 8018
 web-serve: web
 	@echo "KELDO in a browser: http://127.0.0.1:$(WEB_PORT)/"

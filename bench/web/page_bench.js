@@ -2,17 +2,25 @@
 //
 //   make web && node bench/web/page_bench.js [LOADS] [KEYS] [OTHER_PAGE]
 //
+// with the page served by the tests' own server, or by nginx with KELDO_WEB_SERVER=nginx
+// (tests/web/support.js);
 // - the first screen: from the navigation's start to the title and the first page drawn (the
 //   page's performance mark "keldo-first-screen"), over LOADS fresh loads (15), each in a
-//   browser context of its own, so that nothing is cached; the median and the spread. With
-//   OTHER_PAGE (a page folder, say a copy of build/web/page from before a change), its loads take
-//   turns with this page's, each pair in the other order from the last, so that both meet the
-//   same load of the machine; and the median of this page's time less the other's, pair by pair;
+//   browser context of its own, so that nothing is cached and no service worker is there; the
+//   median and the spread. With OTHER_PAGE (a page folder, say a copy of build/web/page from
+//   before a change), its loads take turns with this page's, each pair in the other order from
+//   the last, so that both meet the same load of the machine; and the median of this page's time
+//   less the other's, pair by pair;
+// - the same with a stored file already there (the output file of an earlier visit, 500 aliases);
+// - a repeat visit: the first screen of a second visit in the same context, the page's service
+//   worker installed by the first and the server stopped in between, over LOADS contexts: in the
+//   same tab (as a reload is), and in a new tab, whose new renderer starts first;
 // - a key to the redrawn page: from the key's keydown to the page's rows changed and laid out,
 //   over KEYS keys (200) of each kind: a new page, and a send; and to the next key wait, which for
 //   a send comes once the file is stored;
-// - the sizes of what the page loads, gzipped (level 9), of the font, and of the whole folder.
-import { readdirSync, readFileSync, statSync } from "node:fs";
+// - the sizes of what the page's folder serves, gzipped (each file's gzip copy, or the file
+//   gzipped at level 9 where it has none), the PNG icons and licence texts aside, and their sum.
+import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { gzipSync } from "node:zlib";
 
@@ -46,24 +54,68 @@ function filesIn(dir) {
 }
 
 const world = await web.startWorld("bench");
-const other = otherPage ? await web.serve(otherPage) : null;
+const other = otherPage ? await web.serve(otherPage, world.scratch) : null;
 try {
-  const firstScreen = async (url) => {
+  const firstScreenMark = (tab) => tab.evaluate(() => performance.getEntriesByName("keldo-first-screen")[0].startTime);
+  // A file stored as the page stores its output file, before the page is first opened.
+  const storedAliases = Array.from({ length: 500 }, (_, k) => `Alias number ${k}`).join("\r\n");
+  const firstScreen = async (url, { stored = false } = {}) => {
     const context = await world.browser.createBrowserContext();
     const tab = await context.newPage();
     await tab.setViewport({ width: 1280, height: 800 });
+    if (stored) {
+      // A document of the page's own origin, not the page: its service worker's script, as text.
+      await tab.goto(new URL("service-worker.js", url).href);
+      await web.storedFile(tab, "NAMES.TXT", Buffer.from(storedAliases, "latin1"));
+    }
     await tab.goto(url);
     await web.waitForState(tab, "key-wait");
-    const time = await tab.evaluate(() => performance.getEntriesByName("keldo-first-screen")[0].startTime);
+    const time = await firstScreenMark(tab);
     await context.close();
     return time;
   };
+  // One load first, not counted: the browser's own first start.
+  await firstScreen(world.url("?at=12:34:56"));
   const firstScreens = [];
   const otherFirstScreens = [];
   for (let load = 0; load < loads; ++load) {
     if (other && load % 2 === 1) otherFirstScreens.push(await firstScreen(`${other.url}?at=12:34:56`));
     firstScreens.push(await firstScreen(world.url("?at=12:34:56")));
     if (other && load % 2 === 0) otherFirstScreens.push(await firstScreen(`${other.url}?at=12:34:56`));
+  }
+  const storedFirstScreens = [];
+  for (let load = 0; load < loads; ++load) {
+    storedFirstScreens.push(await firstScreen(world.url("?at=12:34:56"), { stored: true }));
+  }
+
+  // A second visit, the server gone: each context has a server of its own, stopped after the
+  // first visit has installed the service worker; the visit again in the same tab (as a reload
+  // is), then in a new tab (a new renderer, with its own start).
+  const sameTabVisits = [];
+  const newTabVisits = [];
+  for (let load = 0; load < loads; ++load) {
+    const server = await web.serve(web.pageDir, world.scratch);
+    const context = await world.browser.createBrowserContext();
+    try {
+      const first = await context.newPage();
+      await first.setViewport({ width: 1280, height: 800 });
+      await first.goto(`${server.url}?at=12:34:56&out=first.txt`);
+      await web.waitForState(first, "key-wait");
+      await first.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 });
+      await server.close();
+      await first.goto(`${server.url}?at=12:34:56&out=again.txt`);
+      await web.waitForState(first, "key-wait");
+      sameTabVisits.push(await firstScreenMark(first));
+      await first.close();
+      const tab = await context.newPage();
+      await tab.setViewport({ width: 1280, height: 800 });
+      await tab.goto(`${server.url}?at=12:34:56`);
+      await web.waitForState(tab, "key-wait");
+      newTabVisits.push(await firstScreenMark(tab));
+    } finally {
+      await context.close();
+      await server.close();
+    }
   }
 
   const tab = await world.browser.newPage();
@@ -105,29 +157,34 @@ try {
   const redrawn = (times) => times.map((time) => time.redrawn);
   const waiting = (times) => times.map((time) => time.waiting);
 
-  const page = web.pageDir;
-  const gzipped = (file, dir = page) => gzipSync(readFileSync(join(dir, file)), { level: 9 }).length;
-  const scripts = ["keldo.wasm", ...filesIn(page).filter((file) => file.endsWith(".js"))];
-  const scriptBytes = scripts.reduce((sum, file) => sum + gzipped(file), 0);
-  const folderBytes = (dir) => filesIn(dir).reduce((sum, file) => sum + gzipped(file, dir), 0);
+  // What a folder serves, as the browser gets it gzipped: the build's gzip copy of each file, or
+  // the file gzipped at level 9; the PNG icons and the licence texts aside.
+  const servedSizes = (dir) => filesIn(dir).filter((file) => !/\.(gz|png)$|(^|\/)LICENSE[^/]*$/.test(file))
+    .map((file) => {
+      const copy = join(dir, `${file}.gz`);
+      const bytes = existsSync(copy) ? statSync(copy).size : gzipSync(readFileSync(join(dir, file)), { level: 9 }).length;
+      return [file, statSync(join(dir, file)).size, bytes];
+    });
+  const servedBytes = (dir) => servedSizes(dir).reduce((sum, [, , bytes]) => sum + bytes, 0);
 
+  console.log(`server: ${web.webServer === "nginx" ? "nginx (web/nginx/keldo.conf)" : "the tests' own"}`);
   console.log(`first screen after navigation (${loads} fresh loads): ${figures(firstScreens)}`);
   if (other) {
     console.log(`first screen of ${otherPage}, in turns with it: ${figures(otherFirstScreens)}`);
     const differences = firstScreens.map((time, load) => time - otherFirstScreens[load]);
     console.log(`this page's first screen less the other's, pair by pair: median ${median(differences).toFixed(2)} ms`);
   }
+  console.log(`first screen after navigation, a stored file there (${loads} fresh loads): ${figures(storedFirstScreens)}`);
+  console.log(`first screen of a repeat visit, from the service worker, the server stopped, same tab: ${figures(sameTabVisits)}`);
+  console.log(`first screen of a repeat visit, from the service worker, the server stopped, new tab: ${figures(newTabVisits)}`);
   console.log(`key to redrawn page, new page: ${figures(redrawn(newPage))}`);
   console.log(`key to redrawn page, send: ${figures(redrawn(send))}`);
   console.log(`key to the next key wait, new page: ${figures(waiting(newPage))}`);
   console.log(`key to the next key wait, send (the file stored): ${figures(waiting(send))}`);
-  for (const file of [...scripts, "page.css", "index.html"]) {
-    console.log(`${file}: ${statSync(join(page, file)).size} bytes, ${gzipped(file)} gzipped`);
-  }
-  console.log(`program and page scripts gzipped: ${scriptBytes} bytes (${(scriptBytes / 1024).toFixed(1)} KB)`);
-  console.log(`font subset: ${statSync(join(page, "fonts/DejaVuSansMono-cp437.woff2")).size} bytes (woff2)`);
-  console.log(`the page's folder, every file gzipped: ${folderBytes(page)} bytes`);
-  if (other) console.log(`${otherPage}, every file gzipped: ${folderBytes(otherPage)} bytes`);
+  for (const [file, size, bytes] of servedSizes(web.pageDir)) console.log(`${file}: ${size} bytes, ${bytes} gzipped`);
+  const total = servedBytes(web.pageDir);
+  console.log(`what the page's folder serves, gzipped: ${total} bytes (${(total / 1024).toFixed(1)} KB)`);
+  if (other) console.log(`${otherPage}, served gzipped: ${servedBytes(otherPage)} bytes`);
 } finally {
   await other?.close();
   await world.close();

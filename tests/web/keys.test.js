@@ -135,12 +135,13 @@ test("Ctrl+C copies what is selected instead of giving a key, and a word's bell 
 
 test("keys typed while the program loads wait for it, as in a keyboard's type-ahead buffer", { timeout: 60000 }, async () => {
   const tab = await world.browser.newPage();
-  // The program arrives only once the keys are typed.
+  // The program arrives only once the keys are typed: from the network, not the page's offline copy.
+  await tab.setBypassServiceWorker(true);
   let arrive;
   const arrival = new Promise((done) => { arrive = done; });
   await tab.setRequestInterception(true);
   tab.on("request", (request) => {
-    if (request.url().endsWith("/keldo.wasm")) {
+    if (/\/keldo\.[0-9a-f]+\.wasm$/.test(request.url())) {
       arrival.then(() => request.continue());
     } else {
       request.continue();

@@ -1,6 +1,7 @@
 // What the page's tests share: a scratch folder, the page served from it on 127.0.0.1 by a small
-// static server of the test's own, headless Chromium with a profile in the scratch folder, and
-// readers of the page's screen, state and stored files. Everything started here is ended by
+// static server of the test's own or, with KELDO_WEB_SERVER=nginx, by nginx with the shipped
+// configuration (nginx.js), headless Chromium with a profile in the scratch folder, and readers
+// of the page's screen, state and stored files. Everything started here is ended by
 // `close()`, which every test calls in its `after`, whatever happened.
 import { spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
@@ -11,10 +12,14 @@ import { extname, join, normalize, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { inflateSync } from "node:zlib";
 
+import { missingNginx, startNginx } from "./nginx.js";
+
 export const sourceDir = resolve(fileURLToPath(new URL("../..", import.meta.url)));
 export const pageDir = process.env.KELDO_PAGE_DIR ?? join(sourceDir, "build/web/page");
 export const chromiumPath = process.env.KELDO_CHROMIUM ?? "/usr/bin/chromium";
 export const nativeProgram = process.env.KELDO_PROGRAM ?? join(sourceDir, "build/default/keldo");
+// The server of the page's tests: "nginx", or the tests' own.
+export const webServer = process.env.KELDO_WEB_SERVER === "nginx" ? "nginx" : "own";
 
 // Why the page's tests cannot run here, or null; `withProgram`: tests that compare the page with
 // the terminal program, which need it built.
@@ -23,7 +28,8 @@ export function missingForTests(withProgram) {
   if (!existsSync(join(sourceDir, "tests/web/node_modules/puppeteer-core"))) {
     return "no puppeteer-core in tests/web/node_modules (npm ci --prefix tests/web)";
   }
-  if (!existsSync(join(pageDir, "keldo.wasm"))) return `no page in ${pageDir} (make web)`;
+  if (!existsSync(join(pageDir, "service-worker.js"))) return `no page in ${pageDir} (make web)`;
+  if (webServer === "nginx" && missingNginx()) return missingNginx();
   if (withProgram && !existsSync(nativeProgram)) return `no terminal program at ${nativeProgram} (make build)`;
   return null;
 }
@@ -35,10 +41,20 @@ const contentTypes = {
   ".wasm": "application/wasm",
   ".woff2": "font/woff2",
   ".svg": "image/svg+xml",
+  ".png": "image/png",
+  ".webmanifest": "application/manifest+json",
 };
 
-// Serves `dir` on 127.0.0.1 at a port of the system's choosing; records every path asked for.
-export async function serve(dir) {
+// Serves `dir` on 127.0.0.1 at a port of the system's choosing, with the tests' server (webServer)
+// and any files it needs in `scratch`; `close` stops it, and may be called again.
+let nginxServers = 0;
+export async function serve(dir, scratch) {
+  if (webServer === "nginx") return startNginx(join(scratch, `nginx-${++nginxServers}`), dir);
+  return serveOwn(dir);
+}
+
+// The tests' own server: records every path asked for.
+export async function serveOwn(dir) {
   const requests = [];
   const server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
@@ -58,7 +74,8 @@ export async function serve(dir) {
     requests,
     close: () => new Promise((done) => {
       server.closeAllConnections();
-      server.close(done);
+      if (server.listening) server.close(done);
+      else done();
     }),
   };
 }
@@ -98,6 +115,11 @@ export async function launchBrowser(scratch) {
 export function worldOfTests(name, { withProgram = false } = {}) {
   const missing = missingForTests(withProgram);
   if (missing) {
+    // CI runs the tests against nginx and may not skip them.
+    if (webServer === "nginx" && missingNginx() && process.env.KELDO_REQUIRE_NGINX === "1") {
+      console.log(`FAILED: ${missing}, which KELDO_REQUIRE_NGINX=1 requires`);
+      process.exit(1);
+    }
     console.log(`SKIPPED: ${missing}`);
     process.exit(77);
   }
@@ -120,7 +142,7 @@ export async function startWorld(name) {
   let server = null;
   let browser = null;
   try {
-    server = await serve(pageDir);
+    server = await serve(pageDir, scratch);
     browser = await launchBrowser(scratch);
   } catch (failure) {
     await browser?.close();
