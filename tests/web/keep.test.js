@@ -302,7 +302,7 @@ test("the end of a run shows the file's aliases to copy, with Download and Run a
 });
 
 test("with the server stopped, the end of the run, its download, Run again and New file need nothing from it", { timeout: 60000 }, async () => {
-  const own = await web.serve(web.pageDir);
+  const own = await web.serve(web.pageDir, world.scratch);
   let served = true;
   try {
     const dir = web.folderWith(world, "stopped", { "KELDO.DAT": sample });

@@ -161,7 +161,7 @@ export async function startWorld(name) {
       for (const tab of await browser.pages()) await tab.close();
       const blank = await browser.newPage();
       // A file of the page's that runs nothing: its origin, without the page.
-      await blank.goto(`${server.url}favicon.svg`);
+      await blank.goto(`${server.url}keldo.webmanifest`);
       await blank.evaluate(() => Promise.all(["keldo", "keldo-list"].map((name) => new Promise((done, fail) => {
         const request = indexedDB.deleteDatabase(name);
         request.onsuccess = done;
