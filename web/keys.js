@@ -66,6 +66,28 @@ export function endInput() {
 const modifierKeys = new Set(["Shift", "Control", "Alt", "AltGraph", "Meta", "CapsLock", "NumLock", "ScrollLock",
   "OS", "Fn", "FnLock", "Hyper", "Super", "Symbol", "SymbolLock", "Dead", "Process", "Unidentified"]);
 
+// The character the key bears, for a letter or digit key ("KeyA": "a"); "" for another key.
+function engraved(code) {
+  if (/^Key[A-Z]$/.test(code)) return code[3].toLowerCase();
+  if (/^Digit[0-9]$/.test(code)) return code[5];
+  return "";
+}
+
+// A character typed with AltGr: the browser says so (getModifierState), or, as Windows reports
+// AltGr, Ctrl and Alt give a character that is not the one the key bears.
+function altGraphCharacter(event) {
+  if ([...event.key].length !== 1 || event.metaKey) return false;
+  if (event.getModifierState("AltGraph")) return true;
+  return event.ctrlKey && event.altKey && event.key.toLowerCase() !== engraved(event.code);
+}
+
+// The keys the browser keeps: Tab moves the focus; Ctrl, Alt and Meta make its shortcuts (but for
+// the characters of AltGr); F5 reloads, F11 fills the screen, F12 opens its tools.
+function browsersKey(event) {
+  if (event.key === "Tab" || event.key === "F5" || event.key === "F11" || event.key === "F12") return true;
+  return (event.ctrlKey || event.altKey || event.metaKey) && !altGraphCharacter(event);
+}
+
 document.addEventListener("keydown", (event) => {
   if (event.isComposing || modifierKeys.has(event.key)) return;
   const target = event.target;
@@ -73,21 +95,10 @@ document.addEventListener("keydown", (event) => {
       target.type !== "checkbox") return;
   if ((target instanceof HTMLButtonElement || target instanceof HTMLInputElement) &&
       (event.key === "Enter" || event.key === " ")) return;
-  // The browser's own: its shortcuts with Meta, and copying what is selected.
-  if (event.metaKey) return;
-  const copying = event.ctrlKey && (event.key === "c" || event.key === "C" || event.key === "Insert");
-  if (copying && !document.getSelection().isCollapsed) return;
+  if (browsersKey(event)) return;
   if (!taking) return;
   event.preventDefault();
-  // AltGr gives a character, with the Ctrl and Alt it stands for on some systems.
-  const altGraph = event.getModifierState("AltGraph") && [...event.key].length === 1;
-  queueKey({
-    key: event.key,
-    code: event.code,
-    ctrl: event.ctrlKey && !altGraph,
-    alt: event.altKey && !altGraph,
-    shift: event.shiftKey,
-  });
+  queueKey({ key: event.key, code: event.code, shift: event.shiftKey });
 });
 
 // The buttons and a tap on a slot's row give the keys a keyboard would.

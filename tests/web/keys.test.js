@@ -1,7 +1,8 @@
 // The keys on the page, as a user presses them: each key of the table does what it does on the
 // terminal (letters in both cases send their slot, Z sends all, Esc leaves, every other key gives
 // a new page), the page shows it, and the file downloaded at the end holds byte for byte what the
-// terminal program writes for the same commands.
+// terminal program writes for the same commands. The browser keeps its own keys (Tab, its
+// shortcuts, F5, F11, F12).
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { test } from "node:test";
@@ -13,8 +14,6 @@ const world = web.worldOfTests("keys", { withProgram: true });
 const markColour = 0x4f;
 const aliasColour = 0x1f;
 
-// What each key does, in the order pressed; `native` is a byte the terminal program takes from a
-// redirected input for the same command.
 const table = [
   { key: "a", does: { send: 1 }, native: "a" },
   { key: "C", does: { send: 3 }, native: "C" },
@@ -26,22 +25,20 @@ const table = [
   { key: "b", does: { send: 2 }, native: "b" },
   { key: "ArrowUp", does: "new page", native: "q" },
   { key: "ArrowLeft", does: "new page", native: "q" },
-  { key: "Control+ArrowLeft", does: "new page", native: "q" },
   { key: "F1", does: "new page", native: "q" },
   { key: "Shift+F1", does: "new page", native: "q" },
-  { key: "F5", does: "new page", native: "q" },
-  { key: "F12", does: "new page", native: "q" },
+  { key: "F10", does: "new page", native: "q" },
   { key: "Home", does: "new page", native: "q" },
   { key: "PageDown", does: "new page", native: "q" },
   { key: "Insert", does: "new page", native: "q" },
   { key: "Delete", does: "new page", native: "q" },
   { key: "Enter", does: "new page", native: "\r" },
-  { key: "Tab", does: "new page", native: "\t" },
   { key: "Backspace", does: "new page", native: "\b" },
   { key: " ", does: "new page", native: " " },
   { key: "[", does: "new page", native: "[" },
-  { key: "Control+c", does: "new page", native: "\x03" },
-  { key: "Alt+a", does: "new page", native: "q" },
+  { key: "AltGr+q (Windows)", event: { cdp: { key: "@", code: "KeyQ", modifiers: 3 } }, does: "new page", native: "@" },
+  { key: "c", does: { send: 3 }, native: "c" },
+  { key: "AltGr+7", event: { dom: { key: "{", code: "Digit7", modifierAltGraph: true } }, does: "new page", native: "{" },
   { key: "z", does: "send all", native: "z" },
   { key: "d", does: "nothing", native: "d" },
   { key: "Z", does: "nothing", native: "Z" },
@@ -59,8 +56,12 @@ test("every key does on the page what it does on the terminal, and the download 
 
   let page = 0;
   const marked = new Set();
-  for (const { key, does } of table) {
-    await web.press(tab, [key]);
+  for (const { key, event, does } of table) {
+    if (event) {
+      await web.giveKey(tab, () => altGraphKey(tab, event));
+    } else {
+      await web.press(tab, [key]);
+    }
     if (does === "leave") break;
     if (does === "new page") {
       ++page;
@@ -94,6 +95,63 @@ test("every key does on the page what it does on the terminal, and the download 
   assert.equal(native.status, 0, native.stderr);
   assert.deepEqual(file, web.readNativeFile(dir, "NAMES.TXT"));
   assert.deepEqual(await web.storedFile(tab, "NAMES.TXT"), file);
+});
+
+// Gives the key event of AltGr `event` (a row of the table) to the focused element.
+async function altGraphKey(tab, { cdp, dom }) {
+  if (cdp) {
+    const session = await tab.createCDPSession();
+    await session.send("Input.dispatchKeyEvent", { type: "keyDown", ...cdp, text: cdp.key });
+    await session.send("Input.dispatchKeyEvent", { type: "keyUp", ...cdp });
+    await session.detach();
+  } else {
+    await tab.evaluate((init) => {
+      const target = document.activeElement ?? document.body;
+      target.dispatchEvent(new KeyboardEvent("keydown", { ...init, bubbles: true, cancelable: true }));
+    }, dom);
+  }
+}
+
+// Presses `key` ("Control+r"), modifiers first, and says whether the page kept the browser from
+// doing what the key does (its default action prevented).
+async function pressChord(tab, key) {
+  await tab.evaluate(() => {
+    if (!window.prevented) window.addEventListener("keydown", (event) => window.prevented.push(event.defaultPrevented));
+    window.prevented = [];
+  });
+  const [name, ...modifiers] = key.split("+").reverse();
+  for (const modifier of modifiers) await tab.keyboard.down(modifier);
+  await tab.keyboard.press(name);
+  for (const modifier of modifiers.reverse()) await tab.keyboard.up(modifier);
+  return tab.evaluate(() => window.prevented.some((prevented) => prevented));
+}
+
+// The browser's keys: each one, pressed on the screen, goes to the browser, and the next key the
+// run takes is the one pressed after it.
+const browsersKeys = ["Tab", "Shift+Tab", "Control+r", "F5", "Shift+F5", "Control+f", "Control+l", "Control+p",
+  "Control+=", "Control+-", "Control+0", "Alt+ArrowLeft", "Alt+ArrowRight", "F11", "F12", "Control+Shift+i",
+  "Control+ArrowLeft", "Control+c", "Control+Alt+a", "Alt+a", "Alt+Shift+F1", "Meta+a", "Meta+r"];
+
+test("the browser keeps Tab, its shortcuts with Ctrl, Alt or Meta, F5, F11 and F12: none reaches the program", { timeout: 60000 }, async () => {
+  const tab = await web.openPage(world, "?at=12:34:56&out=browser.txt");
+  const first = await web.readScreen(tab);
+  for (const key of browsersKeys) {
+    await tab.focus("#screen");
+    const before = await web.waits(tab);
+    assert.equal(await pressChord(tab, key), false, `${key} is left to the browser`);
+    await web.press(tab, ["b"]);
+    assert.equal(await web.waits(tab), before + 1, `${key} gave the program no key`);
+  }
+  // Ctrl with Alt on a key that bears the letter it gives is no AltGr character, as Windows has it.
+  const before = await web.waits(tab);
+  await altGraphKey(tab, { cdp: { key: "a", code: "KeyA", modifiers: 3 } });
+  await web.press(tab, ["d"]);
+  assert.equal(await web.waits(tab), before + 1, "Ctrl+Alt+a gave the program no key");
+  // The same page, never reloaded nor renewed: only its slots B and D sent.
+  const screen = await web.readScreen(tab);
+  assert.deepEqual(screen.map((row) => row.text), first.map((row) => row.text));
+  assert.deepEqual(screen.slice(5, 21).map((row) => row.colours[0]),
+    Array.from({ length: 16 }, (_, k) => (k === 1 || k === 3 ? markColour : aliasColour)));
 });
 
 test("Ctrl+C copies what is selected instead of giving a key, and a word's bell flashes the screen", { timeout: 60000 }, async () => {
