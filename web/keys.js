@@ -1,6 +1,7 @@
-// The keys: the key events, the buttons under the screen and the taps on a slot's row, queued
-// for the run's key waits as a keyboard's type-ahead buffer keeps them.
-import { rowOf } from "./screen.js";
+// The keys: the key events, the buttons under the screen, the slots' buttons and the clicks and
+// taps on a slot's row, queued for the run's key waits as a keyboard's type-ahead buffer keeps
+// them.
+import { rowAt, shownSlots } from "./screen.js";
 
 const screen = document.getElementById("screen");
 const keyButtons = [...document.querySelectorAll("#keys button")];
@@ -93,6 +94,7 @@ document.addEventListener("keydown", (event) => {
   const target = event.target;
   if (target instanceof HTMLSelectElement || target instanceof HTMLInputElement && target.type !== "file" &&
       target.type !== "checkbox") return;
+  // A button's own keys press it: a slot's button sends its slot.
   if ((target instanceof HTMLButtonElement || target instanceof HTMLInputElement) &&
       (event.key === "Enter" || event.key === " ")) return;
   if (browsersKey(event)) return;
@@ -101,7 +103,7 @@ document.addEventListener("keydown", (event) => {
   queueKey({ key: event.key, code: event.code, shift: event.shiftKey });
 });
 
-// The buttons and a tap on a slot's row give the keys a keyboard would.
+// The buttons and a click or tap on a slot's row give the keys a keyboard would.
 function button(id, key) {
   document.getElementById(id).addEventListener("click", () => {
     queueKey({ key, code: "" });
@@ -112,16 +114,30 @@ button("key-z", "Z");
 button("key-page", "Enter");
 button("key-esc", "Escape");
 
-let lastPointer = "";
-screen.addEventListener("pointerdown", (event) => {
-  lastPointer = event.pointerType;
-});
-screen.addEventListener("click", (event) => {
-  if (lastPointer !== "touch" || !document.getSelection().isCollapsed) return;
-  const row = rowOf(event.target);
+// Slot `slot` (1-16) chosen by a pointer or a button; at the exit prompt, the key it waits for.
+function chooseSlot(slot) {
   if (screen.dataset.state === "prompt") {
     queueKey({ key: "Enter", code: "" });
-  } else if (row >= 6 && row <= 21) {
-    queueKey({ key: String.fromCharCode(64 + row - 5), code: "" });
+  } else if (shownSlots()[slot - 1]) {
+    queueKey({ key: String.fromCharCode(64 + slot), code: "" });
+  }
+}
+
+document.getElementById("slots").addEventListener("click", (event) => {
+  const slot = event.target.closest("button[data-slot]");
+  if (slot) chooseSlot(Number(slot.dataset.slot));
+});
+
+// A click on the screen that selects nothing: a drag that selects text, to copy an alias, sends
+// nothing. At the exit prompt a tap anywhere on the screen is its key, as the rows are too small
+// there to aim at.
+screen.addEventListener("click", (event) => {
+  if (!document.getSelection().isCollapsed) return;
+  const row = rowAt(event.clientY);
+  if (row >= 6 && row <= 21) {
+    chooseSlot(row - 5);
+  } else if (screen.dataset.state === "prompt") {
+    queueKey({ key: "Enter", code: "" });
   }
 });
+

@@ -1,0 +1,51 @@
+// The page as screen readers get it: each slot a toggle button named by its letter and alias,
+// pressed once sent; the banner an image.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+
+import * as web from "./support.js";
+
+const world = web.worldOfTests("access");
+
+// The nodes of an accessibility snapshot, depth first; without what status lines say.
+function nodes(tree) {
+  if (tree.role === "status") return [tree];
+  return [tree, ...(tree.children ?? []).flatMap(nodes)];
+}
+
+// The slots as the page's own rows show them: A to P with their aliases and sent marks.
+async function slotsShown(tab) {
+  const screen = await web.readScreen(tab);
+  return screen.slice(5, 21).map((row, k) => ({
+    name: `${String.fromCharCode(65 + k)} ${row.text.slice(13).trimEnd()}`,
+    pressed: row.colours[0] === 0x4f,
+  }));
+}
+
+test("screen readers get the slots as toggle buttons by letter and alias, and the banner as the image KELDO", { timeout: 60000 }, async () => {
+  for (const [width, height] of [[1280, 800], [390, 844]]) {
+    const tab = await world.browser.newPage();
+    tab.setDefaultTimeout(10000);
+    await tab.setViewport({ width, height });
+    await tab.goto(world.url("?at=12:34:56&out=read.txt"));
+    await web.waitForState(tab, "key-wait");
+    await web.press(tab, ["c", "p"]);
+    const tree = nodes(await tab.accessibility.snapshot());
+    const label = `${width} x ${height}`;
+    const buttons = tree.filter((node) => node.role === "button" && /^[A-P] /.test(node.name));
+    assert.deepEqual(buttons.map(({ name, pressed }) => ({ name, pressed })), await slotsShown(tab), label);
+    assert.deepEqual(buttons.filter((node) => node.pressed).map((node) => node.name[0]), ["C", "P"], label);
+    const images = tree.filter((node) => node.role === "image");
+    assert.deepEqual(images.map((node) => node.name), ["KELDO"], label);
+    // The screen is a group of that name; its title's lines are read once, its slots' rows only as
+    // the buttons, and no block glyph is read at all.
+    const texts = tree.filter((node) => node.role === "StaticText").map((node) => node.name);
+    assert.ok(tree.some((node) => node.role === "group" && node.name === "The KELDO screen"), label);
+    assert.equal(texts.filter((text) => text.includes("There are 326 words in the KELDO.DAT file.")).length, 1, label);
+    assert.ok(!texts.some((text) => /[█▀▄▌▐]/.test(text)), `${label}: ${texts.filter((text) => /[█▀▄]/.test(text))}`);
+    for (const { name } of buttons) {
+      assert.ok(!texts.some((text) => text.includes(name.slice(2))), `${label}: ${name} read once`);
+    }
+    await tab.close();
+  }
+});
