@@ -103,11 +103,12 @@ document.addEventListener("keydown", (event) => {
   queueKey({ key: event.key, code: event.code, shift: event.shiftKey });
 });
 
-// The buttons and a click or tap on a slot's row give the keys a keyboard would.
+// The buttons and a click or tap on a slot's row give the keys a keyboard would. The focus goes
+// back to the screen, without scrolling a phone's page down to it.
 function button(id, key) {
   document.getElementById(id).addEventListener("click", () => {
     queueKey({ key, code: "" });
-    screen.focus();
+    screen.focus({ preventScroll: true });
   });
 }
 button("key-z", "Z");

@@ -12,6 +12,9 @@ const cellHeight = 1.1640625;
 const screen = document.getElementById("screen");
 const frame = document.getElementById("frame");
 const display = document.getElementById("display");
+// Where 80 columns would make the text smaller than 16 px (80 x 1233/2048 em at 16 px is 770.6 px),
+// the page shows its slots as large rows (page.css, which says the same width).
+const narrow = matchMedia("(max-width: 770px)");
 
 // The rows: one element a row, whose text is the row's characters.
 const rowElements = [];
@@ -23,22 +26,25 @@ for (let row = 0; row < rows; ++row) {
   rowElements.push(element);
 }
 screen.replaceChildren(...rowElements);
-screen.tabIndex = 0;
 
 // The screen as large as the window lets it be, in its own proportions; its rows are whole device
-// pixels high, so that their backgrounds meet without seams.
+// pixels high, so that their backgrounds meet without seams. In a narrow window the slots' large
+// rows come first and the screen takes the window's width under them; it is no stop of the Tab
+// key there, where it shows under the rows that Tab goes through.
 function fitScreen() {
   const pixels = devicePixelRatio || 1;
-  const height = frame.clientHeight;
+  const height = narrow.matches ? Infinity : frame.clientHeight;
   const font = Math.min(frame.clientWidth / (columns * cellWidth), height / (rows * cellHeight));
   let row = Math.round(font * cellHeight * pixels) / pixels;
   if (row * rows > height) row = Math.floor(height / rows * pixels) / pixels;
   display.style.fontSize = `${font}px`;
   display.style.setProperty("--row", `${Math.max(row, 1 / pixels)}px`);
+  screen.tabIndex = narrow.matches ? -1 : 0;
 }
 // The observer fits it before the page is first shown; a layout forced now would only make the
 // program start later.
 new ResizeObserver(fitScreen).observe(frame);
+narrow.addEventListener("change", fitScreen);
 
 // The row (1-25) at `y` (a pointer's clientY) on the screen; 0 for none. Taken from where the rows
 // lie, not from the element hit: a row's backgrounds reach a pixel under the next (page.css).

@@ -1,5 +1,5 @@
 // The page as screen readers get it: each slot a toggle button named by its letter and alias,
-// pressed once sent; the banner an image.
+// pressed once sent and marked by more than its colours; the banner an image.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
@@ -45,6 +45,36 @@ test("screen readers get the slots as toggle buttons by letter and alias, and th
     assert.ok(!texts.some((text) => /[█▀▄▌▐]/.test(text)), `${label}: ${texts.filter((text) => /[█▀▄]/.test(text))}`);
     for (const { name } of buttons) {
       assert.ok(!texts.some((text) => text.includes(name.slice(2))), `${label}: ${name} read once`);
+    }
+    await tab.close();
+  }
+});
+
+test("a sent slot is marked by a shape as well as by its colours: a frame round its mark, and on a phone the word sent", { timeout: 60000 }, async () => {
+  for (const [width, height] of [[1280, 800], [390, 844]]) {
+    const tab = await world.browser.newPage();
+    tab.setDefaultTimeout(10000);
+    await tab.setViewport({ width, height });
+    await tab.goto(world.url("?at=12:34:56&out=shape.txt"));
+    await web.waitForState(tab, "key-wait");
+    await web.press(tab, ["b"]);
+    const marks = await tab.$$eval("#slots button", (buttons) => buttons.slice(0, 2).map((button) => {
+      const frame = getComputedStyle(button, "::before");
+      const letter = getComputedStyle(button.querySelector(".letter"));
+      const after = getComputedStyle(button, "::after");
+      return {
+        frame: frame.content !== "none" && parseFloat(frame.borderTopWidth) >= 2 ? frame.borderTopColor : null,
+        letterFrame: parseFloat(letter.borderTopWidth) >= 2 && !letter.borderTopColor.endsWith(", 0)") ? letter.borderTopColor : null,
+        word: after.content === "none" ? null : after.content,
+      };
+    }));
+    const label = `${width} x ${height}: ${JSON.stringify(marks)}`;
+    if (width > 770) {
+      assert.deepEqual(marks.map((mark) => mark.frame), [null, "rgb(255, 255, 255)"], label);
+    } else {
+      assert.deepEqual(marks.map((mark) => mark.letterFrame), [null, "rgb(255, 255, 255)"], label);
+      assert.equal(marks[0].word, null, label);
+      assert.match(marks[1].word, /sent/, label);
     }
     await tab.close();
   }
