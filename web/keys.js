@@ -1,10 +1,11 @@
 // The keys: the key events, the buttons under the screen, the slots' buttons and the clicks and
 // taps on a slot's row, queued for the run's key waits as a keyboard's type-ahead buffer keeps
-// them.
+// them; and, at each key wait, what the keys taken since the last did, said for screen readers.
 import { rowAt, shownSlots } from "./screen.js";
 
 const screen = document.getElementById("screen");
 const keyButtons = [...document.querySelectorAll("#keys button")];
+const keyStatus = document.getElementById("key-status");
 
 const keys = [];
 let keyWaiter = null;
@@ -29,9 +30,10 @@ function queueKey(key) {
 // The oldest key, waited for; null once the page has ended the run.
 export function nextKey() {
   if (inputEnded) return Promise.resolve(null);
-  if (keys.length > 0) return Promise.resolve(keys.shift());
+  if (keys.length > 0) return Promise.resolve(taken(keys.shift()));
+  sayWhatKeysDid();
   return new Promise((resolve) => {
-    keyWaiter = resolve;
+    keyWaiter = (key) => resolve(key && taken(key));
   });
 }
 
@@ -47,6 +49,8 @@ export function discardKeys() {
 // typed while the program loaded are the first run's.
 export function openInput() {
   if (inputEnded) keys.length = 0;
+  takenKeys.length = 0;
+  slotsAtWait = null;
   inputEnded = false;
   taking = true;
   for (const key of keyButtons) key.disabled = false;
@@ -142,3 +146,74 @@ screen.addEventListener("click", (event) => {
   }
 });
 
+// ---- What the keys did ------------------------------------------------------------------------
+
+// The keys the run took since its last key wait, and the slots that wait showed.
+const takenKeys = [];
+let slotsAtWait = null;
+
+function taken(key) {
+  takenKeys.push(key);
+  return key;
+}
+
+const namedKeys = new Set(["Enter", "Backspace", "ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "Home",
+  "End", "Insert", "Delete", "PageUp", "PageDown", "F1", "F2", "F3", "F4", "F6", "F7", "F8", "F9", "F10"]);
+
+// What a key does on the selection page: a slot's number, "all", "leave", "page" (a new page), or
+// null for a key that gives the program nothing (a key that a terminal has no bytes for).
+function keyCommand(key) {
+  if (/^[a-pA-P]$/.test(key.key)) return key.key.toUpperCase().charCodeAt(0) - 64;
+  if (key.key === "z" || key.key === "Z") return "all";
+  if (key.key === "Escape") return "leave";
+  return [...key.key].length === 1 || namedKeys.has(key.key) ? "page" : null;
+}
+
+function aliases(count) {
+  return count === 1 ? "1 alias" : `${count} aliases`;
+}
+
+// What the keys taken did, from the slots shown before them and now: each send, repeated send and
+// new page in the order typed.
+function whatKeysDid(keys, before, now) {
+  const said = [];
+  let slots = before.map((slot) => slot && { ...slot });
+  for (const key of keys) {
+    const command = keyCommand(key);
+    if (command === "page") {
+      said.push(`New page: ${aliases(now.filter((slot) => slot).length)}, none sent.`);
+      slots = now.map((slot) => slot && { ...slot, sent: false });
+    } else if (command === "all") {
+      const fresh = slots.filter((slot) => slot && !slot.sent);
+      if (fresh.length === 0) {
+        said.push("Z: every alias of the page was sent already.");
+      } else if (fresh.length === slots.filter((slot) => slot).length) {
+        said.push(`Z sent all ${aliases(fresh.length)} of the page.`);
+      } else {
+        said.push(`Z sent the ${aliases(fresh.length)} not sent yet: ${fresh.map((slot) => slot.alias).join(", ")}.`);
+      }
+      for (const slot of fresh) slot.sent = true;
+    } else if (typeof command === "number" && slots[command - 1]) {
+      const slot = slots[command - 1];
+      const letter = String.fromCharCode(64 + command);
+      said.push(slot.sent ? `${letter} was sent already: ${slot.alias}.` : `Sent ${letter}: ${slot.alias}.`);
+      slot.sent = true;
+    }
+  }
+  return said.join(" ");
+}
+
+// At a key wait of the selection page: says what the keys taken since the last did.
+function sayWhatKeysDid() {
+  if (screen.dataset.state !== "key-wait") {
+    takenKeys.length = 0;
+    slotsAtWait = null;
+    return;
+  }
+  const now = shownSlots();
+  const said = slotsAtWait && takenKeys.length > 0 ? whatKeysDid(takenKeys, slotsAtWait, now) : "";
+  takenKeys.length = 0;
+  slotsAtWait = now;
+  // A new text node each time, so that a line said twice in a row is said again.
+  if (said !== "") keyStatus.replaceChildren(document.createTextNode(said));
+}

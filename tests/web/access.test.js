@@ -1,5 +1,6 @@
 // The page as screen readers get it: each slot a toggle button named by its letter and alias,
-// pressed once sent and marked by more than its colours; the banner an image.
+// pressed once sent and marked by more than its colours, and pressed by assistive technology as
+// by a click; the banner an image; a status line that says what each key did.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
@@ -48,6 +49,34 @@ test("screen readers get the slots as toggle buttons by letter and alias, and th
     }
     await tab.close();
   }
+});
+
+test("assistive technology presses a slot's button as a click does, and the status line says what each key did", { timeout: 60000 }, async () => {
+  const tab = await web.openPage(world, "?at=12:34:56&out=said.txt");
+  const said = () => tab.$eval("#key-status", (status) => status.textContent);
+  const alias = async (slot) => (await slotsShown(tab))[slot - 1].name.slice(2);
+  assert.equal(await tab.$eval("#key-status", (status) => status.getAttribute("role")), "status");
+
+  // A screen reader's press is a click on the element, without a pointer.
+  const press = (slot) => web.giveKey(tab, () => tab.$eval(`#slots button:nth-child(${slot})`, (button) => button.click()));
+  await press(2);
+  assert.equal(await said(), `Sent B: ${await alias(2)}.`);
+  assert.equal(await tab.$eval("#slots button:nth-child(2)", (button) => button.ariaPressed), "true");
+  await press(2);
+  assert.equal(await said(), `B was sent already: ${await alias(2)}.`);
+  await web.press(tab, ["d"]);
+  assert.equal(await said(), `Sent D: ${await alias(4)}.`);
+  const rest = (await slotsShown(tab)).filter((slot) => !slot.pressed).map((slot) => slot.name.slice(2));
+  await web.press(tab, ["z"]);
+  assert.equal(await said(), `Z sent the 14 aliases not sent yet: ${rest.join(", ")}.`);
+  await web.press(tab, ["Z"]);
+  assert.equal(await said(), "Z: every alias of the page was sent already.");
+  await web.press(tab, ["q"]);
+  assert.equal(await said(), "New page: 16 aliases, none sent.");
+  await web.press(tab, ["z"]);
+  assert.equal(await said(), "Z sent all 16 aliases of the page.");
+  await web.press(tab, ["ArrowDown"]);
+  assert.equal(await said(), "New page: 16 aliases, none sent.");
 });
 
 test("a sent slot is marked by a shape as well as by its colours: a frame round its mark, and on a phone the word sent", { timeout: 60000 }, async () => {
