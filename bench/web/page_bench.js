@@ -9,8 +9,10 @@
 //   turns with this page's, each pair in the other order from the last, so that both meet the
 //   same load of the machine; and the median of this page's time less the other's, pair by pair;
 // - a key to the redrawn page: from the key's keydown to the page's rows changed and laid out,
-//   over KEYS keys (200) of each kind: a new page, and a send; and to the next key wait, which for
-//   a send comes once the file is stored;
+//   over KEYS keys (200) of each kind: a new page, and a send; to the frame that shows it painted
+//   (the slots' buttons and the status line changed with it), taken where the task after that
+//   frame's animation callbacks runs; and to the next key wait, which for a send comes once the
+//   file is stored;
 // - the sizes of what the page loads, gzipped (level 9), of the font, and of the whole folder.
 import { readdirSync, readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
@@ -69,26 +71,33 @@ try {
   const tab = await world.browser.newPage();
   await tab.setViewport({ width: 1280, height: 800 });
   // Times every key from its keydown to the first change of the rows, with the layout it needs,
-  // and to the next key wait.
+  // to the frame painted after it, and to the next key wait.
   await tab.evaluateOnNewDocument(() => {
     window.keyTimes = [];
-    let pressed;
-    let redrawn;
+    let key;
+    const afterPaint = new MessageChannel();
+    afterPaint.port1.onmessage = ({ data }) => {
+      const timed = window.keyTimes.find((times) => times.id === data) ?? key;
+      if (timed && timed.id === data) timed.painted = performance.now() - timed.pressed;
+    };
+    let keys = 0;
     window.addEventListener("keydown", () => {
-      pressed = performance.now();
-      redrawn = undefined;
+      key = { id: ++keys, pressed: performance.now() };
     }, true);
     document.addEventListener("DOMContentLoaded", () => {
       const screen = document.getElementById("screen");
       new MutationObserver((changes) => {
-        if (pressed === undefined) return;
-        if (redrawn === undefined && changes.some((change) => change.target !== screen)) {
+        if (key === undefined) return;
+        if (key.redrawn === undefined && changes.some((change) => change.target !== screen)) {
           void document.body.offsetHeight;
-          redrawn = performance.now() - pressed;
+          key.redrawn = performance.now() - key.pressed;
+          const id = key.id;
+          requestAnimationFrame(() => afterPaint.port2.postMessage(id));
         }
         if (changes.some((change) => change.attributeName === "data-waits")) {
-          window.keyTimes.push({ redrawn, waiting: performance.now() - pressed });
-          pressed = undefined;
+          key.waiting = performance.now() - key.pressed;
+          window.keyTimes.push(key);
+          key = undefined;
         }
       }).observe(screen, { attributes: true, childList: true, characterData: true, subtree: true });
     });
@@ -98,11 +107,13 @@ try {
   const timed = async (pattern) => {
     await tab.evaluate(() => { window.keyTimes = []; });
     for (let k = 0; k < keys; ++k) await web.press(tab, [pattern[k % pattern.length]]);
+    await tab.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 50))));
     return tab.evaluate(() => window.keyTimes);
   };
   const newPage = await timed(["q"]);
   const send = await timed(["a", "q"]).then((times) => times.filter((_, k) => k % 2 === 0));
   const redrawn = (times) => times.map((time) => time.redrawn);
+  const painted = (times) => times.map((time) => time.painted);
   const waiting = (times) => times.map((time) => time.waiting);
 
   const page = web.pageDir;
@@ -119,6 +130,8 @@ try {
   }
   console.log(`key to redrawn page, new page: ${figures(redrawn(newPage))}`);
   console.log(`key to redrawn page, send: ${figures(redrawn(send))}`);
+  console.log(`key to its painted frame, new page: ${figures(painted(newPage))}`);
+  console.log(`key to its painted frame, send: ${figures(painted(send))}`);
   console.log(`key to the next key wait, new page: ${figures(waiting(newPage))}`);
   console.log(`key to the next key wait, send (the file stored): ${figures(waiting(send))}`);
   for (const file of [...scripts, "page.css", "index.html"]) {
