@@ -209,7 +209,7 @@ function heldAfterWait(held) {
   views.hideNotice("waiting");
   if (held && running && !pendingRun) {
     openInput();
-    screen.focus();
+    screen.focus({ preventScroll: true });
   }
 }
 
@@ -259,7 +259,7 @@ function otherName(name) {
 function useName(name) {
   views.hideNotice();
   changeAddress("out", name);
-  screen.focus();
+  screen.focus({ preventScroll: true });
 }
 
 // ---- A new file -------------------------------------------------------------------------------
@@ -315,7 +315,7 @@ async function startFresh(name) {
   freshFile = name;
   views.hideNotice();
   requestRun();
-  screen.focus();
+  screen.focus({ preventScroll: true });
 }
 
 // ---- Refusals ---------------------------------------------------------------------------------
@@ -412,7 +412,7 @@ function sayList(list) {
     chosenList = null;
     store.keepList(null);
     requestRun();
-    screen.focus();
+    screen.focus({ preventScroll: true });
   });
   const hint = document.createElement("span");
   hint.id = "list-hint";
@@ -447,7 +447,7 @@ async function nextRun() {
 
 againButton.addEventListener("click", () => {
   requestRun();
-  screen.focus();
+  screen.focus({ preventScroll: true });
 });
 
 // The address is the command line: the list's reading options change it, and start again.
@@ -482,11 +482,11 @@ function changeAddress(name, value) {
 
 lfBox.addEventListener("change", () => {
   changeAddress("lf", lfBox.checked ? "1" : null);
-  screen.focus();
+  screen.focus({ preventScroll: true });
 });
 encodingChoice.addEventListener("change", () => {
   changeAddress("encoding", encodingChoice.value === "auto" ? null : encodingChoice.value);
-  screen.focus();
+  screen.focus({ preventScroll: true });
 });
 
 // A file name as the working folder can hold it, and as --list takes it for a file ("-" would be
@@ -510,7 +510,7 @@ async function chooseList(file) {
 listInput.addEventListener("change", () => {
   if (listInput.files.length > 0) chooseList(listInput.files[0]);
   listInput.value = "";
-  screen.focus();
+  screen.focus({ preventScroll: true });
 });
 
 document.addEventListener("dragover", (event) => {

@@ -16,8 +16,10 @@
 //   worker installed by the first and the server stopped in between, over LOADS contexts: in the
 //   same tab (as a reload is), and in a new tab, whose new renderer starts first;
 // - a key to the redrawn page: from the key's keydown to the page's rows changed and laid out,
-//   over KEYS keys (200) of each kind: a new page, and a send; and to the next key wait, which for
-//   a send comes once the file is stored;
+//   over KEYS keys (200) of each kind: a new page, and a send; to the frame that shows it painted
+//   (the slots' buttons and the status line changed with it), taken where the task after that
+//   frame's animation callbacks runs; and to the next key wait, which for a send comes once the
+//   file is stored;
 // - the sizes of what the page's folder serves, gzipped (each file's gzip copy, or the file
 //   gzipped at level 9 where it has none), the PNG icons and licence texts aside, and their sum.
 import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
@@ -121,26 +123,33 @@ try {
   const tab = await world.browser.newPage();
   await tab.setViewport({ width: 1280, height: 800 });
   // Times every key from its keydown to the first change of the rows, with the layout it needs,
-  // and to the next key wait.
+  // to the frame painted after it, and to the next key wait.
   await tab.evaluateOnNewDocument(() => {
     window.keyTimes = [];
-    let pressed;
-    let redrawn;
+    let key;
+    const afterPaint = new MessageChannel();
+    afterPaint.port1.onmessage = ({ data }) => {
+      const timed = window.keyTimes.find((times) => times.id === data) ?? key;
+      if (timed && timed.id === data) timed.painted = performance.now() - timed.pressed;
+    };
+    let keys = 0;
     window.addEventListener("keydown", () => {
-      pressed = performance.now();
-      redrawn = undefined;
+      key = { id: ++keys, pressed: performance.now() };
     }, true);
     document.addEventListener("DOMContentLoaded", () => {
       const screen = document.getElementById("screen");
       new MutationObserver((changes) => {
-        if (pressed === undefined) return;
-        if (redrawn === undefined && changes.some((change) => change.target !== screen)) {
+        if (key === undefined) return;
+        if (key.redrawn === undefined && changes.some((change) => change.target !== screen)) {
           void document.body.offsetHeight;
-          redrawn = performance.now() - pressed;
+          key.redrawn = performance.now() - key.pressed;
+          const id = key.id;
+          requestAnimationFrame(() => afterPaint.port2.postMessage(id));
         }
         if (changes.some((change) => change.attributeName === "data-waits")) {
-          window.keyTimes.push({ redrawn, waiting: performance.now() - pressed });
-          pressed = undefined;
+          key.waiting = performance.now() - key.pressed;
+          window.keyTimes.push(key);
+          key = undefined;
         }
       }).observe(screen, { attributes: true, childList: true, characterData: true, subtree: true });
     });
@@ -150,11 +159,13 @@ try {
   const timed = async (pattern) => {
     await tab.evaluate(() => { window.keyTimes = []; });
     for (let k = 0; k < keys; ++k) await web.press(tab, [pattern[k % pattern.length]]);
+    await tab.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 50))));
     return tab.evaluate(() => window.keyTimes);
   };
   const newPage = await timed(["q"]);
   const send = await timed(["a", "q"]).then((times) => times.filter((_, k) => k % 2 === 0));
   const redrawn = (times) => times.map((time) => time.redrawn);
+  const painted = (times) => times.map((time) => time.painted);
   const waiting = (times) => times.map((time) => time.waiting);
 
   // What a folder serves, as the browser gets it gzipped: the build's gzip copy of each file, or
@@ -179,6 +190,8 @@ try {
   console.log(`first screen of a repeat visit, from the service worker, the server stopped, new tab: ${figures(newTabVisits)}`);
   console.log(`key to redrawn page, new page: ${figures(redrawn(newPage))}`);
   console.log(`key to redrawn page, send: ${figures(redrawn(send))}`);
+  console.log(`key to its painted frame, new page: ${figures(painted(newPage))}`);
+  console.log(`key to its painted frame, send: ${figures(painted(send))}`);
   console.log(`key to the next key wait, new page: ${figures(waiting(newPage))}`);
   console.log(`key to the next key wait, send (the file stored): ${figures(waiting(send))}`);
   for (const [file, size, bytes] of servedSizes(web.pageDir)) console.log(`${file}: ${size} bytes, ${bytes} gzipped`);

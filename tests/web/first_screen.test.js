@@ -81,9 +81,12 @@ test("the page's blue and the bars meet from row to row without a seam, at every
     const area = await tab.evaluate(async () => {
       await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
       const rows = [...document.getElementById("screen").children];
+      // A phone's window shows the screen under the slots' large rows: it is scrolled to, and the
+      // area taken where it lies on the page.
+      rows[4].scrollIntoView({ block: "start" });
       const top = rows[4].getBoundingClientRect();
       const bottom = rows[21].getBoundingClientRect();
-      return { x: top.left + top.width / 2, y: top.top, width: top.width / 2, height: bottom.bottom - top.top };
+      return { x: scrollX + top.left + top.width / 2, y: scrollY + top.top, width: top.width / 2, height: bottom.bottom - top.top };
     });
     const image = web.decodePng(await tab.screenshot({ type: "png", clip: area, captureBeyondViewport: false }));
     const label = `${width} x ${height} at ${deviceScaleFactor}`;
