@@ -3,7 +3,7 @@
 // temporary files in a folder of the test's scratch folder, and as an unprivileged user (nobody,
 // when the tests run as root). `close()` stops it and waits for it to be gone.
 import { spawn } from "node:child_process";
-import { chmodSync, chownSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { chmodSync, chownSync, cpSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { connect, createServer } from "node:net";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -51,13 +51,20 @@ function accepts(port) {
 
 const unprivileged = process.getuid?.() === 0 ? { uid: 65534, gid: 65534 } : {};
 
-// Serves `root` (a folder the server's user can read) from `dir`, nginx's own folder, made here.
+// Serves `root` from `dir`, nginx's own folder, made here.
 export async function startNginx(dir, root) {
   mkdirSync(join(dir, "temp"), { recursive: true });
   if (unprivileged.uid !== undefined) {
-    // nobody reaches its folder through the test's scratch folder, and writes only in its own.
-    chmodSync(join(dir, ".."), 0o711);
+    // nobody reaches its folder through the test's scratch folder, and writes only in its own. A
+    // folder from outside the scratch folder is served from a copy in it: the build's may lie
+    // where nobody cannot go (a clone in a folder of mode 700).
+    const scratch = resolve(dir, "..");
+    chmodSync(scratch, 0o711);
     for (const folder of [dir, join(dir, "temp")]) chownSync(folder, unprivileged.uid, unprivileged.gid);
+    if (!resolve(root).startsWith(`${scratch}/`)) {
+      cpSync(root, join(dir, "root"), { recursive: true });
+      root = join(dir, "root");
+    }
   }
   let lastFailure = "";
   for (let attempt = 0; attempt < 5; ++attempt) {
