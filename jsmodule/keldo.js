@@ -105,16 +105,17 @@ function blockTexts(block) {
 // text (`asText`) or the aliases. Each value of the right type goes to the program's own option
 // parser, which takes it or turns it down (a RangeError, in the module's terms: see
 // src/jsmodule/call_failures.h).
-function commandLine(
-  { count = 16, at, key, lf = false, encoding, delimiter, unique = false, case: letterCase, ascii = false, maxLength, format },
-  asText,
-) {
+function commandLine(options, asText) {
+  const { count = 16, at, key, lf = false, encoding, delimiter, unique = false } = options;
+  const { case: letterCase, ascii = false, maxLength, format } = options;
   for (const [name, value] of [["count", count], ["maxLength", maxLength]]) {
     if (value !== undefined && !["number", "bigint", "string"].includes(typeof value)) {
       throw new TypeError(`${name} must be a number, a bigint or a string of digits`);
     }
   }
-  if (format !== undefined && !asText) throw new TypeError("format is aliasText()'s: aliases() gives the aliases themselves");
+  if (format !== undefined && !asText) {
+    throw new TypeError("format is aliasText()'s: aliases() gives the aliases themselves");
+  }
   const argumentsGiven = [`--count=${count}`];
   const valued = [["at", at], ["key", key], ["encoding", encoding], ["delimiter", delimiter], ["case", letterCase],
     ["max-length", maxLength], ["format", format]];
@@ -190,7 +191,8 @@ function start(name, options, asText) {
   let started;
   try {
     const wordCount = words !== undefined ? words.length : -1;
-    started = core._keldo_start(input, table, argumentsGiven.length, blocks.texts.length, blocks.array ? 1 : 0, wordCount,
+    const blockCount = blocks.texts.length;
+    started = core._keldo_start(input, table, argumentsGiven.length, blockCount, blocks.array ? 1 : 0, wordCount,
       given.bytes.length, asText ? 1 : 0);
   } finally {
     core._free(input);

@@ -2,8 +2,8 @@
 // the same C++ as the terminal program) calls, and the runs that the address, the list chosen and
 // the buttons ask for. The screen is screen.js's, the keys keys.js's, the stored files and the
 // list kept store.js's, the output file's lock between tabs lock.js's, the notices and the end of
-// a run views.js's, the block lists and the key of the page's own controls naming.js's. The operations that wait return promises, and the program goes on when they
-// settle.
+// a run views.js's, the block lists and the key of the page's own controls naming.js's. The
+// operations that wait return promises, and the program goes on when they settle.
 
 import { compiledProgram, programScript } from "./boot.js";
 import { drawRow, ringBell, screenDrawn } from "./screen.js";
@@ -367,7 +367,8 @@ let runWaiter = null;
 // way, else once the program has ended the one under way (its input ends, as a redirected
 // input's does).
 function requestRun() {
-  pendingRun = { query: location.search, list: chosenList, blocks: naming.blockLists(), key: naming.fieldKey(location.search) };
+  const query = location.search;
+  pendingRun = { query, list: chosenList, blocks: naming.blockLists(), key: naming.fieldKey(query) };
   if (runWaiter) {
     const waiter = runWaiter;
     runWaiter = null;

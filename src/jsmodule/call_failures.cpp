@@ -1,6 +1,7 @@
 #include "jsmodule/call_failures.h"
 
 #include <new>
+#include <utility>
 
 #include "base/run_error.h"
 #include "run/option_table.h"
@@ -66,7 +67,7 @@ NamedOption blockTextAt(std::string_view line, std::size_t at, BlockTexts blocks
 NamedOption optionAt(std::string_view line, std::size_t at, BlockTexts blocks) {
     // "--block FILE", as the naming options are given back: the text is the option.
     constexpr std::string_view blockOption = "--block ";
-    if (standsAt(line, at, blockOption.substr(0, blockOption.size() - 1)) && line.substr(at, blockOption.size()) == blockOption) {
+    if (line.substr(at, blockOption.size()) == blockOption && (at == 0 || !nameCharacter(line[at - 1]))) {
         if (const NamedOption text = blockTextAt(line, at + blockOption.size(), blocks); text.length != 0) {
             return {text.inModule, blockOption.size() + text.length};
         }
@@ -137,8 +138,9 @@ CallFailure callFailureOf(std::exception_ptr ended, CallStep step, std::string_v
         return {FailureKind::rangeError, {}, inModuleTerms(refused.message, listName, blocks)};
     } catch (const Refusal& refusal) {
         // The list is read before the run starts; what the start refuses is a block text.
-        if (step == CallStep::start) return {FailureKind::rangeError, {}, inModuleTerms(refusal.message, listName, blocks)};
-        return {FailureKind::error, failure_code::badList, inModuleTerms(refusal.message, listName, blocks)};
+        std::string message = inModuleTerms(refusal.message, listName, blocks);
+        if (step == CallStep::start) return {FailureKind::rangeError, {}, std::move(message)};
+        return {FailureKind::error, failure_code::badList, std::move(message)};
     } catch (const RunError& failure) {
         return {FailureKind::error, codeOfRunError(failure.number, step, allDifferentGiven),
                 inModuleTerms(errorMessage(failure), listName, blocks)};

@@ -76,7 +76,8 @@ bool caught(CallStep step, Call call) {
         call();
         return true;
     } catch (...) {
-        failure = callFailureOf(std::current_exception(), step, listName, current && current->allDifferentGiven(), blockTexts);
+        const bool allDifferentGiven = current && current->allDifferentGiven();
+        failure = callFailureOf(std::current_exception(), step, listName, allDifferentGiven, blockTexts);
         current.reset();
         removeBlockFiles();
         return false;

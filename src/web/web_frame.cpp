@@ -90,7 +90,9 @@ public:
         writeOverScreen(run.console, fatalReport(failure.number, run.location, run.listName));
         page::say(inPageWords(errorLine(failure), names_.list, names_.blocks));
     }
-    void sayBeforeScreen(std::string_view lines) override { page::listHint(inPageWords(lines, names_.list, names_.blocks)); }
+    void sayBeforeScreen(std::string_view lines) override {
+        page::listHint(inPageWords(lines, names_.list, names_.blocks));
+    }
     void refused(Run& run, const Refusal& refusal) override {
         // The open refuses only a file that the run cannot add to; the page offers a way on.
         if (run.location.step == Step::openOutputLog) {
@@ -161,7 +163,8 @@ std::vector<std::string> controlArguments(const page::RunRequest& request) {
 // Why the page cannot run the address's `query` with the options of its controls, `controls`, as
 // a line; empty when it can, `options` then what they ask for.
 std::string refusalOf(std::string_view query, const std::vector<std::string>& controls, Options& options) {
-    const std::string modes = "keldo: the page shows the screen; count=, format=, stats, help and version are the command line's\n";
+    const std::string modes =
+        "keldo: the page shows the screen; count=, format=, stats, help and version are the command line's\n";
     // What the page takes only from its controls, or not at all, whatever its value.
     if (asksFor(query, OptionKey::format)) return modes;
     if (asksFor(query, OptionKey::block)) {
