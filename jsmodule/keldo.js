@@ -86,20 +86,45 @@ function wordBytes(words) {
   return { bytes: bytes.subarray(0, used), lengths };
 }
 
-// The command line of `keldo -n` that the options stand for. Each value of the right type goes to
-// the program's own option parser, which takes it or turns it down (a RangeError, in the module's
-// terms: see src/jsmodule/call_failures.h).
-function commandLine({ count = 16, at, lf = false, encoding, delimiter, unique = false }) {
-  if (!["number", "bigint", "string"].includes(typeof count)) {
-    throw new TypeError("count must be a number, a bigint or a string of digits");
+// The block texts as UTF-8, each one block file's text; and whether they came as an array, which
+// the messages name them by (block[0] or block).
+function blockTexts(block) {
+  if (block === undefined) return { texts: [], array: true };
+  if (typeof block === "string") return { texts: [encoder.encode(block)], array: false };
+  if (!Array.isArray(block)) throw new TypeError("block must be a string or an array of strings");
+  return {
+    texts: block.map((text, i) => {
+      if (typeof text !== "string") throw new TypeError(`block[${i}] is not a string`);
+      return encoder.encode(text);
+    }),
+    array: true,
+  };
+}
+
+// The command line of `keldo -n` that the options stand for, for a call that gives the aliases'
+// text (`asText`) or the aliases. Each value of the right type goes to the program's own option
+// parser, which takes it or turns it down (a RangeError, in the module's terms: see
+// src/jsmodule/call_failures.h).
+function commandLine(options, asText) {
+  const { count = 16, at, key, lf = false, encoding, delimiter, unique = false } = options;
+  const { case: letterCase, ascii = false, maxLength, format } = options;
+  for (const [name, value] of [["count", count], ["maxLength", maxLength]]) {
+    if (value !== undefined && !["number", "bigint", "string"].includes(typeof value)) {
+      throw new TypeError(`${name} must be a number, a bigint or a string of digits`);
+    }
+  }
+  if (format !== undefined && !asText) {
+    throw new TypeError("format is aliasText()'s: aliases() gives the aliases themselves");
   }
   const argumentsGiven = [`--count=${count}`];
-  for (const [name, value] of [["at", at], ["encoding", encoding], ["delimiter", delimiter]]) {
+  const valued = [["at", at], ["key", key], ["encoding", encoding], ["delimiter", delimiter], ["case", letterCase],
+    ["max-length", maxLength], ["format", format]];
+  for (const [name, value] of valued) {
     if (value === undefined) continue;
-    if (typeof value !== "string") throw new TypeError(`${name} must be a string`);
+    if (typeof value !== "string" && name !== "max-length") throw new TypeError(`${name} must be a string`);
     argumentsGiven.push(`--${name}=${value}`);
   }
-  for (const [name, value] of [["lf", lf], ["unique", unique]]) {
+  for (const [name, value] of [["lf", lf], ["unique", unique], ["ascii", ascii]]) {
     if (typeof value !== "boolean") throw new TypeError(`${name} must be true or false`);
     if (value) argumentsGiven.push(`--${name}`);
   }
@@ -111,26 +136,27 @@ function codedError(message, code) {
   return Object.assign(new Error(message), { code });
 }
 
-// Copies `argumentsGiven`, then `bytes` and `padding` zero bytes, one after another into the
-// program's memory, with a table of the arguments' lengths and then `lengths`.
-function copyIn(argumentsGiven, bytes, lengths, padding) {
-  const argumentBytes = argumentsGiven.reduce((sum, argument) => sum + argument.length, 0);
-  const input = core._malloc(argumentBytes + bytes.length + padding + 1);
-  const table = core._malloc(4 * (argumentsGiven.length + lengths.length) + 4);
+// Copies `texts` (the arguments, then the block texts), then `bytes` and `padding` zero bytes, one
+// after another into the program's memory, with a table of the texts' lengths and then
+// `lengths`.
+function copyIn(texts, bytes, lengths, padding) {
+  const textBytes = texts.reduce((sum, text) => sum + text.length, 0);
+  const input = core._malloc(textBytes + bytes.length + padding + 1);
+  const table = core._malloc(4 * (texts.length + lengths.length) + 4);
   if (input === 0 || table === 0) {
     core._free(input);
     core._free(table);
     throw codedError("Out of memory", "OUT_OF_MEMORY");
   }
   let at = input;
-  argumentsGiven.forEach((argument, i) => {
-    core.HEAPU8.set(argument, at);
-    at += argument.length;
-    core.HEAPU32[(table >> 2) + i] = argument.length;
+  texts.forEach((text, i) => {
+    core.HEAPU8.set(text, at);
+    at += text.length;
+    core.HEAPU32[(table >> 2) + i] = text.length;
   });
   core.HEAPU8.set(bytes, at);
   core.HEAPU8.fill(0, at + bytes.length, at + bytes.length + padding);
-  core.HEAPU32.set(lengths, (table >> 2) + argumentsGiven.length);
+  core.HEAPU32.set(lengths, (table >> 2) + texts.length);
   return { input, table };
 }
 
@@ -157,14 +183,17 @@ function start(name, options, asText) {
   }
   const { words, list } = options;
   if ((words === undefined) === (list === undefined)) throw new TypeError("give either words or list");
-  const argumentsGiven = commandLine(options);
+  const argumentsGiven = commandLine(options, asText);
+  const blocks = blockTexts(options.block);
   const given = words !== undefined ? wordBytes(words) : { bytes: listBytes(list), lengths: new Uint32Array(0) };
   const padding = words !== undefined ? 0 : core._keldo_list_padding();
-  const { input, table } = copyIn(argumentsGiven, given.bytes, given.lengths, padding);
+  const { input, table } = copyIn([...argumentsGiven, ...blocks.texts], given.bytes, given.lengths, padding);
   let started;
   try {
     const wordCount = words !== undefined ? words.length : -1;
-    started = core._keldo_start(input, table, argumentsGiven.length, wordCount, given.bytes.length, asText ? 1 : 0);
+    const blockCount = blocks.texts.length;
+    started = core._keldo_start(input, table, argumentsGiven.length, blockCount, blocks.array ? 1 : 0, wordCount,
+      given.bytes.length, asText ? 1 : 0);
   } finally {
     core._free(input);
     core._free(table);
@@ -215,13 +244,14 @@ function requireRoom(count, asText) {
 }
 
 // The next batch of the call started, of up to `most` aliases (BatchView in
-// src/jsmodule/module_calls.cpp), its text as a string; undefined once all are given.
+// src/jsmodule/module_calls.cpp), its text as a string; undefined once all are given. A batch of
+// no alias may bring text: the header of CSV records.
 function nextBatch(most) {
   const made = core._keldo_next_batch(most);
   if (made < 0) throw failure();
-  if (made === 0) return undefined;
   const view = core._keldo_batch() >> 2;
   const heap32 = core.HEAPU32;
+  if (made === 0 && heap32[view + 4] === 0) return undefined;
   const slotsAt = heap32[view + 2] >> 2;
   const textStart = heap32[view + 3];
   const endsAt = heap32[view + 5] >> 2;

@@ -2,8 +2,8 @@
 // the same C++ as the terminal program) calls, and the runs that the address, the list chosen and
 // the buttons ask for. The screen is screen.js's, the keys keys.js's, the stored files and the
 // list kept store.js's, the output file's lock between tabs lock.js's, the notices and the end of
-// a run views.js's. The operations that wait return promises, and the program goes on when they
-// settle.
+// a run views.js's, the block lists and the key of the page's own controls naming.js's. The
+// operations that wait return promises, and the program goes on when they settle.
 
 import { compiledProgram, programScript } from "./boot.js";
 import { drawRow, ringBell, screenDrawn } from "./screen.js";
@@ -12,6 +12,7 @@ import * as store from "./store.js";
 import { outputFileLock } from "./lock.js";
 import { fileAliases } from "./output_text.js";
 import * as views from "./views.js";
+import * as naming from "./naming.js";
 
 // Where the sample list lies inside the program.
 const sampleList = "/sample/KELDO.DAT";
@@ -24,6 +25,8 @@ const newFileButton = document.getElementById("new-file");
 const listInput = document.getElementById("list-file");
 const lfBox = document.getElementById("lf");
 const encodingChoice = document.getElementById("encoding");
+const blockInput = document.getElementById("block-file");
+const keyField = document.getElementById("key");
 
 // ---- The run's state --------------------------------------------------------------------------
 
@@ -31,8 +34,8 @@ const encodingChoice = document.getElementById("encoding");
 let running = false;
 // The key waits so far: one more for each key the run has taken.
 let waits = 0;
-// The run under way (or the last one): what it was asked with ({ query, list, fresh }) and when it
-// began.
+// The run under way (or the last one): what it was asked with ({ query, list, blocks, key, fresh })
+// and when it began.
 let current = null;
 // The address or the file the page cannot run, refused: Run again would only refuse it again.
 let refusalStands = false;
@@ -163,8 +166,15 @@ let outputName = null;
 // The file that the next run that takes it starts anew (New file), until that run stores it.
 let freshFile = null;
 
+// Download names its file; in the bar under the screen the name is left unseen, so that the bar
+// keeps its height (and the screen its place) whatever the name (page.css).
 function showDownload(name) {
-  downloadButton.textContent = `Download ${name}`;
+  const shown = document.createElement("span");
+  shown.className = "file-name";
+  shown.textContent = ` ${name}`;
+  downloadButton.replaceChildren("Download", shown);
+  downloadButton.setAttribute("aria-label", `Download ${name}`);
+  downloadButton.title = `Download ${name}`;
   downloadButton.disabled = false;
   newFileButton.hidden = false;
 }
@@ -360,10 +370,12 @@ let chosenList = null;
 let pendingRun = null;
 let runWaiter = null;
 
-// Asks for a run with the address as it is now: at once when none is under way, else once the
-// program has ended the one under way (its input ends, as a redirected input's does).
+// Asks for a run with the address and the controls as they are now: at once when none is under
+// way, else once the program has ended the one under way (its input ends, as a redirected
+// input's does).
 function requestRun() {
-  pendingRun = { query: location.search, list: chosenList };
+  const query = location.search;
+  pendingRun = { query, list: chosenList, blocks: naming.blockLists(), key: naming.fieldKey(query) };
   if (runWaiter) {
     const waiter = runWaiter;
     runWaiter = null;
@@ -374,8 +386,9 @@ function requestRun() {
   }
 }
 
-// The working folder holds the run's word list and, once taken, its output file.
-function prepareFolder(list) {
+// The working folder holds the run's word list and, once taken, its output file; its block lists
+// lie where naming.js puts them.
+function prepareFolder(list, blocks) {
   const FS = keldo.FS;
   for (const name of FS.readdir(store.folder)) {
     if (name !== "." && name !== "..") FS.unlink(`${store.folder}/${name}`);
@@ -385,6 +398,7 @@ function prepareFolder(list) {
   } else {
     FS.writeFile(`${store.folder}/KELDO.DAT`, FS.readFile(sampleList));
   }
+  naming.putBlockFiles(FS, blocks);
 }
 
 // The size of `bytes` as a person reads it.
@@ -419,6 +433,22 @@ function sayList(list) {
   statusLine.append(`Word list: ${list.own} (${sizeOf(list.bytes)}) `, forget, hint, "\n");
 }
 
+// The line of the block lists the run reads, with their sizes, and Forget, which forgets them all.
+function sayBlockLists(blocks) {
+  const forget = document.createElement("button");
+  forget.type = "button";
+  forget.id = "forget-blocks";
+  forget.textContent = "Forget";
+  forget.title = "Forget the block lists";
+  forget.addEventListener("click", () => {
+    naming.forgetBlockLists();
+    requestRun();
+    screen.focus();
+  });
+  const lists = blocks.map((block) => `${block.own} (${sizeOf(block.bytes)})`).join(", ");
+  statusLine.append(`${blocks.length === 1 ? "Block list" : "Block lists"}: ${lists} `, forget, "\n");
+}
+
 async function nextRun() {
   if (!pendingRun) await new Promise((resolve) => { runWaiter = resolve; });
   const request = pendingRun;
@@ -433,7 +463,8 @@ async function nextRun() {
   const fresh = freshFile !== null && freshFile === store.storageName(fileNameOf(request.query));
   current = { ...request, fresh, began: new Date() };
   if (request.list) sayList(request.list);
-  prepareFolder(request.list);
+  if (request.blocks.length > 0) sayBlockLists(request.blocks);
+  prepareFolder(request.list, request.blocks);
   running = true;
   againButton.hidden = true;
   setState("starting");
@@ -442,6 +473,8 @@ async function nextRun() {
     listFile: request.list ? request.list.name : "",
     listName: request.list ? request.list.own : "",
     fresh,
+    key: request.key,
+    blocks: request.blocks.map(({ file, own }) => ({ file, own })),
   };
 }
 
@@ -460,6 +493,7 @@ function readAddress() {
     encodingChoice.add(new Option(encoding, encoding));
   }
   encodingChoice.value = encoding || "auto";
+  naming.showKey(location.search);
 }
 
 // A query as the address bar shows it best: the times' colons left as they are.
@@ -468,13 +502,14 @@ function readableQuery(parameters) {
   return query ? `?${query}` : "";
 }
 
-function changeAddress(name, value) {
+function changeAddress(name, value, without = []) {
   const parameters = new URLSearchParams(location.search);
   if (value === null) {
     parameters.delete(name);
   } else {
     parameters.set(name, value);
   }
+  for (const other of without) parameters.delete(other);
   const query = readableQuery(parameters);
   history.replaceState(null, "", query || location.pathname);
   requestRun();
@@ -487,6 +522,22 @@ lfBox.addEventListener("change", () => {
 encodingChoice.addEventListener("change", () => {
   changeAddress("encoding", encodingChoice.value === "auto" ? null : encodingChoice.value);
   screen.focus({ preventScroll: true });
+});
+// A key typed seeds the runs in the address's stead: the address's key and time, which it would
+// contradict, go from it, and the key goes into none.
+keyField.addEventListener("change", () => {
+  naming.takeTypedKey();
+  changeAddress("key", null, ["at"]);
+  screen.focus();
+});
+
+blockInput.addEventListener("change", async () => {
+  const files = [...blockInput.files];
+  blockInput.value = "";
+  screen.focus();
+  if (files.length === 0) return;
+  await naming.addBlockLists(files);
+  requestRun();
 });
 
 // A file name as the working folder can hold it, and as --list takes it for a file ("-" would be
@@ -526,14 +577,19 @@ document.addEventListener("drop", (event) => {
 });
 
 // The run ended by Esc: its line, and the end view with the file's aliases and the address that
-// gives the same pages again, from the same list, with every option the run had.
+// gives the same pages again, from the same list, with every option the run had. A run seeded
+// from a key (`at` empty) is given again by its key: the address's key=, or the key typed in the
+// Key field, which the link names but does not hold.
 function runLeft(records, name, at) {
   const parameters = new URLSearchParams(current.query);
-  parameters.set("at", at);
+  if (at !== "") parameters.set("at", at);
+  const query = readableQuery(parameters);
   const listName = current.list ? current.list.own : "KELDO.DAT";
+  const blocks = current.blocks.length > 0 ? `, blocking by ${current.blocks.map((block) => block.own).join(", ")}` : "";
+  const key = current.key !== "" ? ", with the key typed in the Key field" : "";
   const again = document.createElement("a");
-  again.href = readableQuery(parameters);
-  again.textContent = `${readableQuery(parameters)} shows these pages again from ${listName}`;
+  again.href = query || location.pathname;
+  again.textContent = `${query || "This page"} shows these pages again from ${listName}${blocks}${key}`;
   statusLine.append(`${records} ${records === 1 ? "alias" : "aliases"} written to ${name}; `, again, ".\n");
 
   const sent = `This run sent ${records} ${records === 1 ? "alias" : "aliases"}`;
@@ -571,8 +627,8 @@ function cannotStart(failure) {
 }
 
 readAddress();
-// The first run reads the list chosen before, if one is kept.
-store.keptList().then((kept) => {
+// The first run reads the list and the block lists chosen before, if they are kept.
+Promise.all([store.keptList(), naming.readKeptBlockLists()]).then(([kept]) => {
   if (kept && !chosenList) chosenList = listOf(kept.name, kept.bytes);
   if (!pendingRun && !current) requestRun();
 });

@@ -2,7 +2,8 @@
 // { name, bytes, stored } a file), by their names in the program's working folder; a map for the
 // tab alone where the browser offers no storage. The word list the user chose is kept apart, in a
 // database of its own ("keldo-list", its store "lists", the record "chosen"), so that a page that
-// is reloaded reads the list it read before.
+// is reloaded reads the list it read before; the block lists chosen are kept there too (the
+// record "blocks").
 
 // The program's working folder.
 export const folder = "/files";
@@ -102,6 +103,32 @@ export async function keepList(list) {
     await transaction("readwrite", (store) => (list
       ? store.put({ name: "chosen", fileName: list.name, bytes: list.bytes, chosen: Date.now() })
       : store.delete("chosen")), on, "lists");
+  } catch {
+    // Kept for the tab alone.
+  }
+}
+
+// The block lists kept, [{ name, bytes }] in the order chosen; empty for none.
+export async function keptBlockLists() {
+  const on = await lists;
+  if (!on) return [];
+  try {
+    const record = await transaction("readonly", (store) => store.get("blocks"), on, "lists");
+    return record ? record.lists : [];
+  } catch {
+    return [];
+  }
+}
+
+// Keeps `blocks`, [{ name, bytes }], as the block lists chosen; an empty array forgets them. Lists
+// the storage refuses are the tab's alone.
+export async function keepBlockLists(blocks) {
+  const on = await lists;
+  if (!on) return;
+  try {
+    await transaction("readwrite", (store) => (blocks.length > 0
+      ? store.put({ name: "blocks", lists: blocks, chosen: Date.now() })
+      : store.delete("blocks")), on, "lists");
   } catch {
     // Kept for the tab alone.
   }

@@ -11,6 +11,7 @@
 #include "console/cp437.h"
 #include "generator/list_figures.h"
 #include "run/main_sequence.h"
+#include "run/name_options.h"
 #include "wordlist/list_file.h"
 
 namespace keldo {
@@ -133,8 +134,15 @@ AliasRun::AliasRun(const Options& options, WordList words, Given given)
       delimiterBytes_(aliases_.delimiter().size()),
       delimiterUnits_(utf16Units(aliases_.delimiter())),
       left_(options.count),
-      table_(given == Given::aliases ? slotsFor(options.count, allowedPairs(words_.classCounts())) : 0, 0) {
-    // The words lie one after another; the last one ends the bytes that may be read.
+      table_(given == Given::aliases ? slotsFor(options.count, allowedPairs(words_.classCounts())) : 0, 0),
+      format_(options.format),
+      asciiFold_(options.ascii) {
+    if (given == Given::text && options.format != OutputFormat::text) {
+        records_.emplace(options.format, words_.textEncoding(), aliases_.delimiter());
+    }
+    // The words lie one after another; the last one ends the bytes that may be read. The naming
+    // options' words may lie anywhere.
+    if (asksForNaming(options)) return;
     const std::string_view last = words_.word(words_.count());
     wordsEnd_ = last.data() + last.size();
 }
@@ -170,16 +178,46 @@ AliasRun::AliasUnits AliasRun::aliasUnits() const {
         }
     }
     if (leads == 0 || tails == 0) return {delimiterUnits_, delimiterUnits_};
-    return {shortestLead + shortestTail + delimiterUnits_,
-            static_cast<std::uint32_t>(leadUnits / leads + tailUnits / tails) + delimiterUnits_};
+    AliasUnits units{shortestLead + shortestTail + delimiterUnits_,
+                     static_cast<std::uint32_t>(leadUnits / leads + tailUnits / tails) + delimiterUnits_};
+    // Folded to ASCII, a letter and its marks may become one letter: no fewest is known.
+    if (asciiFold_) units.shortest = delimiterUnits_;
+    if (!records_) return units;
+    // A record holds the alias, its two words again and what stands around them, unquoted and
+    // unescaped at the fewest: a,l,t CR; {"alias":"a","lead":"l","tail":"t"}.
+    const std::uint32_t around = format_ == OutputFormat::csv ? 3 : 32;
+    return {2 * units.shortest - delimiterUnits_ + around, 2 * units.mean - delimiterUnits_ + around};
 }
 
 void AliasRun::nextBatch(AliasBatch& batch, std::size_t textBytes, std::size_t aliases) {
+    if (records_) return fillRecords(batch, textBytes, aliases);
     switch (wordBytesOf(words_)) {
     case WordBytes::ascii: return table_.empty() ? fill<WordBytes::ascii, false>(batch, textBytes, aliases) : fill<WordBytes::ascii, true>(batch, textBytes, aliases);
     case WordBytes::utf8: return table_.empty() ? fill<WordBytes::utf8, false>(batch, textBytes, aliases) : fill<WordBytes::utf8, true>(batch, textBytes, aliases);
     case WordBytes::cp437: return table_.empty() ? fill<WordBytes::cp437, false>(batch, textBytes, aliases) : fill<WordBytes::cp437, true>(batch, textBytes, aliases);
     }
+}
+
+void AliasRun::fillRecords(AliasBatch& batch, std::size_t textBytes, std::size_t aliases) {
+    std::string& text = batch.text;
+    text.clear();
+    if (!headerGiven_) {
+        text += records_->header();
+        headerGiven_ = true;
+    }
+    // The header does not count: a batch holds an alias whenever one is left.
+    const std::size_t start = text.size();
+    std::size_t given = 0;
+    while (left_ > 0 && text.size() - start < textBytes && given < aliases) {
+        const std::optional<AliasWords> alias = aliases_.next();
+        if (!alias) raiseAllGiven();
+        --left_;
+        ++given;
+        records_->append(text, *alias);
+    }
+    batch.aliases = given;
+    batch.newTexts = given;
+    batch.textBytes = text.size();
 }
 
 void AliasRun::raiseAllGiven() {

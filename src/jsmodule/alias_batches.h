@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "run/alias_records.h"
 #include "run/counted_aliases.h"
 #include "run/options.h"
 #include "wordlist/word_list.h"
@@ -16,9 +18,10 @@
 namespace keldo {
 
 // The options of a call: `arguments` parsed as the program parses its command line. The module's
-// script forms them from its own options (--count=N, --at=WHEN, --lf, --encoding=E,
-// --delimiter=TEXT, --unique), so that every value is taken, or turned down with the same line,
-// as on the command line. The list is named KELDO.DAT, as --list KELDO.DAT names it: a list of
+// script forms them from its own options (--count=N, --at=WHEN, --key=TEXT, --lf, --encoding=E,
+// --delimiter=TEXT, --unique, --case=C, --ascii, --max-length=N, --format=F; the frame adds a
+// --block=FILE for each block text), so that every value is taken, or turned down with the same
+// line, as on the command line. The list is named KELDO.DAT, as --list KELDO.DAT names it: a list of
 // any size. Raises the UsageError of a command line the parser refuses.
 Options aliasRunOptions(std::span<const std::string_view> arguments);
 
@@ -62,7 +65,8 @@ enum class WordBytes : std::uint8_t { ascii, utf8, cp437 };
 class AliasRun {
 public:
     // What the script makes of the run's batches: an array of the aliases; or the text keldo -n
-    // writes, each alias followed by a line end, which needs neither a table nor the ends.
+    // writes, each alias followed by a line end (or, under --format, its records), which needs
+    // neither a table nor the ends.
     enum class Given : std::uint8_t { aliases, text };
 
     // Starts as `keldo -n` starts once its list is loaded. Raises the run errors that it reports
@@ -76,8 +80,9 @@ public:
     std::uint64_t left() const { return left_; }
     // The different aliases the list's markers allow: at most as many different texts.
     std::uint64_t differentAliases() const;
-    // The UTF-16 code units of the list's aliases: the fewest an alias can have, and about how
-    // many one has, the words it draws from taken alike.
+    // The UTF-16 code units of the list's aliases (of their records, under --format), less the
+    // line end after each: the fewest one can have, and about how many one has, the words it
+    // draws from taken alike.
     struct AliasUnits {
         std::uint32_t shortest = 0;
         std::uint32_t mean = 0;
@@ -88,7 +93,8 @@ public:
     bool allDifferentGiven() const { return allDifferentGiven_; }
 
     // Replaces `batch` with the run's next aliases: as many as are left, or as make about
-    // `textBytes` bytes of new text, or `aliases` of them. Empty once every alias is given.
+    // `textBytes` bytes of new text, or `aliases` of them. Empty once every alias is given; the
+    // first batch of a run under --format=csv holds the header line, even with no alias.
     // Raises the run errors that `keldo -n` meets on the way.
     void nextBatch(AliasBatch& batch, std::size_t textBytes, std::size_t aliases);
 
@@ -102,6 +108,8 @@ private:
     template <WordBytes form>
     [[gnu::always_inline]] inline char* putAlias(char* out, const AliasWords& alias, const char* delimiter,
                                                  const char* delimiterEnd, std::uint32_t& units) const;
+    // nextBatch() under --format: the records of the aliases, one after another.
+    void fillRecords(AliasBatch& batch, std::size_t textBytes, std::size_t aliases);
     // CountedAliases::raiseAllGiven(), the run marked as having given every different alias.
     [[noreturn]] void raiseAllGiven();
 
@@ -113,13 +121,21 @@ private:
     std::string delimiter_;
     std::size_t delimiterBytes_;
     std::uint32_t delimiterUnits_;
-    // Where the bytes of the list's words end.
+    // Where the bytes of the list's words end; null when the naming options write words of their
+    // own elsewhere, which are then copied without reading past them.
     const char* wordsEnd_ = nullptr;
     std::uint64_t left_;
     // Slot by slot, the word numbers of the alias whose text the script keeps there (the lead
     // word's in the high half); 0 for a slot that holds none yet. Empty for a run without one.
     std::vector<std::uint64_t> table_;
     bool allDifferentGiven_ = false;
+    // Under --format (of a run that gives its text), the records the text is made of, and
+    // whether the header is out.
+    OutputFormat format_;
+    std::optional<AliasRecords> records_;
+    bool headerGiven_ = false;
+    // --ascii.
+    bool asciiFold_;
 };
 
 }  // namespace keldo

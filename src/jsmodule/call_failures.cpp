@@ -1,6 +1,7 @@
 #include "jsmodule/call_failures.h"
 
 #include <new>
+#include <utility>
 
 #include "base/run_error.h"
 #include "run/option_table.h"
@@ -52,7 +53,25 @@ struct NamedOption {
     std::size_t length = 0;
 };
 
-NamedOption optionAt(std::string_view line, std::size_t at) {
+// The block text whose file (blockTextFile) stands at `at` in `line`, as `blocks` names it.
+NamedOption blockTextAt(std::string_view line, std::size_t at, BlockTexts blocks) {
+    const std::size_t start = at + blockTextFolder.size() + 1;
+    if (line.substr(at, blockTextFolder.size()) != blockTextFolder || line.substr(start - 1, 1) != "/") return {};
+    std::size_t end = start;
+    while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+    if (end == start || !standsAt(line, at, line.substr(at, end - at))) return {};
+    if (blocks == BlockTexts::one) return {"block", end - at};
+    return {"block[" + std::string(line.substr(start, end - start)) + "]", end - at};
+}
+
+NamedOption optionAt(std::string_view line, std::size_t at, BlockTexts blocks) {
+    // "--block FILE", as the naming options are given back: the text is the option.
+    constexpr std::string_view blockOption = "--block ";
+    if (line.substr(at, blockOption.size()) == blockOption && (at == 0 || !nameCharacter(line[at - 1]))) {
+        if (const NamedOption text = blockTextAt(line, at + blockOption.size(), blocks); text.length != 0) {
+            return {text.inModule, blockOption.size() + text.length};
+        }
+    }
     for (const OptionRow& row : optionTable) {
         if (row.moduleName.empty()) continue;
         const std::string longName = "--" + std::string(row.longName);
@@ -83,7 +102,9 @@ std::string_view codeOfRunError(ErrorNumber number, CallStep step, bool allDiffe
 
 }  // namespace
 
-std::string inModuleTerms(std::string_view line, std::string_view listName) {
+std::string blockTextFile(std::size_t index) { return std::string(blockTextFolder) + "/" + std::to_string(index); }
+
+std::string inModuleTerms(std::string_view line, std::string_view listName, BlockTexts blocks) {
     std::string terms;
     for (std::size_t at = 0; at < line.size();) {
         if (const std::size_t end = quotedEnd(line, at); end != at) {
@@ -91,8 +112,9 @@ std::string inModuleTerms(std::string_view line, std::string_view listName) {
             at = end;
             continue;
         }
-        if (line[at] == '-') {
-            if (const NamedOption named = optionAt(line, at); named.length != 0) {
+        if (line[at] == '-' || line[at] == '/') {
+            const NamedOption named = line[at] == '-' ? optionAt(line, at, blocks) : blockTextAt(line, at, blocks);
+            if (named.length != 0) {
                 terms += named.inModule;
                 at += named.length;
                 continue;
@@ -108,16 +130,20 @@ std::string inModuleTerms(std::string_view line, std::string_view listName) {
     return terms;
 }
 
-CallFailure callFailureOf(std::exception_ptr ended, CallStep step, std::string_view listName, bool allDifferentGiven) {
+CallFailure callFailureOf(std::exception_ptr ended, CallStep step, std::string_view listName, bool allDifferentGiven,
+                          BlockTexts blocks) {
     try {
         std::rethrow_exception(ended);
     } catch (const UsageError& refused) {
-        return {FailureKind::rangeError, {}, inModuleTerms(refused.message, listName)};
+        return {FailureKind::rangeError, {}, inModuleTerms(refused.message, listName, blocks)};
     } catch (const Refusal& refusal) {
-        return {FailureKind::error, failure_code::badList, inModuleTerms(refusal.message, listName)};
+        // The list is read before the run starts; what the start refuses is a block text.
+        std::string message = inModuleTerms(refusal.message, listName, blocks);
+        if (step == CallStep::start) return {FailureKind::rangeError, {}, std::move(message)};
+        return {FailureKind::error, failure_code::badList, std::move(message)};
     } catch (const RunError& failure) {
         return {FailureKind::error, codeOfRunError(failure.number, step, allDifferentGiven),
-                inModuleTerms(errorMessage(failure), listName)};
+                inModuleTerms(errorMessage(failure), listName, blocks)};
     } catch (const std::bad_alloc&) {
         return {FailureKind::error, failure_code::outOfMemory, errorMessage(RunError{error::outOfMemory, {}})};
     }

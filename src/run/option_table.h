@@ -116,6 +116,7 @@ inline constexpr OptionRow optionTable[] = {
      .clashes = {excludesOption(OptionKey::at)},
      .help = "seed from TEXT, not the clock: same TEXT, same aliases",
      .pageName = "key",
+     .pageControl = "the Key field",
      .moduleName = "key"},
     {.key = OptionKey::count,
      .shortName = 'n',

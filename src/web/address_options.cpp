@@ -55,6 +55,19 @@ std::string queryOf(const std::vector<QueryParameter>& parameters) {
     return query;
 }
 
+bool asksFor(std::string_view query, OptionKey key) {
+    const std::string_view longName = optionRow(key).longName;
+    for (const QueryParameter& parameter : queryParameters(query)) {
+        const std::string_view name = parameter.name;
+        if (name.empty() || !longName.starts_with(name)) continue;
+        if (name == longName) return true;
+        std::size_t begun = 0;
+        for (const OptionRow& row : optionTable) begun += row.longName.starts_with(name) ? 1 : 0;
+        if (begun == 1) return true;
+    }
+    return false;
+}
+
 std::vector<std::string> argumentsFromQuery(std::string_view query) {
     std::vector<std::string> options;
     std::vector<std::string> tail;

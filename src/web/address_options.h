@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "run/option_table.h"
+
 namespace keldo {
 
 // The arguments that the query part of an address (with or without its "?") stands for, in its
@@ -30,5 +32,10 @@ std::vector<QueryParameter> queryParameters(std::string_view query);
 
 // The query that `parameters` make, as they were written: "?at=12%3A34&lf", or empty for none.
 std::string queryOf(const std::vector<QueryParameter>& parameters);
+
+// Whether a parameter of `query` stands for the option `key`, as --NAME stands for it on the
+// command line: by its long name, or by a beginning of it that begins no other option's
+// ("form=csv" is --format=csv).
+bool asksFor(std::string_view query, OptionKey key);
 
 }  // namespace keldo

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 // Each call is one of the page script's operations (Module.page, web/page.js). Texts go
 // across as UTF-8 with their length; the texts that come back are made with the program's malloc
@@ -55,11 +56,21 @@ EM_JS(void, keldo_say, (const char* line, int length), { Module.page.say(UTF8ToS
 
 EM_JS(void, keldo_list_hint, (const char* line, int length), { Module.page.listHint(UTF8ToString(line, length)); });
 
-EM_ASYNC_JS(int, keldo_next_run, (char** query, char** listFile, char** listName), {
+// The block lists come as a table of texts, two a list (its file, its own name), and their count.
+EM_ASYNC_JS(int, keldo_next_run, (char** query, char** listFile, char** listName, char** key, char*** blocks,
+                                  int* blockCount), {
     const request = await Module.page.nextRun();
     HEAPU32[query >> 2] = allocateUTF8(request.query);
     HEAPU32[listFile >> 2] = allocateUTF8(request.listFile);
     HEAPU32[listName >> 2] = allocateUTF8(request.listName);
+    HEAPU32[key >> 2] = allocateUTF8(request.key);
+    const table = _malloc(8 * request.blocks.length + 4);
+    request.blocks.forEach((block, i) => {
+        HEAPU32[(table >> 2) + 2 * i] = allocateUTF8(block.file);
+        HEAPU32[(table >> 2) + 2 * i + 1] = allocateUTF8(block.own);
+    });
+    HEAPU32[blocks >> 2] = table;
+    HEAP32[blockCount >> 2] = request.blocks.length;
     return request.fresh ? 1 : 0;
 });
 
@@ -139,12 +150,21 @@ RunRequest nextRun() {
     char* query = nullptr;
     char* listFile = nullptr;
     char* listName = nullptr;
-    const int fresh = keldo_next_run(&query, &listFile, &listName);
+    char* key = nullptr;
+    char** blocks = nullptr;
+    int blockCount = 0;
+    const int fresh = keldo_next_run(&query, &listFile, &listName, &key, &blocks, &blockCount);
+    const std::unique_ptr<char*, decltype(&std::free)> table(blocks, &std::free);
     RunRequest request;
     request.query = taken(query);
     request.listFile = taken(listFile);
     request.listName = taken(listName);
     request.fresh = fresh != 0;
+    request.key = taken(key);
+    for (int i = 0; i < blockCount; ++i) {
+        std::string file = taken(blocks[2 * i]);
+        request.blocks.push_back({std::move(file), taken(blocks[2 * i + 1])});
+    }
     return request;
 }
 

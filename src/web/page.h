@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace keldo::page {
 
@@ -57,15 +58,25 @@ void say(std::string_view line);
 // it is read in, or no text at all), beside the list's name.
 void listHint(std::string_view line);
 
+// A block list the user chose: its file in the program's file system, as --block names it, and
+// its own name, as the user chose it.
+struct BlockFile {
+    std::string file;
+    std::string own;
+};
+
 // Waits until the page asks for a run. Gives the address's query part, the word list the user
 // chose (its file name in the working folder, empty for the sample list, KELDO.DAT; and its own
-// name, as the user chose it), and whether the run starts its output file anew (the page's New
-// file) instead of adding to it.
+// name, as the user chose it), whether the run starts its output file anew (the page's New file)
+// instead of adding to it, the key typed in the page's Key field (empty for none; a key the
+// address gives is in the query) and the block lists chosen, in order.
 struct RunRequest {
     std::string query;
     std::string listFile;
     std::string listName;
     bool fresh = false;
+    std::string key;
+    std::vector<BlockFile> blocks;
 };
 RunRequest nextRun();
 

@@ -31,15 +31,31 @@ void nameTheControls(std::string& text) {
                 ++end;
                 while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '-')) ++end;
             }
+            // "the --key text" is the control's text, not "the the Key field text".
+            const bool afterThe = at >= 4 && text.compare(at - 4, 4, "the ") == 0 && row.pageControl.starts_with("the ");
+            if (afterThe) at -= 4;
             text.replace(at, end - at, row.pageControl);
         }
     }
 }
 
+// Each block list's file in `text` by the list's own name: after --block, where the naming options
+// are given back, the list and its control ("taken.txt of the Block list control"); alone, as
+// the list's own lines name it.
+void nameTheBlockLists(std::string& text, std::span<const ListNames> blocks) {
+    for (const ListNames& block : blocks) {
+        const std::string working = quotedName(block.working);
+        const std::string own = quotedName(block.own);
+        replaceAll(text, "--block " + working, own + " of " + control(OptionKey::block));
+        replaceAll(text, working, own);
+    }
+}
+
 }  // namespace
 
-std::string inPageWords(std::string_view line, ListNames list) {
+std::string inPageWords(std::string_view line, ListNames list, std::span<const ListNames> blocks) {
     std::string text(line);
+    nameTheBlockLists(text, blocks);
     // The advice the list's loader gives, as the page's controls take it.
     replaceAll(text, "--lf reads each such line as a word", "tick " + control(OptionKey::lf) + " to read each such line as a word");
     replaceAll(text, "name its encoding with --encoding=cp437, latin1 or cp1252",

@@ -52,10 +52,11 @@ void writeOverScreen(TextConsole& console, std::string_view text) {
     }
 }
 
-// The names a run's lines give: the word list's (in the working folder and as the user chose it)
-// and the output file's, as formed.
+// The names a run's lines give: the word list's (in the working folder and as the user chose it),
+// the block lists' likewise, and the output file's, as formed.
 struct RunNames {
     ListNames list;
+    std::vector<ListNames> blocks;
     std::string outputFile;
 };
 
@@ -87,16 +88,18 @@ public:
     void leaveScreen(Run&) override {}
     void report(Run& run, const RunError& failure) override {
         writeOverScreen(run.console, fatalReport(failure.number, run.location, run.listName));
-        page::say(inPageWords(errorLine(failure), names_.list));
+        page::say(inPageWords(errorLine(failure), names_.list, names_.blocks));
     }
-    void sayBeforeScreen(std::string_view lines) override { page::listHint(inPageWords(lines, names_.list)); }
+    void sayBeforeScreen(std::string_view lines) override {
+        page::listHint(inPageWords(lines, names_.list, names_.blocks));
+    }
     void refused(Run& run, const Refusal& refusal) override {
         // The open refuses only a file that the run cannot add to; the page offers a way on.
         if (run.location.step == Step::openOutputLog) {
             page::fileRefused(fileRefusal(run, names_));
             return;
         }
-        page::say(inPageWords("keldo: " + refusal.message + "\n", names_.list));
+        page::say(inPageWords("keldo: " + refusal.message + "\n", names_.list, names_.blocks));
     }
     // The file as the run left it is stored when the run wrote to it: some alias was sent, or it
     // left by Esc, which writes the header of an empty file as it does on a disk. A run that the
@@ -148,27 +151,46 @@ std::string outputNameRefusal(std::string_view commandTail) {
     return line + "\n";
 }
 
-// Why the page cannot run the address's `query`, as a line; empty when it can, `options` then
-// what it asks for.
-std::string refusalOf(std::string_view query, Options& options) {
-    const std::vector<std::string> arguments = argumentsFromQuery(query);
+// The options that the page's own controls give: the key of the Key field, a --block for each
+// block list chosen.
+std::vector<std::string> controlArguments(const page::RunRequest& request) {
+    std::vector<std::string> arguments;
+    if (!request.key.empty()) arguments.push_back("--key=" + request.key);
+    for (const page::BlockFile& block : request.blocks) arguments.push_back("--block=" + block.file);
+    return arguments;
+}
+
+// Why the page cannot run the address's `query` with the options of its controls, `controls`, as
+// a line; empty when it can, `options` then what they ask for.
+std::string refusalOf(std::string_view query, const std::vector<std::string>& controls, Options& options) {
+    const std::string modes =
+        "keldo: the page shows the screen; count=, format=, stats, help and version are the command line's\n";
+    // What the page takes only from its controls, or not at all, whatever its value.
+    if (asksFor(query, OptionKey::format)) return modes;
+    if (asksFor(query, OptionKey::block)) {
+        return "keldo: the page reads the block lists you open with " + std::string(optionRow(OptionKey::block).pageControl) +
+               ", not block=\n";
+    }
+    // The controls first: the address's out= ends its options.
+    std::vector<std::string> arguments = controls;
+    for (std::string& argument : argumentsFromQuery(query)) arguments.push_back(std::move(argument));
     const std::vector<std::string_view> views(arguments.begin(), arguments.end());
     // A page has no environment to ask for POSIX order: the options are taken as GNU takes them.
     std::variant<Options, UsageError> parsed = parseOptions(views, false);
     if (const UsageError* refusal = std::get_if<UsageError>(&parsed)) return "keldo: " + refusal->message + "\n";
     options = std::get<Options>(parsed);
-    if (options.mode != Mode::screen) {
-        return "keldo: the page shows the screen; count=, stats, help and version are the command line's\n";
-    }
+    if (options.mode != Mode::screen) return modes;
     if (!options.listFile.empty()) return "keldo: the page reads the list you open or drop on it, not list=\n";
     return outputNameRefusal(options.commandTail);
 }
 
-// The options the address gives, with the list the user chose; empty, after the page has said why
-// and shown the address without the parameter that it cannot run, when it cannot run them.
-std::optional<Options> runOptions(const page::RunRequest& request) {
+// The options the address gives, with the list the user chose and the options of the page's
+// controls; empty, after the page has said why and shown the address without the parameter that
+// it cannot run, when it cannot run them.
+std::optional<Options> runOptions(const page::RunRequest& request, const RunNames& names) {
     Options options;
-    const std::string line = refusalOf(request.query, options);
+    const std::vector<std::string> controls = controlArguments(request);
+    const std::string line = refusalOf(request.query, controls, options);
     if (line.empty()) {
         options.listFile = request.listFile;
         return options;
@@ -184,13 +206,17 @@ std::optional<Options> runOptions(const page::RunRequest& request) {
             if (j != i && !(parameters[i].name == "out" && parameters[j].name == "out")) rest.push_back(parameters[j]);
         }
         Options unused;
-        if (refusalOf(queryOf(rest), unused).empty()) {
+        if (refusalOf(queryOf(rest), controls, unused).empty()) {
             parameter = parameters[i].name + (parameters[i].valued ? "=" + parameters[i].value : "");
             mended = queryOf(rest);
             break;
         }
     }
-    page::addressRefused(line, parameter, mended);
+    // A line about the address is in the command line's words, as the address is a command line;
+    // one about what the page's controls give is in the page's.
+    Options unused;
+    const bool ofTheAddress = refusalOf(request.query, {}, unused) == line;
+    page::addressRefused(ofTheAddress ? line : inPageWords(line, names.list, names.blocks), parameter, mended);
     return std::nullopt;
 }
 
@@ -205,19 +231,22 @@ void runThrough(WebPresenter& presenter, const Options& options, const RunNames&
     PageFrame frame(presenter, stored, names);
     const int code = runToItsEnd(run.get(), options, frame);
     if (code == 0 && run->leftByEsc) {
-        page::runLeft(run->log.recordsWritten(), run->outputFileName, atOptionValue(run->seededAt));
+        // A run seeded from a key has no second to give again: its key gives its pages.
+        page::runLeft(run->log.recordsWritten(), run->outputFileName, options.key ? "" : atOptionValue(run->seededAt));
     }
 }
 
 // The run the page asked for: its options, its output file taken for this tab, the run, and the
 // file given back.
 void runOnce(const page::RunRequest& request) {
-    std::optional<Options> options = runOptions(request);
+    RunNames names{{request.listFile, request.listName}, {}, {}};
+    for (const page::BlockFile& block : request.blocks) names.blocks.push_back({block.file, block.own});
+    std::optional<Options> options = runOptions(request, names);
     if (!options) {
         page::setState("refused");
         return;
     }
-    const RunNames names{{request.listFile, request.listName}, formOutputFileName(options->commandTail)};
+    names.outputFile = formOutputFileName(options->commandTail);
     if (!page::takeOutputFile(names.outputFile, request.fresh)) return;
     struct Taken {
         ~Taken() { page::releaseOutputFile(); }

@@ -82,6 +82,24 @@ const mistypedCalls = [
   `const n: number = aliasText({ list: "a" });`,
 ];
 
+// A program that uses the naming options, the key and the format, and the calls of theirs that the
+// declarations must turn down, one line each.
+const namingScript = `import { aliases, aliasText, type AliasOptions, type AliasTextOptions } from "keldo";
+const options: AliasOptions = { list: "a\\r\\nb\\r\\n", key: "project-x", block: ["wolf", "*amb*"], case: "lower",
+  ascii: true, maxLength: 20n };
+const text: AliasTextOptions = { ...options, format: "csv", block: "wolf", maxLength: "20", case: "UPPER" };
+console.log(aliases(options).length, aliasText(text).length, aliasText({ words: ["a", "b"], format: "json" }).length);
+`;
+const mistypedNamingCalls = [
+  `aliases({ list: "a", format: "csv" });`,
+  `aliases({ list: "a", block: 1 });`,
+  `aliases({ list: "a", block: [1] });`,
+  `aliases({ list: "a", ascii: "yes" });`,
+  `aliases({ list: "a", maxLength: true });`,
+  `aliases({ list: "a", key: 5 });`,
+  `aliasText({ list: "a", format: 1 });`,
+];
+
 describe("the package, packed and installed", { skip: !process.env.KELDO_REQUIRE_JS_MODULE && npmMissing }, () => {
   let project;
   before(() => {
@@ -133,5 +151,19 @@ describe("the package, packed and installed", { skip: !process.env.KELDO_REQUIRE
     const output = run(project, process.execPath, [typescript, "--noEmit", "-p", "."], 2);
     const linesWithErrors = new Set([...output.matchAll(/^mistyped\.ts\((\d+),\d+\): error TS/gm)].map((found) => Number(found[1])));
     assert.deepEqual([...linesWithErrors].sort((a, b) => a - b), mistypedCalls.map((_, i) => i + 2), output);
+  });
+
+  test("TypeScript takes the naming options, the key and aliasText()'s format, and refuses them of the wrong types", { skip: !existsSync(typescript) && !process.env.KELDO_REQUIRE_JS_MODULE ? typescriptMissing : false }, () => {
+    assert.ok(existsSync(typescript), typescriptMissing);
+    const tsconfig = { compilerOptions: { module: "nodenext", moduleResolution: "nodenext", target: "es2022", strict: true, noEmit: true, types: [] } };
+    writeFileSync(join(project, "tsconfig.json"), JSON.stringify({ ...tsconfig, files: ["naming.ts"] }));
+    writeFileSync(join(project, "naming.ts"), namingScript);
+    run(project, process.execPath, [typescript, "--noEmit", "-p", "."]);
+    const lines = ["import { aliases, aliasText } from \"keldo\";", ...mistypedNamingCalls.map((call) => `{ ${call} }`)];
+    writeFileSync(join(project, "mistyped-naming.ts"), `${lines.join("\n")}\n`);
+    writeFileSync(join(project, "tsconfig.json"), JSON.stringify({ ...tsconfig, files: ["mistyped-naming.ts"] }));
+    const output = run(project, process.execPath, [typescript, "--noEmit", "-p", "."], 2);
+    const linesWithErrors = new Set([...output.matchAll(/^mistyped-naming\.ts\((\d+),\d+\): error TS/gm)].map((found) => Number(found[1])));
+    assert.deepEqual([...linesWithErrors].sort((a, b) => a - b), mistypedNamingCalls.map((_, i) => i + 2), output);
   });
 });

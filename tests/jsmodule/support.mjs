@@ -22,17 +22,35 @@ export function scratchFolder() {
   return { path, remove: () => rmSync(path, { recursive: true, force: true }) };
 }
 
+// The block files that runNative writes for the module's `block` option, in order: block.txt for
+// one string, block0.txt, block1.txt... for an array.
+export function blockFileNames(block) {
+  if (block === undefined) return [];
+  return typeof block === "string" ? ["block.txt"] : block.map((_, i) => `block${i}.txt`);
+}
+
 // keldo -n COUNT --list KELDO.DAT with the options of `options` (the module's own) on `list`
-// (bytes), as KELDO.DAT in `folder`: its exit code, standard output (bytes) and standard error
-// (text). Its messages quote as in a UTF-8 locale, where a JavaScript string's characters are.
+// (bytes), as KELDO.DAT in `folder`, each block text in its file there (blockFileNames): its exit
+// code, standard output (bytes) and standard error (text). Its messages quote as in a UTF-8
+// locale, where a JavaScript string's characters are.
 export function runNative(folder, list, options) {
   writeFileSync(join(folder, "KELDO.DAT"), list);
   const args = ["-n", String(options.count ?? 16), "--list", "KELDO.DAT"];
   if (options.at !== undefined) args.push(`--at=${options.at}`);
+  if (options.key !== undefined) args.push(`--key=${options.key}`);
   if (options.lf) args.push("--lf");
   if (options.encoding !== undefined) args.push(`--encoding=${options.encoding}`);
   if (options.delimiter !== undefined) args.push(`--delimiter=${options.delimiter}`);
   if (options.unique) args.push("--unique");
+  const blocks = options.block === undefined ? [] : [options.block].flat();
+  blockFileNames(options.block).forEach((name, i) => {
+    writeFileSync(join(folder, name), blocks[i]);
+    args.push("--block", name);
+  });
+  if (options.case !== undefined) args.push(`--case=${options.case}`);
+  if (options.ascii) args.push("--ascii");
+  if (options.maxLength !== undefined) args.push(`--max-length=${options.maxLength}`);
+  if (options.format !== undefined) args.push(`--format=${options.format}`);
   const run = spawnSync(nativeProgram, args, {
     env: { ...process.env, LC_ALL: "C.UTF-8" },
     cwd: folder,
