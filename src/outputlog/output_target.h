@@ -58,8 +58,10 @@ struct RecordEncoding {
 // written, replacing or appending, unless `force`.
 //
 // With `append` the file is never cut: the records go after what it holds, and the header and the
-// rule line are written only to a file that is new or empty. A file whose rule line is in the
-// other encoding is refused (Refusal) before anything is written, unless the records are ASCII.
+// rule line are written only to a file that is new or empty; a file whose last line has no line
+// end gets one before the first record (CR LF, or the LF of a CR LF cut short). A file whose rule
+// line is in the other encoding is refused (Refusal) before anything is written, unless the
+// records are ASCII.
 std::string openOutputLog(OutputLog& log, std::string_view commandTail, const OpenFile& wordListFile,
                           LineSink& screen, RecordEncoding records = {}, bool append = false, bool force = false);
 

@@ -244,21 +244,34 @@ TEST_F(OutputLogTest, AFileOfAnotherProgramIsNeitherReplacedNorAddedTo) {
 }
 
 // --force lifts that refusal: the file is replaced, or added to after its last byte. KELDO's own
-// files, an editor's saving of one included, and empty files are written without it.
+// files, an editor's saving of one included, and empty files are written without it. Added to,
+// each record stands on a line of its own: a last line without its line end gets one with the
+// first record (a header alone gets no rule line), and a run that sends nothing leaves the file
+// as it was; the next run reads it as a KELDO file again.
 TEST_F(OutputLogTest, ForceAndKeldosOwnFilesAreWrittenAsEver) {
     const std::string header = "Output from KELDO v2.0, by Jorv Quembrix & Tobb Dallvek";
+    const std::string oldFile = logContent({"Old Pick"});
+    const std::string longFile = logContent({std::string(400, 'o')});
     struct Case {
         const char* what;
         std::string before;
         bool force;
+        std::string appended;  // the file after "Ann Lee" is appended to it
     };
     const Case cases[] = {
-        {"a word list, with --force", "Amber\r\nIron\r\n", true},
-        {"a file KELDO wrote", logContent({"Old Pick"}), false},
-        {"a file KELDO wrote, with --force", logContent({"Old Pick"}), true},
-        {"saved by an editor with LF line ends", header + "\n" + std::string(79, '\xC4') + " \nOld Pick\n", false},
-        {"the header without a line end", header, false},
-        {"an empty file", "", false},
+        {"a word list, with --force", "Amber\r\nIron\r\n", true, "Amber\r\nIron\r\nAnn Lee\r\n"},
+        {"a file KELDO wrote", oldFile, false, oldFile + "Ann Lee\r\n"},
+        {"a file KELDO wrote, with --force", oldFile, true, oldFile + "Ann Lee\r\n"},
+        {"saved by an editor with LF line ends", header + "\n" + std::string(79, '\xC4') + " \nOld Pick\n", false,
+         header + "\n" + std::string(79, '\xC4') + " \nOld Pick\nAnn Lee\r\n"},
+        {"the header without a line end", header, false, header + "\r\nAnn Lee\r\n"},
+        {"the header and its line end alone", header + "\r\n", false, header + "\r\nAnn Lee\r\n"},
+        {"a last record without its line end", oldFile.substr(0, oldFile.size() - 2), false, oldFile + "Ann Lee\r\n"},
+        {"a last record and a CR alone", oldFile.substr(0, oldFile.size() - 1), false, oldFile + "Ann Lee\r\n"},
+        {"a long file without a last line end", longFile.substr(0, longFile.size() - 2), false,
+         longFile + "Ann Lee\r\n"},
+        {"a line of another program, with --force", "hello", true, "hello\r\nAnn Lee\r\n"},
+        {"an empty file", "", false, logContent({"Ann Lee"})},
     };
     for (const Case& c : cases) {
         for (const bool append : {false, true}) {
@@ -268,9 +281,22 @@ TEST_F(OutputLogTest, ForceAndKeldosOwnFilesAreWrittenAsEver) {
             openOutputLog(log, "out.txt", wordList_, screen_, {}, append, c.force);
             appendAlias(log, "Ann Lee");
             closeOutputLog(log);
-            const bool continued = append && !c.before.empty();
-            EXPECT_EQ(scratch_.read("OUT.TXT"), continued ? c.before + "Ann Lee\r\n" : logContent({"Ann Lee"}));
+            EXPECT_EQ(scratch_.read("OUT.TXT"), append ? c.appended : logContent({"Ann Lee"}));
         }
+        SCOPED_TRACE(testing::Message() << c.what << ", appending nothing, then a run after it");
+        scratch_.write("OUT.TXT", c.before);
+        OutputLog log;
+        openOutputLog(log, "out.txt", wordList_, screen_, {}, true, c.force);
+        closeOutputLog(log);
+        EXPECT_EQ(scratch_.read("OUT.TXT"), c.before.empty() ? headerLines : c.before);
+        openOutputLog(log, "out.txt", wordList_, screen_, {}, true, c.force);
+        appendAlias(log, "Ann Lee");
+        appendAlias(log, "Bo Ray");
+        closeOutputLog(log);
+        openOutputLog(log, "out.txt", wordList_, screen_, {}, true, c.force);
+        appendAlias(log, "Cy Dee");
+        closeOutputLog(log);
+        EXPECT_EQ(scratch_.read("OUT.TXT"), c.appended + "Bo Ray\r\nCy Dee\r\n");
     }
 }
 

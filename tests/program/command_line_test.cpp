@@ -836,7 +836,9 @@ TEST(CommandLine, AppendKeepsWhatTheFileHolds) {
     const Case cases[] = {
         {"an existing file", old, {"-a"}, old + firstAlias},
         {"another program's file without a line end at its end", std::string("no line end"), {"--force", "--append"},
-         "no line end" + firstAlias},
+         "no line end\r\n" + firstAlias},
+        {"a KELDO file without a line end at its end", old.substr(0, old.size() - 2), {"-a"}, old + firstAlias},
+        {"the header alone without its line end", header.substr(0, 55), {"-a"}, header.substr(0, 57) + firstAlias},
         {"an empty file", std::string(), {"-a"}, header + firstAlias},
         {"a missing file", std::nullopt, {"-a"}, header + firstAlias},
         {"an existing file, replaced without --append", old, {}, header + firstAlias},
