@@ -215,14 +215,20 @@ void claimTheFile(const OpenFile& file, std::string_view shownAs) {
 
 // A file that is not empty and does not begin as KELDO's files do (a word list, a letter) is
 // another program's: it is neither replaced nor added to unless --force says so. It is named as
-// found on the disk, in the commands that would read it as the list or replace it.
-void refuseAnotherProgramsFile(std::string_view start, const std::string& path) {
+// found on the disk, in the commands that would read it as the list, or do what the run was to do
+// (`append`: add to it; else replace it) all the same.
+void refuseAnotherProgramsFile(std::string_view start, const std::string& path, bool append) {
     if (beginsWithTheHeader(start)) return;
     const std::string name = quotedName(path);
     // After --, a name that begins with a dash is the name and no option.
     const std::string nameArgument = path.starts_with('-') ? "-- " + name : name;
-    refuse(name + ": holds no KELDO aliases, so it is not replaced; to read it as the word list: keldo --list " + name +
-           "; to replace it: keldo --force " + nameArgument);
+    const std::string listCommand = "; to read it as the word list: keldo --list " + name;
+    if (append) {
+        refuse(name + ": holds no KELDO aliases, so they are not added to it" + listCommand +
+               "; to add to it all the same: keldo -a --force " + nameArgument);
+    }
+    refuse(name + ": holds no KELDO aliases, so it is not replaced" + listCommand + "; to replace it: keldo --force " +
+           nameArgument);
 }
 
 }  // namespace
@@ -313,7 +319,7 @@ std::string openOutputLog(OutputLog& log, std::string_view commandTail, const Op
     }
     const bool holdsSomething = ordinary && status.st_size > 0;
     const FoundContent found = holdsSomething ? foundContent(path, file.identity(), status.st_size) : FoundContent{};
-    if (holdsSomething && !force) refuseAnotherProgramsFile(found.start, path);
+    if (holdsSomething && !force) refuseAnotherProgramsFile(found.start, path, append);
     // A file appended to has its header already, unless it is empty.
     const bool continued = append && holdsSomething;
     if (continued && !records.ascii) refuseOtherEncoding(found.start, records.encoding, shownAs);

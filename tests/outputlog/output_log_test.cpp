@@ -199,29 +199,34 @@ TEST_F(OutputLogTest, FileIsNamedAsFormed) {
 
 // An ordinary file that holds something, but not KELDO's aliases, is another program's: the open
 // is refused, replacing or appending, and the file keeps every byte. The line names the file as
-// found on the disk, as the shell reads it back, in the two commands the user may have meant.
+// found on the disk, as the shell reads it back, in the two commands the user may have meant: to
+// read it as the list, or to do what the run was to do (replace it, add to it) all the same.
 TEST_F(OutputLogTest, AFileOfAnotherProgramIsNeitherReplacedNorAddedTo) {
     const std::string wordList = "Amber\r\nCaptain*\r\nSilent.\r\nNight\r\n";
-    const std::string suffix = ": holds no KELDO aliases, so it is not replaced; to read it as the word list: keldo --list ";
+    // The line, replacing and appending, for the file named `name` (`argument` after --force).
+    const auto lines = [](const std::string& name, const std::string& argument) {
+        const std::string list = "; to read it as the word list: keldo --list " + name;
+        return std::pair{name + ": holds no KELDO aliases, so it is not replaced" + list +
+                             "; to replace it: keldo --force " + argument,
+                         name + ": holds no KELDO aliases, so they are not added to it" + list +
+                             "; to add to it all the same: keldo -a --force " + argument};
+    };
     struct Case {
         const char* what;
         std::string onDisk;
         std::string content;
         std::string tail;
-        std::string line;
+        std::pair<std::string, std::string> lines;  // replacing, appending
     };
     const Case cases[] = {
         {"a word list, named in another case", "MyWords.txt", wordList, "mywords.txt",
-         "MyWords.txt" + suffix + "MyWords.txt; to replace it: keldo --force MyWords.txt"},
-        {"one line of text", "NAMES.TXT", "hello", "",
-         "NAMES.TXT" + suffix + "NAMES.TXT; to replace it: keldo --force NAMES.TXT"},
+         lines("MyWords.txt", "MyWords.txt")},
+        {"one line of text", "NAMES.TXT", "hello", "", lines("NAMES.TXT", "NAMES.TXT")},
         {"a header that a CR alone ends", "OUT.TXT",
-         "Output from KELDO v2.0, by Jorv Quembrix & Tobb Dallvek\rmore", "out.txt",
-         "OUT.TXT" + suffix + "OUT.TXT; to replace it: keldo --force OUT.TXT"},
+         "Output from KELDO v2.0, by Jorv Quembrix & Tobb Dallvek\rmore", "out.txt", lines("OUT.TXT", "OUT.TXT")},
         {"a name with a blank, in a folder", "Sub/My Words.txt", wordList, "sub\\my words.txt",
-         "'Sub/My Words.txt'" + suffix + "'Sub/My Words.txt'; to replace it: keldo --force 'Sub/My Words.txt'"},
-        {"a name that begins with a dash", "-ODD.TXT", wordList, "-odd.txt",
-         "-ODD.TXT" + suffix + "-ODD.TXT; to replace it: keldo --force -- -ODD.TXT"},
+         lines("'Sub/My Words.txt'", "'Sub/My Words.txt'")},
+        {"a name that begins with a dash", "-ODD.TXT", wordList, "-odd.txt", lines("-ODD.TXT", "-- -ODD.TXT")},
     };
     fs::create_directory("Sub");
     for (const Case& c : cases) {
@@ -233,7 +238,7 @@ TEST_F(OutputLogTest, AFileOfAnotherProgramIsNeitherReplacedNorAddedTo) {
                 openOutputLog(log, c.tail, wordList_, screen_, {}, append);
                 ADD_FAILURE() << "opened";
             } catch (const Refusal& refusal) {
-                EXPECT_EQ(refusal.message, c.line);
+                EXPECT_EQ(refusal.message, append ? c.lines.second : c.lines.first);
             }
             EXPECT_FALSE(log.isOpen());
             EXPECT_EQ(scratch_.read(c.onDisk), c.content);
