@@ -27,6 +27,7 @@ constexpr std::string_view headerText = "Output from KELDO v2.0, by Jorv Quembri
 constexpr std::size_t ruleLength = 79;
 constexpr std::string_view cp437RuleCharacter = "\xC4";
 constexpr std::string_view utf8RuleCharacter = "\xE2\x94\x80";  // U+2500
+constexpr std::string_view utf8ByteOrderMark = "\xEF\xBB\xBF";
 // Besides the control characters; a colon is refused everywhere but after a drive letter.
 constexpr std::string_view refusedCharacters = "*?\"+,:;<=>[]|";
 
@@ -234,6 +235,8 @@ void refuseAnotherProgramsFile(std::string_view start, const std::string& path, 
 }  // namespace
 
 bool beginsWithTheHeader(std::string_view start) {
+    // An editor that saved the file as UTF-8 may have put a byte order mark before it.
+    if (start.starts_with(utf8ByteOrderMark)) start.remove_prefix(utf8ByteOrderMark.size());
     if (!start.starts_with(headerText)) return false;
     const std::string_view after = start.substr(headerText.size());
     return after.empty() || after.starts_with('\n') || after.starts_with(outputLineEnd);

@@ -28,7 +28,8 @@ std::string ruleText(TextEncoding encoding);
 std::optional<TextEncoding> ruleLineEncoding(std::string_view start);
 
 // Whether a file that begins with `start` is one KELDO wrote: its first line is the header text,
-// ended by CR LF, by LF (an editor saved it with its own line ends) or by the end of the file.
+// ended by CR LF, by LF (an editor saved it with its own line ends) or by the end of the file,
+// after a UTF-8 byte order mark where an editor saved it with one.
 bool beginsWithTheHeader(std::string_view start);
 
 // What the records will be: bytes of `encoding`, and whether every one of them is ASCII (true of a

@@ -108,7 +108,7 @@ TEST(OutputFile, ARefusedRunOnTheTerminalWaitsForNoKey) {
 }
 
 // --force replaces another program's file, or adds to it with -a; KELDO's own files (one an
-// editor saved included) and empty files need no --force.
+// editor saved included, with its line ends or a byte order mark) and empty files need no --force.
 TEST(OutputFile, ForceAndKeldosOwnFilesAreWritten) {
     const std::string alias = recordsAt123456(1)[0];
     const std::string earlier = header + "Earlier Run\r\n";
@@ -128,6 +128,9 @@ TEST(OutputFile, ForceAndKeldosOwnFilesAreWritten) {
         {"saved by an editor with LF line ends", headerText + "\n" + std::string(79, '\xC4') + " \nOld Pick\n", {},
          header + alias},
         {"the header without a line end", headerText, {}, header + alias},
+        {"saved by an editor with a UTF-8 byte order mark", "\xEF\xBB\xBF" + earlier, {}, header + alias},
+        {"saved by an editor with a UTF-8 byte order mark, -a", "\xEF\xBB\xBF" + earlier, {"-a"},
+         "\xEF\xBB\xBF" + earlier + alias},
         {"an empty file", "", {}, header + alias},
     };
     for (const Case& c : cases) {
