@@ -443,7 +443,7 @@ TEST(CommandLine, EachRunErrorSaysOnStandardErrorWhatHappened) {
          "keldo: KELDO.DAT: a word of more than 32 766 bytes\n"},
         {"too many words", tooMany, {}, report("Subscript out of range", "0002:0000"),
          "keldo: KELDO.DAT: 16384 words, more than the 16383 a list may hold; keldo --list KELDO.DAT reads lists of "
-         "any size\n"},
+         "up to 16 777 215 words\n"},
         {"blanks at the end", "A\r\n   ", {}, report("Input past end of file", "0002:0000"),
          "keldo: KELDO.DAT: the file ends in blanks where a word should begin; delete the blanks after its last word\n"},
         {"one usable word", "Solo\r\nNo@\r\n", {}, report("No alias can be formed from KELDO.DAT", "0002:0000"),
