@@ -163,7 +163,6 @@ void writeFigures(const Options& options) {
     out += " bits\n";
     figure("aliases before a repeat is 1% likely", aliasesBeforeARepeat(named.collisionChance, 0.01));
     figure("aliases before a repeat is 50% likely", aliasesBeforeARepeat(named.collisionChance, 0.5));
-    writeResult(out);
     // What the figures do not show: the things that make a list give poor aliases.
     std::string warnings =
         listWarnings(words, {.classes = classes, .reachablePairs = plain.reachablePairs, .lfEndsItems = options.lfEndsItems},
@@ -171,6 +170,14 @@ void writeFigures(const Options& options) {
     if (plain.reachablePairs != 0 && reachable == 0) {
         warnings += "keldo: " + listShownAs(options) + ": no alias can be formed with" + namingOptionsText(options) +
                     ": they rule out every alias the generator can give; drop one, or use another list\n";
+    }
+    // The lines follow the figures, and reach standard error though the figures find no room or
+    // no reader: they are about the list, wherever its figures went.
+    try {
+        writeResult(out);
+    } catch (...) {
+        if (!warnings.empty()) writeAll(STDERR_FILENO, warnings);
+        throw;
     }
     if (!warnings.empty()) writeAll(STDERR_FILENO, warnings);
 }

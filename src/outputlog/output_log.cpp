@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #include "base/ending_signal.h"
 #include "base/quoted.h"
@@ -103,6 +104,8 @@ void OutputLog::startOnFile(OpenFile file, bool cutFirst, bool unbuffered, std::
     sending_ = false;
 }
 
+void OutputLog::endOpenLineFirst(std::string_view lineEnd) { openLineEnd_ = lineEnd; }
+
 void OutputLog::writeLines(std::initializer_list<std::string_view> lines) {
     if (!open_) fatalError(error::illegalFunctionCall);
     if (screen_ != nullptr) {
@@ -110,7 +113,7 @@ void OutputLog::writeLines(std::initializer_list<std::string_view> lines) {
         return;
     }
     // One piece, so that a character device gets the lines in one write.
-    std::string records;
+    std::string records(std::exchange(openLineEnd_, {}));
     for (std::string_view line : lines) {
         records += line;
         records += outputLineEnd;
@@ -206,6 +209,7 @@ void OutputLog::discard() noexcept {
     unbuffered_ = false;
     ordinary_ = false;
     folderToCommit_ = false;
+    openLineEnd_ = {};
     held_ = 0;
     sending_ = false;
 }

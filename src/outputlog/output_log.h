@@ -73,6 +73,9 @@ public:
     // committed too.
     void startOnFile(OpenFile file, bool cutFirst, bool unbuffered, std::string shownAs = {}, std::string path = {},
                      bool created = false);
+    // Has the next writeLines put `lineEnd` first: the file the log writes after ends within a
+    // line, which the log's first line is not to continue.
+    void endOpenLineFirst(std::string_view lineEnd);
     // Writes `lines`, each with CR LF, in one piece. Raises error::illegalFunctionCall when the
     // log is not open, rather than write into a closed file.
     void writeLines(std::initializer_list<std::string_view> lines);
@@ -109,6 +112,7 @@ private:
     bool unbuffered_ = false;        // a character device: every record goes out at once
     bool ordinary_ = false;          // an ordinary file
     bool folderToCommit_ = false;    // the open made the file: its folder is committed once
+    std::string_view openLineEnd_;   // put before the next line: the file's last line has no end
     std::array<char, outputBufferSize> buffer_{};
     std::size_t held_ = 0;
     std::uint64_t records_ = 0;

@@ -27,6 +27,7 @@ constexpr std::string_view headerText = "Output from KELDO v2.0, by Jorv Quembri
 constexpr std::size_t ruleLength = 79;
 constexpr std::string_view cp437RuleCharacter = "\xC4";
 constexpr std::string_view utf8RuleCharacter = "\xE2\x94\x80";  // U+2500
+constexpr std::string_view utf8ByteOrderMark = "\xEF\xBB\xBF";
 // Besides the control characters; a colon is refused everywhere but after a drive letter.
 constexpr std::string_view refusedCharacters = "*?\"+,:;<=>[]|";
 
@@ -149,21 +150,39 @@ std::string_view writtenName(std::string_view commandTail) {
     return commandTail.substr(first, commandTail.find_last_not_of(' ') + 1 - first);
 }
 
-// The start of the file at `path`, as much of it as a header and a rule line take; empty when it
-// cannot be read, or when the name no longer leads to `identity`, the file the run opened.
-std::string fileStart(const std::string& path, FileIdentity identity) {
+// What the open needs of a file that holds something: its start, as much of it as a header and a
+// rule line take, and whether it ends in the middle of a line.
+struct FoundContent {
     std::string start;
+    // What ends the file's last line, put before the first line the log writes after it: nothing
+    // after a line end, LF after a CR (a CR LF cut short), else CR LF.
+    std::string_view openLineEnd;
+};
+
+// The content of the file at `path`, `size` bytes long; nothing found (no start, no line to end)
+// when it cannot be read, or when the name no longer leads to `identity`, the file the run opened.
+FoundContent foundContent(const std::string& path, FileIdentity identity, off_t size) {
+    FoundContent found;
     const int fd = retryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); });
-    if (fd < 0) return start;
+    if (fd < 0) return found;
     const OpenFile file{fd};
-    if (file.identity() != identity) return start;
+    if (file.identity() != identity) return found;
+    std::string& start = found.start;
     char bytes[320];
     while (start.size() < sizeof bytes) {
         const ssize_t got = retryOnInterrupt([&] { return ::read(fd, bytes, sizeof bytes - start.size()); });
         if (got <= 0) break;
         start.append(bytes, static_cast<std::size_t>(got));
     }
-    return start;
+    char last = '\n';
+    if (static_cast<off_t>(start.size()) >= size) {
+        if (!start.empty()) last = start.back();
+    } else if (retryOnInterrupt([&] { return ::pread(fd, &last, 1, size - 1); }) != 1) {
+        last = '\n';
+    }
+    if (last == '\r') found.openLineEnd = "\n";
+    else if (last != '\n') found.openLineEnd = outputLineEnd;
+    return found;
 }
 
 // A file appended to stays in the one encoding its rule line says: records of the other are
@@ -197,19 +216,27 @@ void claimTheFile(const OpenFile& file, std::string_view shownAs) {
 
 // A file that is not empty and does not begin as KELDO's files do (a word list, a letter) is
 // another program's: it is neither replaced nor added to unless --force says so. It is named as
-// found on the disk, in the commands that would read it as the list or replace it.
-void refuseAnotherProgramsFile(std::string_view start, const std::string& path) {
+// found on the disk, in the commands that would read it as the list, or do what the run was to do
+// (`append`: add to it; else replace it) all the same.
+void refuseAnotherProgramsFile(std::string_view start, const std::string& path, bool append) {
     if (beginsWithTheHeader(start)) return;
     const std::string name = quotedName(path);
     // After --, a name that begins with a dash is the name and no option.
     const std::string nameArgument = path.starts_with('-') ? "-- " + name : name;
-    refuse(name + ": holds no KELDO aliases, so it is not replaced; to read it as the word list: keldo --list " + name +
-           "; to replace it: keldo --force " + nameArgument);
+    const std::string listCommand = "; to read it as the word list: keldo --list " + name;
+    if (append) {
+        refuse(name + ": holds no KELDO aliases, so they are not added to it" + listCommand +
+               "; to add to it all the same: keldo -a --force " + nameArgument);
+    }
+    refuse(name + ": holds no KELDO aliases, so it is not replaced" + listCommand + "; to replace it: keldo --force " +
+           nameArgument);
 }
 
 }  // namespace
 
 bool beginsWithTheHeader(std::string_view start) {
+    // An editor that saved the file as UTF-8 may have put a byte order mark before it.
+    if (start.starts_with(utf8ByteOrderMark)) start.remove_prefix(utf8ByteOrderMark.size());
     if (!start.starts_with(headerText)) return false;
     const std::string_view after = start.substr(headerText.size());
     return after.empty() || after.starts_with('\n') || after.starts_with(outputLineEnd);
@@ -294,14 +321,21 @@ std::string openOutputLog(OutputLog& log, std::string_view commandTail, const Op
         }
     }
     const bool holdsSomething = ordinary && status.st_size > 0;
-    const std::string start = holdsSomething ? fileStart(path, file.identity()) : std::string();
-    if (holdsSomething && !force) refuseAnotherProgramsFile(start, path);
+    const FoundContent found = holdsSomething ? foundContent(path, file.identity(), status.st_size) : FoundContent{};
+    if (holdsSomething && !force) refuseAnotherProgramsFile(found.start, path, append);
     // A file appended to has its header already, unless it is empty.
     const bool continued = append && holdsSomething;
-    if (continued && !records.ascii) refuseOtherEncoding(start, records.encoding, shownAs);
+    if (continued && !records.ascii) refuseOtherEncoding(found.start, records.encoding, shownAs);
     log.startOnFile(std::move(file), ordinary && !append, S_ISCHR(status.st_mode), std::string(shownAs), path,
                     !existed);
-    if (continued) return name;
+    if (continued) {
+        // Each record on a line of its own, also after a last line that has no line end. A header
+        // without its line end gets the line end alone, no rule line: a header and its line end
+        // with nothing after them are added to as they are, and the rule line, which says the
+        // file's encoding, is the run's to write only in a file it starts.
+        log.endOpenLineFirst(found.openLineEnd);
+        return name;
+    }
     log.writeLines({headerText, ruleText(encoding)});
     return name;
 }

@@ -28,7 +28,8 @@ std::string ruleText(TextEncoding encoding);
 std::optional<TextEncoding> ruleLineEncoding(std::string_view start);
 
 // Whether a file that begins with `start` is one KELDO wrote: its first line is the header text,
-// ended by CR LF, by LF (an editor saved it with its own line ends) or by the end of the file.
+// ended by CR LF, by LF (an editor saved it with its own line ends) or by the end of the file,
+// after a UTF-8 byte order mark where an editor saved it with one.
 bool beginsWithTheHeader(std::string_view start);
 
 // What the records will be: bytes of `encoding`, and whether every one of them is ASCII (true of a
@@ -58,8 +59,10 @@ struct RecordEncoding {
 // written, replacing or appending, unless `force`.
 //
 // With `append` the file is never cut: the records go after what it holds, and the header and the
-// rule line are written only to a file that is new or empty. A file whose rule line is in the
-// other encoding is refused (Refusal) before anything is written, unless the records are ASCII.
+// rule line are written only to a file that is new or empty; a file whose last line has no line
+// end gets one before the first record (CR LF, or the LF of a CR LF cut short). A file whose rule
+// line is in the other encoding is refused (Refusal) before anything is written, unless the
+// records are ASCII.
 std::string openOutputLog(OutputLog& log, std::string_view commandTail, const OpenFile& wordListFile,
                           LineSink& screen, RecordEncoding records = {}, bool append = false, bool force = false);
 

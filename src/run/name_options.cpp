@@ -1,5 +1,7 @@
 #include "run/name_options.h"
 
+#include <sys/stat.h>
+
 #include <utility>
 
 #include "base/quoted.h"
@@ -47,9 +49,17 @@ NameRules checkedNamingRules(const Options& options, const WordList& words, std:
     return rules;
 }
 
-std::string namingOptionsText(const Options& options) {
+bool leadsToAStream(const std::string& name) {
+    struct stat status {};
+    return ::stat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+}
+
+std::string namingOptionsText(const Options& options, StreamBlockFiles streams) {
     std::string text;
-    for (const std::string& file : options.blockFiles) text += " --block " + quotedName(file);
+    for (const std::string& file : options.blockFiles) {
+        if (streams == StreamBlockFiles::leftOut && leadsToAStream(file)) continue;
+        text += " --block " + quotedName(file);
+    }
     if (options.letterCase != LetterCase::asis) text += " --case=" + std::string(caseName(options.letterCase));
     if (options.ascii) text += " --ascii";
     if (options.maxLength != 0) text += " --max-length=" + std::to_string(options.maxLength);

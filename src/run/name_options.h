@@ -24,8 +24,17 @@ NameRules namingRules(const Options& options, const WordList& words, std::string
 NameRules checkedNamingRules(const Options& options, const WordList& words, std::string_view delimiter,
                              std::string_view listName);
 
+// Whether `name` leads, where it stands now, to anything but a regular file (a pipe, a FIFO, a
+// terminal, the /dev/fd/N of a process substitution): a stream, which a command cannot name again
+// to read the same bytes. A name that leads nowhere is no stream.
+bool leadsToAStream(const std::string& name);
+
+// Whether a command line that gives the naming options again names the block files that are
+// streams (leadsToAStream), or leaves them out.
+enum class StreamBlockFiles { named, leftOut };
+
 // The naming options as a command line gives them: " --block FILE --case=lower --ascii
 // --max-length=12", each with its blank before it; the file names quoted as a shell reads them.
-std::string namingOptionsText(const Options& options);
+std::string namingOptionsText(const Options& options, StreamBlockFiles streams = StreamBlockFiles::named);
 
 }  // namespace keldo

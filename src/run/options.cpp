@@ -269,8 +269,8 @@ std::string usageText(std::string_view manualCommand) {
     return text +
            "\n"
            "The words that are not options, and all after --, are the output name.\n"
-           "Keys: A to P send one alias, Z all sixteen, Esc alone leaves; any other key,\n"
-           "Ctrl-C, Ctrl-Z and Ctrl-\\ too, gives a new page.\n"
+           "Keys: A to P send one alias, Z every alias of the page not sent yet, Esc alone\n"
+           "leaves; any other key, Ctrl-C, Ctrl-Z and Ctrl-\\ too, gives a new page.\n"
            "Full documentation: " + std::string(manualCommand) + "\n" +
            "Report bugs to: " KELDO_PACKAGE_CONTACT "\n";
 }

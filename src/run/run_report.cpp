@@ -1,7 +1,6 @@
 #include "run/run_report.h"
 
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <cstdio>
 
 #include "base/quoted.h"
@@ -47,9 +46,7 @@ std::string errorLine(const RunError& failure) { return "keldo: " + errorMessage
 
 bool listIsStream(const Options& options) {
     if (options.listFile == "-") return true;
-    if (options.listFile.empty()) return false;
-    struct stat status {};
-    return ::stat(options.listFile.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+    return !options.listFile.empty() && leadsToAStream(options.listFile);
 }
 
 std::string endOfRunLine(std::uint64_t records, std::string_view outputFileName, TimeOfDay seededAt,
@@ -68,8 +65,13 @@ std::string endOfRunLine(std::uint64_t records, std::string_view outputFileName,
     case EncodingChoice::latin1: line += " --encoding=latin1"; break;
     case EncodingChoice::cp1252: line += " --encoding=cp1252"; break;
     }
-    line += namingOptionsText(options);
-    if (stream) line += " with the same list";
+    line += namingOptionsText(options, StreamBlockFiles::leftOut);
+    const auto streamBlockFiles = std::count_if(options.blockFiles.begin(), options.blockFiles.end(), leadsToAStream);
+    if (stream || streamBlockFiles > 0) {
+        line += " with the same ";
+        if (stream) line += streamBlockFiles > 0 ? "list and " : "list";
+        if (streamBlockFiles > 0) line += streamBlockFiles == 1 ? "block list" : "block lists";
+    }
     return line + " shows these pages again\n";
 }
 

@@ -58,8 +58,9 @@ bool listIsStream(const Options& options);
 
 // The line after a run left by Esc: how many aliases went to which file, and the command that
 // shows the same pages again (the --key or --at value, and the list and naming options that
-// were given). The list of a stream is not named in it: the same seed shows the same pages with
-// the same list given again.
+// were given). The list or a block file of a stream (listIsStream, leadsToAStream) is not named in
+// it: the same seed shows the same pages with the same list and block lists given again, which
+// the line says.
 std::string endOfRunLine(std::uint64_t records, std::string_view outputFileName, TimeOfDay seededAt,
                          const Options& options);
 

@@ -48,7 +48,16 @@ void paintBannerRow(TextConsole& console, std::string_view row) {
 
 // The columns of the output file's name: 61 to 80, after its label.
 constexpr std::size_t outputNameCells = 20;
-constexpr std::string_view ellipsis = "\xE2\x80\xA6";  // U+2026, one cell
+
+// What marks where a name is shortened: "…" (U+2026, one cell, written in UTF-8 whatever the
+// line's reading) where the terminal shows Unicode, else "...".
+struct Mark {
+    std::string_view text;
+    std::size_t cells;
+    bool utf8;
+};
+constexpr Mark ellipsis{"\xE2\x80\xA6", 1, true};
+constexpr Mark threeDots{"...", 3, false};
 
 // Text measured as it is read: code page 437 one byte a cell, UTF-8 by characters, each with its
 // marks.
@@ -84,34 +93,54 @@ struct Reading {
     }
 };
 
-// `name` cut in the middle to `most` cells around `mark`: its start and its end in halves of what
-// the mark leaves, the end widened to the name's extension where that leaves the start a cell.
-std::string cutInTheMiddle(std::string_view name, std::size_t most, std::string_view mark, const Reading& reading) {
-    const std::size_t room = most - reading.cells(mark);
+// A name as it is shown: whole (`marked` false: `start` alone), or its start, the mark and its end.
+struct ShortenedName {
+    std::string_view start;
+    bool marked = false;
+    std::string_view end;
+};
+
+// `name` cut in the middle to `most` cells around a mark of `markCells`: its start and its end in
+// halves of what the mark leaves, the end widened to the name's extension where that leaves the
+// start a cell.
+ShortenedName cutInTheMiddle(std::string_view name, std::size_t most, std::size_t markCells, const Reading& reading) {
+    const std::size_t room = most - markCells;
     std::size_t endCells = room / 2;
     const std::size_t dot = name.rfind('.');
     if (dot != std::string_view::npos && dot > 0) {
         const std::size_t extensionCells = reading.cells(name.substr(dot));
         if (extensionCells < room) endCells = std::max(endCells, extensionCells);
     }
-    return std::string(reading.leading(name, room - endCells)) + std::string(mark) +
-           std::string(reading.trailing(name, endCells));
+    return {reading.leading(name, room - endCells), true, reading.trailing(name, endCells)};
 }
 
-// The output file's name in at most `most` cells (see paintTitleScreen).
-std::string shortenedName(std::string_view name, std::size_t most, std::string_view mark, const Reading& reading) {
-    if (reading.cells(name) <= most) return std::string(name);
-    const std::size_t markCells = reading.cells(mark);
+// A name in at most `most` cells (see paintTitleScreen), a mark of `markCells` where it is
+// shortened.
+ShortenedName shortenedName(std::string_view name, std::size_t most, std::size_t markCells, const Reading& reading) {
+    if (reading.cells(name) <= most) return {name, false, {}};
     const std::size_t slash = name.rfind('/');
-    if (slash == std::string_view::npos || slash + 1 == name.size()) return cutInTheMiddle(name, most, mark, reading);
+    if (slash == std::string_view::npos || slash + 1 == name.size()) {
+        return cutInTheMiddle(name, most, markCells, reading);
+    }
     const std::string_view tail = name.substr(slash);
     if (reading.cells(tail) + markCells <= most) {
-        return std::string(reading.leading(name.substr(0, slash), most - markCells - reading.cells(tail))) +
-               std::string(mark) + std::string(tail);
+        return {reading.leading(name.substr(0, slash), most - markCells - reading.cells(tail)), true, tail};
     }
     const std::string_view last = tail.substr(1);
-    if (reading.cells(last) + markCells <= most) return std::string(mark) + std::string(last);
-    return cutInTheMiddle(last, most, mark, reading);
+    if (reading.cells(last) + markCells <= most) return {{}, true, last};
+    return cutInTheMiddle(last, most, markCells, reading);
+}
+
+// Prints `name` in at most `most` cells in the console's reading, shortened around `mark`.
+void printShortened(TextConsole& console, std::string_view name, std::size_t most, const Mark& mark) {
+    const ShortenedName shown = shortenedName(name, most, mark.cells, Reading{console.textEncoding()});
+    console.printText(shown.start);
+    if (!shown.marked) return;
+    const TextEncoding reading = console.textEncoding();
+    if (mark.utf8) console.setTextEncoding(TextEncoding::utf8);
+    console.printText(mark.text);
+    console.setTextEncoding(reading);
+    console.printText(shown.end);
 }
 
 }  // namespace
@@ -136,7 +165,11 @@ void paintTitleScreen(TextConsole& console, std::int32_t wordCount, std::string_
     // "words in the ", the name and " file.", must end by column 80.
     const std::size_t countLength = std::to_string(wordCount).size();
     const std::size_t room = 80 - (43 + countLength + 2) + 1 - (13 + 6);
-    console.printLine("words in the " + std::string(console.leadingCells(listName, room)) + " file.");
+    const bool unicode = shownOn == NameShownOn::unicodeTerminal;
+    const Mark& mark = unicode ? ellipsis : threeDots;
+    console.printText("words in the ");
+    printShortened(console, listName, room, mark);
+    console.printLine(" file.");
 
     console.setColours(yellow, cyan);
     paintBannerRow(console, bannerRows[2]);
@@ -144,10 +177,9 @@ void paintTitleScreen(TextConsole& console, std::int32_t wordCount, std::string_
     console.printText("  Output is being written to ");
     // The name alone is read as its terminal shows it; the list's reading comes back after it.
     const TextEncoding listEncoding = console.textEncoding();
-    const bool unicode = shownOn == NameShownOn::unicodeTerminal;
     if (unicode) console.setTextEncoding(TextEncoding::utf8);
-    console.printLine(shortenedName(outputFileName, outputNameCells, unicode ? ellipsis : "...",
-                                    Reading{console.textEncoding()}));
+    printShortened(console, outputFileName, outputNameCells, mark);
+    console.printLine("");
     console.setTextEncoding(listEncoding);
 
     console.printLine("");

@@ -28,9 +28,9 @@ enum class NameShownOn : std::uint8_t {
 // beside "…") is itself cut in the middle, its end kept, its extension at least
 // ("A-VERY-LON…PARTY.TXT").
 //
-// `listName` stands where the word count's line names the list, cut so that the line ends by
-// column 80 (at most 12 cells beside a five-digit count, 9 beside the eight digits of the largest
-// list; whole characters of a UTF-8 list).
+// `listName` stands where the word count's line names the list, read as the list's text and
+// shortened as the output file's name is, with the same mark, so that the line ends by column 80
+// (at most 12 cells beside a five-digit count, 9 beside the eight digits of the largest list).
 void paintTitleScreen(TextConsole& console, std::int32_t wordCount, std::string_view outputFileName,
                       std::string_view listName = "KELDO.DAT", NameShownOn shownOn = NameShownOn::listText);
 

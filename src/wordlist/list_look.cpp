@@ -62,7 +62,9 @@ constexpr std::size_t controlWindow = 4096;
 // The look stops at the end of its sample: the first sampleSize bytes it counts, the control bytes
 // and those from 80h that have a class below (most have). A list is in one encoding throughout, and
 // so many of its bytes tell which as well as all of them would, at a cost that does not grow with
-// the list.
+// the list. All but one thing: a single byte of code page 1252 at 80h-9Fh tells it from ISO 8859-1
+// wherever it stands, so a list the sample finds to be either is searched on for one, the search
+// for bytes from 80h passing the others by, when the sample held none.
 constexpr std::size_t sampleSize = 64;
 
 // What the look counts a byte as, as bits; several may apply.
@@ -158,6 +160,12 @@ public:
 
     const Counts& counts() const { return counts_; }
 
+    // The word that holds byte `at`, which comes after those counted before.
+    std::int32_t wordOf(std::size_t at) {
+        moveToWordOf(at);
+        return static_cast<std::int32_t>(word_);
+    }
+
 private:
     void countHigh(std::size_t at, std::uint8_t kind) {
         moveToWordOf(at);
@@ -203,30 +211,45 @@ private:
     Counts counts_;
 };
 
-Counts countBytes(std::string_view bytes, std::span<const std::uint32_t> ends) {
-    ByteCounter counter(bytes, ends);
+// The counts of the sample, and where the bytes it did not count begin (the size of the words
+// when it counted them all).
+struct Sample {
+    Counts counts;
+    std::size_t rest = 0;
+};
+
+Sample countBytes(ByteCounter& counter, std::string_view bytes) {
     // The first bytes, the control bytes among them: 64 at a time.
     const std::size_t window = std::min(bytes.size(), controlWindow);
-    const auto sampled = [&counter](std::size_t last) {
-        Counts counts = counter.counts();
-        counts.looked = last + 1;
-        return counts;
+    const auto sampled = [&counter](std::size_t last, std::size_t rest) {
+        Sample sample{counter.counts(), rest};
+        sample.counts.looked = last + 1;
+        return sample;
     };
     std::size_t at = 0;
     for (; window - at >= 64; at += 64) {
         for (std::uint64_t bits = countedBits(bytes.data() + at); bits != 0; bits &= bits - 1) {
             const std::size_t counted = at + static_cast<std::size_t>(std::countr_zero(bits));
-            if (!counter.count(counted)) return sampled(counted);
+            if (!counter.count(counted)) return sampled(counted, counted + 1);
         }
     }
     for (; at < window; ++at) {
-        if (!counter.count(at)) return sampled(at);
+        if (!counter.count(at)) return sampled(at, at + 1);
     }
     // The rest, its bytes from 80h only: at the speed of the search for them.
     for (at = skipAscii(bytes, at); at < bytes.size(); at = skipAscii(bytes, at + 1)) {
-        if (!counter.count(at)) break;
+        if (!counter.count(at)) return sampled(window - 1, at + 1);
     }
-    return sampled(window - 1);
+    return sampled(window - 1, bytes.size());
+}
+
+// Where the first byte 80h-9Fh that code page 1252 gives a character stands from `at` on, among
+// the bytes from 80h that the search for them finds; the size of `bytes` when there is none.
+std::size_t findCp1252Sign(std::string_view bytes, std::size_t at) {
+    for (at = skipAscii(bytes, at); at < bytes.size(); at = skipAscii(bytes, at + 1)) {
+        if ((classOf(bytes[at]) & cp1252Sign) != 0) break;
+    }
+    return at;
 }
 
 }  // namespace
@@ -240,7 +263,9 @@ BytesLook lookAtBytes(std::string_view bytes, std::span<const std::uint32_t> end
         return found;
     }
     if (!read.cp437 || read.ascii || bytes.empty()) return found;
-    const Counts counts = countBytes(bytes, ends);
+    ByteCounter counter(bytes, ends);
+    Sample sample = countBytes(counter, bytes);
+    Counts& counts = sample.counts;
     if (counts.controls >= leastControls && counts.controls * bytesPerControl >= counts.looked) {
         found.look = ListLook::notText;
         found.controlBytes = counts.controls;
@@ -248,6 +273,14 @@ BytesLook lookAtBytes(std::string_view bytes, std::span<const std::uint32_t> end
         return found;
     }
     if (!read.guessed || counts.latin < leastLatinLetters || counts.latin < latinToCp437 * counts.cp437) return found;
+    // One such byte anywhere makes the list code page 1252 rather than ISO 8859-1: where the sample
+    // found none, the rest of the list is searched for one, and for nothing else.
+    if (counts.cp1252 == 0) {
+        if (const std::size_t sign = findCp1252Sign(bytes, sample.rest); sign < bytes.size()) {
+            counts.cp1252 = 1;
+            counts.cp1252Words.note(counter.wordOf(sign));
+        }
+    }
     if (counts.cp1252 == 0) {
         found.look = ListLook::latin1;
         found.examples = counts.latinWords.words;

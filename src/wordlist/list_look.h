@@ -8,7 +8,8 @@
 // at all (a program, a picture given as the list by mistake). The look costs nothing on a list of
 // ASCII bytes without NULs, which is most lists: it is taken only when the loader met a NUL or a
 // byte from 80h, and then on a sample of the bytes it counts, found by a search that passes the
-// others by as fast as the loader's own searches (list_look.cpp says how it judges).
+// others by as fast as the loader's own searches; a list that looks like ISO 8859-1 is searched on
+// so for the one byte that makes it code page 1252 (list_look.cpp says how it judges).
 #pragma once
 
 #include <array>

@@ -11,6 +11,7 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "base/quoted.h"
 #include "base/run_error.h"
@@ -88,11 +89,20 @@ WordList finishList(WordListBuilder built, ListEncoding encoding, EncodingChoice
     return words;
 }
 
+// `count` with a blank between each group of three digits, as the lines write their numbers.
+std::string grouped(std::int64_t count) {
+    std::string digits = std::to_string(count);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ' ');
+    return digits;
+}
+
 // The reader and the table say what happened; the list is named here, where it is known.
 void nameTheList(RunError& failure, const ListSource& source, const std::string& shown) {
     if (!failure.detail.empty() && !failure.detail.starts_with(shown + ": ")) failure.detail = shown + ": " + failure.detail;
     if (failure.number == error::subscriptOutOfRange) {
-        failure.detail += namedList(source) ? "; split it, or take a part of it" : "; keldo --list KELDO.DAT reads lists of any size";
+        failure.detail += namedList(source) ? "; split it, or take a part of it"
+                                            : "; keldo --list KELDO.DAT reads lists of up to " +
+                                                  grouped(maxListWordCount) + " words";
     }
 }
 

@@ -199,29 +199,34 @@ TEST_F(OutputLogTest, FileIsNamedAsFormed) {
 
 // An ordinary file that holds something, but not KELDO's aliases, is another program's: the open
 // is refused, replacing or appending, and the file keeps every byte. The line names the file as
-// found on the disk, as the shell reads it back, in the two commands the user may have meant.
+// found on the disk, as the shell reads it back, in the two commands the user may have meant: to
+// read it as the list, or to do what the run was to do (replace it, add to it) all the same.
 TEST_F(OutputLogTest, AFileOfAnotherProgramIsNeitherReplacedNorAddedTo) {
     const std::string wordList = "Amber\r\nCaptain*\r\nSilent.\r\nNight\r\n";
-    const std::string suffix = ": holds no KELDO aliases, so it is not replaced; to read it as the word list: keldo --list ";
+    // The line, replacing and appending, for the file named `name` (`argument` after --force).
+    const auto lines = [](const std::string& name, const std::string& argument) {
+        const std::string list = "; to read it as the word list: keldo --list " + name;
+        return std::pair{name + ": holds no KELDO aliases, so it is not replaced" + list +
+                             "; to replace it: keldo --force " + argument,
+                         name + ": holds no KELDO aliases, so they are not added to it" + list +
+                             "; to add to it all the same: keldo -a --force " + argument};
+    };
     struct Case {
         const char* what;
         std::string onDisk;
         std::string content;
         std::string tail;
-        std::string line;
+        std::pair<std::string, std::string> lines;  // replacing, appending
     };
     const Case cases[] = {
         {"a word list, named in another case", "MyWords.txt", wordList, "mywords.txt",
-         "MyWords.txt" + suffix + "MyWords.txt; to replace it: keldo --force MyWords.txt"},
-        {"one line of text", "NAMES.TXT", "hello", "",
-         "NAMES.TXT" + suffix + "NAMES.TXT; to replace it: keldo --force NAMES.TXT"},
+         lines("MyWords.txt", "MyWords.txt")},
+        {"one line of text", "NAMES.TXT", "hello", "", lines("NAMES.TXT", "NAMES.TXT")},
         {"a header that a CR alone ends", "OUT.TXT",
-         "Output from KELDO v2.0, by Jorv Quembrix & Tobb Dallvek\rmore", "out.txt",
-         "OUT.TXT" + suffix + "OUT.TXT; to replace it: keldo --force OUT.TXT"},
+         "Output from KELDO v2.0, by Jorv Quembrix & Tobb Dallvek\rmore", "out.txt", lines("OUT.TXT", "OUT.TXT")},
         {"a name with a blank, in a folder", "Sub/My Words.txt", wordList, "sub\\my words.txt",
-         "'Sub/My Words.txt'" + suffix + "'Sub/My Words.txt'; to replace it: keldo --force 'Sub/My Words.txt'"},
-        {"a name that begins with a dash", "-ODD.TXT", wordList, "-odd.txt",
-         "-ODD.TXT" + suffix + "-ODD.TXT; to replace it: keldo --force -- -ODD.TXT"},
+         lines("'Sub/My Words.txt'", "'Sub/My Words.txt'")},
+        {"a name that begins with a dash", "-ODD.TXT", wordList, "-odd.txt", lines("-ODD.TXT", "-- -ODD.TXT")},
     };
     fs::create_directory("Sub");
     for (const Case& c : cases) {
@@ -233,7 +238,7 @@ TEST_F(OutputLogTest, AFileOfAnotherProgramIsNeitherReplacedNorAddedTo) {
                 openOutputLog(log, c.tail, wordList_, screen_, {}, append);
                 ADD_FAILURE() << "opened";
             } catch (const Refusal& refusal) {
-                EXPECT_EQ(refusal.message, c.line);
+                EXPECT_EQ(refusal.message, append ? c.lines.second : c.lines.first);
             }
             EXPECT_FALSE(log.isOpen());
             EXPECT_EQ(scratch_.read(c.onDisk), c.content);
@@ -244,21 +249,36 @@ TEST_F(OutputLogTest, AFileOfAnotherProgramIsNeitherReplacedNorAddedTo) {
 }
 
 // --force lifts that refusal: the file is replaced, or added to after its last byte. KELDO's own
-// files, an editor's saving of one included, and empty files are written without it.
+// files, an editor's saving of one included, and empty files are written without it. Added to,
+// each record stands on a line of its own: a last line without its line end gets one with the
+// first record (a header alone gets no rule line), and a run that sends nothing leaves the file
+// as it was; the next run reads it as a KELDO file again.
 TEST_F(OutputLogTest, ForceAndKeldosOwnFilesAreWrittenAsEver) {
     const std::string header = "Output from KELDO v2.0, by Jorv Quembrix & Tobb Dallvek";
+    const std::string oldFile = logContent({"Old Pick"});
+    const std::string longFile = logContent({std::string(400, 'o')});
     struct Case {
         const char* what;
         std::string before;
         bool force;
+        std::string appended;  // the file after "Ann Lee" is appended to it
     };
     const Case cases[] = {
-        {"a word list, with --force", "Amber\r\nIron\r\n", true},
-        {"a file KELDO wrote", logContent({"Old Pick"}), false},
-        {"a file KELDO wrote, with --force", logContent({"Old Pick"}), true},
-        {"saved by an editor with LF line ends", header + "\n" + std::string(79, '\xC4') + " \nOld Pick\n", false},
-        {"the header without a line end", header, false},
-        {"an empty file", "", false},
+        {"a word list, with --force", "Amber\r\nIron\r\n", true, "Amber\r\nIron\r\nAnn Lee\r\n"},
+        {"a file KELDO wrote", oldFile, false, oldFile + "Ann Lee\r\n"},
+        {"a file KELDO wrote, with --force", oldFile, true, oldFile + "Ann Lee\r\n"},
+        {"saved by an editor with LF line ends", header + "\n" + std::string(79, '\xC4') + " \nOld Pick\n", false,
+         header + "\n" + std::string(79, '\xC4') + " \nOld Pick\nAnn Lee\r\n"},
+        {"the header without a line end", header, false, header + "\r\nAnn Lee\r\n"},
+        {"saved by an editor with a byte order mark", "\xEF\xBB\xBF" + oldFile, false,
+         "\xEF\xBB\xBF" + oldFile + "Ann Lee\r\n"},
+        {"the header and its line end alone", header + "\r\n", false, header + "\r\nAnn Lee\r\n"},
+        {"a last record without its line end", oldFile.substr(0, oldFile.size() - 2), false, oldFile + "Ann Lee\r\n"},
+        {"a last record and a CR alone", oldFile.substr(0, oldFile.size() - 1), false, oldFile + "Ann Lee\r\n"},
+        {"a long file without a last line end", longFile.substr(0, longFile.size() - 2), false,
+         longFile + "Ann Lee\r\n"},
+        {"a line of another program, with --force", "hello", true, "hello\r\nAnn Lee\r\n"},
+        {"an empty file", "", false, logContent({"Ann Lee"})},
     };
     for (const Case& c : cases) {
         for (const bool append : {false, true}) {
@@ -268,9 +288,22 @@ TEST_F(OutputLogTest, ForceAndKeldosOwnFilesAreWrittenAsEver) {
             openOutputLog(log, "out.txt", wordList_, screen_, {}, append, c.force);
             appendAlias(log, "Ann Lee");
             closeOutputLog(log);
-            const bool continued = append && !c.before.empty();
-            EXPECT_EQ(scratch_.read("OUT.TXT"), continued ? c.before + "Ann Lee\r\n" : logContent({"Ann Lee"}));
+            EXPECT_EQ(scratch_.read("OUT.TXT"), append ? c.appended : logContent({"Ann Lee"}));
         }
+        SCOPED_TRACE(testing::Message() << c.what << ", appending nothing, then a run after it");
+        scratch_.write("OUT.TXT", c.before);
+        OutputLog log;
+        openOutputLog(log, "out.txt", wordList_, screen_, {}, true, c.force);
+        closeOutputLog(log);
+        EXPECT_EQ(scratch_.read("OUT.TXT"), c.before.empty() ? headerLines : c.before);
+        openOutputLog(log, "out.txt", wordList_, screen_, {}, true, c.force);
+        appendAlias(log, "Ann Lee");
+        appendAlias(log, "Bo Ray");
+        closeOutputLog(log);
+        openOutputLog(log, "out.txt", wordList_, screen_, {}, true, c.force);
+        appendAlias(log, "Cy Dee");
+        closeOutputLog(log);
+        EXPECT_EQ(scratch_.read("OUT.TXT"), c.appended + "Bo Ray\r\nCy Dee\r\n");
     }
 }
 
@@ -492,7 +525,12 @@ TEST(OutputLogHeader, TellsAFileKeldoWroteByItsFirstLine) {
         {"the header and more on its line", header + " and more\r\n", false},
         {"the header cut short", header.substr(0, 54), false},
         {"the header after a blank", " " + header + "\r\n", false},
-        {"the header after a byte order mark", "\xEF\xBB\xBF" + header + "\r\n", false},
+        {"the header after a UTF-8 byte order mark", "\xEF\xBB\xBF" + header + "\r\n", true},
+        {"the header alone after a UTF-8 byte order mark", "\xEF\xBB\xBF" + header, true},
+        {"the header after two byte order marks", "\xEF\xBB\xBF\xEF\xBB\xBF" + header + "\r\n", false},
+        {"the header after a byte order mark and a blank", "\xEF\xBB\xBF " + header + "\r\n", false},
+        {"the header after a UTF-16 byte order mark", "\xFF\xFE" + header + "\r\n", false},
+        {"a byte order mark alone", "\xEF\xBB\xBF", false},
         {"the header in capitals", "OUTPUT FROM KELDO V2.0, BY JORV QUEMBRIX & TOBB DALLVEK\r\n", false},
         {"the header on the second line", "Aliases\r\n" + header + "\r\n", false},
         {"a word list", "Amber\r\nCaptain*\r\nSilent.\r\n", false},
@@ -545,6 +583,8 @@ TEST(OutputLogRuleLine, TellsTheEncodingOfAFileKeldoStarted) {
         {"CP437 rule", header + ruleText(TextEncoding::cp437) + "\r\nAnn Lee\r\n", TextEncoding::cp437},
         {"UTF-8 rule", header + ruleText(TextEncoding::utf8) + "\r\nZo\xC3\xAB Lee\r\n", TextEncoding::utf8},
         {"UTF-8 rule, nothing after it", header + ruleText(TextEncoding::utf8) + "\r\n", TextEncoding::utf8},
+        {"UTF-8 rule after a byte order mark", "\xEF\xBB\xBF" + header + ruleText(TextEncoding::utf8) + "\r\n",
+         TextEncoding::utf8},
         {"rule cut short", header + ruleText(TextEncoding::utf8).substr(0, 100), std::nullopt},
         {"rule without its space", header + std::string(79, '\xC4') + "\r\n", std::nullopt},
         {"another file", "shopping list\r\nmilk\r\n", std::nullopt},

@@ -389,6 +389,43 @@ TEST(Tarball, ItsProgramNeedsNoLibraryButTheCLibrary) {
     expectNeedsOnlyTheCLibrary(unpackTarball(scratch.path()) / "bin/keldo");
 }
 
+// The newest version of the C library that `program` names among its dynamic symbols
+// (GLIBC_2.35 gives "2.35"), by number; empty for none.
+std::string newestCLibraryVersion(const fs::path& program) {
+    const std::string symbols = outputOf("objdump", {"-T", program.string()});
+    std::vector<int> newest;
+    std::string newestText;
+    for (std::size_t at = symbols.find("GLIBC_"); at != std::string::npos; at = symbols.find("GLIBC_", at + 1)) {
+        const std::size_t from = at + 6;
+        const std::size_t end = symbols.find_first_not_of("0123456789.", from);
+        const std::string text = symbols.substr(from, end - from);
+        std::vector<int> version;
+        for (std::size_t part = 0; part < text.size();) {
+            const std::size_t dot = std::min(text.find('.', part), text.size());
+            version.push_back(std::stoi(text.substr(part, dot - part)));
+            part = dot + 1;
+        }
+        if (!version.empty() && version > newest) {
+            newest = version;
+            newestText = text;
+        }
+    }
+    return newestText;
+}
+
+// The README names the C library the tarball's program needs as the newest version it names.
+TEST(Tarball, TheReadmeNamesTheCLibraryItsProgramNeeds) {
+    if (!KELDO_RUNTIME_INSIDE) GTEST_SKIP() << "this build links the program to the shared runtime, unlike the tarball's";
+    test::ScratchDir scratch;
+    const std::string needed = newestCLibraryVersion(unpackTarball(scratch.path()) / "bin/keldo");
+    ASSERT_FALSE(needed.empty()) << "no C library version among its symbols";
+    const std::string readme = test::readFile(sourceTree / "README.md");
+    const std::string said = "Linux system with glibc ";
+    const std::size_t at = readme.find(said);
+    ASSERT_NE(at, std::string::npos) << "the README does not say which glibc the tarball needs";
+    EXPECT_EQ(readme.substr(at + said.size(), readme.find(' ', at + said.size()) - at - said.size()), needed);
+}
+
 // Unpacked anywhere, moved, or reached through a link from a folder on PATH, the program names
 // the sample list of its own folder (and, unpacked or moved, its man page).
 TEST(Tarball, ItsProgramFindsItsSampleListWhereverItIsUnpacked) {

@@ -443,7 +443,7 @@ TEST(CommandLine, EachRunErrorSaysOnStandardErrorWhatHappened) {
          "keldo: KELDO.DAT: a word of more than 32 766 bytes\n"},
         {"too many words", tooMany, {}, report("Subscript out of range", "0002:0000"),
          "keldo: KELDO.DAT: 16384 words, more than the 16383 a list may hold; keldo --list KELDO.DAT reads lists of "
-         "any size\n"},
+         "up to 16 777 215 words\n"},
         {"blanks at the end", "A\r\n   ", {}, report("Input past end of file", "0002:0000"),
          "keldo: KELDO.DAT: the file ends in blanks where a word should begin; delete the blanks after its last word\n"},
         {"one usable word", "Solo\r\nNo@\r\n", {}, report("No alias can be formed from KELDO.DAT", "0002:0000"),
@@ -588,22 +588,41 @@ TEST(CommandLine, EachFileSystemRefusalSaysWhatHappened) {
     }
 }
 
-// The modes without a screen, each writing to standard output.
-const std::vector<std::string> modesWithoutAScreen[] = {{"--help"}, {"--version"}, {"-n", "100000"}, {"--stats"}};
+// The modes without a screen, each writing to standard output, and the lines each says on standard
+// error whatever becomes of its output: --stats on a list with a word twice warns of it.
+struct ModeWithoutAScreen {
+    std::vector<std::string> arguments;
+    std::string lines;
+};
+const ModeWithoutAScreen modesWithoutAScreen[] = {
+    {{"--help"}, ""},
+    {{"--version"}, ""},
+    {{"-n", "100000"}, ""},
+    {{"--stats"}, ""},
+    {{"--stats", "--list", "twice.txt"},
+     "keldo: twice.txt: 1 word stands in the list more than once ('Iron'), and comes up more often than the others: "
+     "keep each once\n"},
+};
+
+// Each directory of those modes: the ten-word list, and it again with a word twice.
+void writeModesLists(const test::ScratchDir& dir) {
+    dir.write("KELDO.DAT", tenWordList);
+    dir.write("twice.txt", tenWordList + "Iron\r\n");
+}
 
 // Standard output that takes nothing is an error of its own, not a quiet end, in one wording for
-// every mode, as GNU tools give it.
+// every mode, as GNU tools give it; the mode's other lines come all the same.
 TEST(CommandLine, AWriteThatFailsSaysWhyInOneWordingForEveryMode) {
-    for (const std::vector<std::string>& arguments : modesWithoutAScreen) {
+    for (const auto& [arguments, lines] : modesWithoutAScreen) {
         SCOPED_TRACE(shown(arguments));
         test::ScratchDir dir;
-        dir.write("KELDO.DAT", tenWordList);
+        writeModesLists(dir);
         std::string command = quotedName(test::keldoProgram().string());
         for (const std::string& argument : arguments) command += " " + argument;
         dir.write("run.sh", command + " > /dev/full 2> errors; echo $? > status\n");
         ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && sh run.sh").c_str()), 0);
         EXPECT_EQ(dir.read("status"), "1\n");
-        EXPECT_EQ(dir.read("errors"), "keldo: write error: No space left on device\n");
+        EXPECT_EQ(dir.read("errors"), lines + "keldo: write error: No space left on device\n");
     }
 }
 
@@ -611,10 +630,10 @@ TEST(CommandLine, AWriteThatFailsSaysWhyInOneWordingForEveryMode) {
 // chose: a quiet end, exit status 0, whichever mode wrote. The program starts with SIGPIPE at its
 // default, as a shell starts it, and its standard output is a pipe whose reading end is closed.
 TEST(CommandLine, AReaderThatHasGoneEndsEveryModeQuietly) {
-    for (const std::vector<std::string>& arguments : modesWithoutAScreen) {
+    for (const auto& [arguments, lines] : modesWithoutAScreen) {
         SCOPED_TRACE(shown(arguments));
         test::ScratchDir dir;
-        dir.write("KELDO.DAT", tenWordList);
+        writeModesLists(dir);
         const std::string program = test::keldoProgram().string();
         std::vector<std::string> copies{program};
         copies.insert(copies.end(), arguments.begin(), arguments.end());
@@ -640,7 +659,7 @@ TEST(CommandLine, AReaderThatHasGoneEndsEveryModeQuietly) {
         ASSERT_TRUE(status.has_value()) << "still running";
         EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
         EXPECT_EQ(WEXITSTATUS(*status), 0);
-        EXPECT_EQ(dir.read("errors"), "");
+        EXPECT_EQ(dir.read("errors"), lines);
     }
 }
 
@@ -836,7 +855,9 @@ TEST(CommandLine, AppendKeepsWhatTheFileHolds) {
     const Case cases[] = {
         {"an existing file", old, {"-a"}, old + firstAlias},
         {"another program's file without a line end at its end", std::string("no line end"), {"--force", "--append"},
-         "no line end" + firstAlias},
+         "no line end\r\n" + firstAlias},
+        {"a KELDO file without a line end at its end", old.substr(0, old.size() - 2), {"-a"}, old + firstAlias},
+        {"the header alone without its line end", header.substr(0, 55), {"-a"}, header.substr(0, 57) + firstAlias},
         {"an empty file", std::string(), {"-a"}, header + firstAlias},
         {"a missing file", std::nullopt, {"-a"}, header + firstAlias},
         {"an existing file, replaced without --append", old, {}, header + firstAlias},

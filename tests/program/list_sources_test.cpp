@@ -336,7 +336,7 @@ TEST(ListSources, ABigListGivesThePagesOfTheDrawWithItsCount) {
     EXPECT_EQ(plain.exitCode, 1);
     EXPECT_EQ(plain.output, "\r\nSubscript out of range in module KELDO    at address 0002:0000\r\n");
     EXPECT_EQ(plain.errors, "keldo: KELDO.DAT: 1048583 words, more than the 16383 a list may hold; keldo --list "
-                            "KELDO.DAT reads lists of any size\n");
+                            "KELDO.DAT reads lists of up to 16 777 215 words\n");
     // Its reachable pairs are millions of draws sorted: a quarter of a minute in the sanitizers' build.
     const test::ProgramResult named = test::runProgram(test::keldoProgram(), dir.path(), {"--stats", "--list", "KELDO.DAT"},
                                                        "", {}, std::chrono::seconds(120));

@@ -51,17 +51,25 @@ std::vector<std::string> entries(const fs::path& folder) {
     return names;
 }
 
-std::string refusalLine(const std::string& name) {
-    return "keldo: " + name + ": holds no KELDO aliases, so it is not replaced; to read it as the word list: keldo --list " +
-           name + "; to replace it: keldo --force " + name + "\n";
+// The line that refuses the file `name`, replacing it or (`append`) adding to it.
+std::string refusalLine(const std::string& name, bool append = false) {
+    const std::string list = "; to read it as the word list: keldo --list " + name;
+    if (append) {
+        return "keldo: " + name + ": holds no KELDO aliases, so they are not added to it" + list +
+               "; to add to it all the same: keldo -a --force " + name + "\n";
+    }
+    return "keldo: " + name + ": holds no KELDO aliases, so it is not replaced" + list + "; to replace it: keldo --force " +
+           name + "\n";
 }
 
 // A word list named as the output file, replacing or appending: refused as a command line that
 // cannot be carried out, before anything is shown, cut or written.
 TEST(OutputFile, AWordListIsNeitherReplacedNorAddedTo) {
-    const std::vector<std::vector<std::string>> commands = {
-        {"mywords.txt"}, {"-a", "mywords.txt"}, {"mywords.txt", "--append"}, {"--at", "12:34:56", "MYWORDS.TXT"}};
-    for (const std::vector<std::string>& arguments : commands) {
+    const std::vector<std::pair<std::vector<std::string>, bool>> commands = {{{"mywords.txt"}, false},
+                                                                              {{"-a", "mywords.txt"}, true},
+                                                                              {{"mywords.txt", "--append"}, true},
+                                                                              {{"--at", "12:34:56", "MYWORDS.TXT"}, false}};
+    for (const auto& [arguments, append] : commands) {
         SCOPED_TRACE(testing::PrintToString(arguments));
         test::ScratchDir dir;
         dir.write("KELDO.DAT", tenWordList);
@@ -69,7 +77,7 @@ TEST(OutputFile, AWordListIsNeitherReplacedNorAddedTo) {
         const test::ProgramResult result = test::runKeldo(dir.path(), arguments, "aZ\x1b");
         EXPECT_EQ(result.exitCode, 2);
         EXPECT_EQ(result.output, "") << "a report or a screen on standard output";
-        EXPECT_EQ(result.errors, refusalLine("MyWords.txt"));
+        EXPECT_EQ(result.errors, refusalLine("MyWords.txt", append));
         EXPECT_EQ(dir.read("MyWords.txt"), tenWordList);
         EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"KELDO.DAT", "MyWords.txt"}));
     }
@@ -100,7 +108,7 @@ TEST(OutputFile, ARefusedRunOnTheTerminalWaitsForNoKey) {
 }
 
 // --force replaces another program's file, or adds to it with -a; KELDO's own files (one an
-// editor saved included) and empty files need no --force.
+// editor saved included, with its line ends or a byte order mark) and empty files need no --force.
 TEST(OutputFile, ForceAndKeldosOwnFilesAreWritten) {
     const std::string alias = recordsAt123456(1)[0];
     const std::string earlier = header + "Earlier Run\r\n";
@@ -120,6 +128,9 @@ TEST(OutputFile, ForceAndKeldosOwnFilesAreWritten) {
         {"saved by an editor with LF line ends", headerText + "\n" + std::string(79, '\xC4') + " \nOld Pick\n", {},
          header + alias},
         {"the header without a line end", headerText, {}, header + alias},
+        {"saved by an editor with a UTF-8 byte order mark", "\xEF\xBB\xBF" + earlier, {}, header + alias},
+        {"saved by an editor with a UTF-8 byte order mark, -a", "\xEF\xBB\xBF" + earlier, {"-a"},
+         "\xEF\xBB\xBF" + earlier + alias},
         {"an empty file", "", {}, header + alias},
     };
     for (const Case& c : cases) {

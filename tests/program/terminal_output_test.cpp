@@ -108,6 +108,34 @@ TEST(PlainTextOnATerminal, EachPageEndsWithTheKeyHelp) {
     }
 }
 
+// The run hands the terminal back with the line it left open ended: the line after Esc stands on
+// a line of its own, and after a line that was ended already no blank line comes.
+TEST(PlainTextOnATerminal, TheLineAfterEscStandsAlone) {
+    const std::string again = "keldo --at 12:34:56 shows these pages again\n";
+    struct Case {
+        const char* what;
+        std::string keys;
+        std::string lines;  // where the output ends
+    };
+    const Case cases[] = {
+        {"an alias sent, then Esc", "a\x1b", "\nA \nkeldo: 1 alias written to NAMES.TXT; " + again},
+        {"Esc at once", "\x1b", keysHelp + "\nkeldo: 0 aliases written to NAMES.TXT; " + again},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ScratchDir dir;
+        dir.write("KELDO.DAT", tenWordList);
+        test::PtyTerminal terminal(keldoOn(dir, "dumb"));
+        ASSERT_TRUE(terminal.waitUntil([](const test::PtyTerminal& t) {
+            return linesOf(t).find("P            Iron Wolf") != std::string::npos;
+        })) << terminal.rawOutput();
+        for (const char key : c.keys) type(terminal, std::string(1, key));
+        expectOrderlyExit(terminal);
+        const std::string output = linesOf(terminal);
+        EXPECT_TRUE(output.ends_with(c.lines)) << output;
+    }
+}
+
 // Standard output redirected, keys typed at the terminal with the screen waiting for each: the
 // file holds the screens as printed, the key help once, where the title prints it.
 TEST(PlainTextOnATerminal, AFileGetsTheKeyHelpOnlyWithTheTitle) {

@@ -885,10 +885,10 @@ TEST_F(TerminalEnd, TheTitleNamesTheListOfListCutToItsRow) {
     dir_.write("a-very-long-list-name.txt", tenWordList);
     test::PtyTerminal terminal(options({"--list=a-very-long-list-name.txt"}));
     ASSERT_TRUE(terminal.waitForText(24, "<Esc> to exit")) << terminal.screenText();
-    // The count item " 10 " in columns 43 to 46, then the line with at most 15 characters of the
-    // name, to column 80.
+    // The count item " 10 " in columns 43 to 46, then the line with the name shortened to 15
+    // characters around its mark, to column 80.
     const std::string row = terminal.rowText(3);
-    const std::string text = "  There are 10 words in the a-very-long-lis file.";
+    const std::string text = "  There are 10 words in the a-very-\u2026ame.txt file.";
     ASSERT_NE(row.find(text), std::string::npos) << row;
     EXPECT_EQ(row.find_first_not_of(' ', row.find(text) + text.size()), std::string::npos) << row;
     EXPECT_EQ(terminal.cell(3, 80).character, U'.') << "the line ends in the last column";

@@ -2,13 +2,17 @@
 // seeded the run, and the naming options with it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "base/quoted.h"
 #include "run/name_options.h"
 #include "run/options.h"
 #include "run/run_report.h"
+#include "support/scratch_dir.h"
 
 namespace keldo {
 namespace {
@@ -37,6 +41,40 @@ TEST(EndOfRunLine, GivesTheKeyAndTheNamingOptionsBack) {
     for (const Case& c : cases) {
         EXPECT_EQ(endOfRunLine(2, "NAMES.TXT", TimeOfDay{12, 34, 56, 0}, parsed(c.arguments)), c.line);
     }
+}
+
+// A list or a block list read from a stream cannot be named again: the line asks for the same
+// list or block lists instead, and names the block files that are files.
+TEST(EndOfRunLine, AsksForTheStreamsItCannotNameAgain) {
+    const test::ScratchDir scratch;
+    const std::string file = (scratch / "rules.txt").string();
+    const std::string stream = (scratch / "rules.fifo").string();
+    const std::string other = (scratch / "more rules.fifo").string();
+    scratch.write("rules.txt", "wolf\n");
+    ASSERT_EQ(::mkfifo(stream.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(other.c_str(), 0600), 0);
+    struct Case {
+        std::vector<std::string_view> arguments;
+        std::string line;
+    };
+    const std::string start = "keldo: 2 aliases written to NAMES.TXT; keldo --at 12:34:56";
+    const std::string end = " shows these pages again\n";
+    const Case cases[] = {
+        {{"--block", stream}, start + " with the same block list" + end},
+        {{"--block", file, "--block", stream, "--ascii"},
+         start + " --block " + quotedName(file) + " --ascii with the same block list" + end},
+        {{"--block", stream, "--block", other}, start + " with the same block lists" + end},
+        {{"--list", "-", "--block", stream}, start + " with the same list and block list" + end},
+        {{"--list", stream, "--block", other, "--block", file},
+         start + " --block " + quotedName(file) + " with the same list and block list" + end},
+        {{"--list", stream, "--block", file}, start + " --block " + quotedName(file) + " with the same list" + end},
+        {{"--block", file}, start + " --block " + quotedName(file) + end},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(endOfRunLine(2, "NAMES.TXT", TimeOfDay{12, 34, 56, 0}, parsed(c.arguments)), c.line);
+    }
+    // Where a block file is named to say what was given, it is named as given.
+    EXPECT_EQ(namingOptionsText(parsed({"--block", stream})), " --block " + quotedName(stream));
 }
 
 TEST(NamingOptions, AreAskedForOnlyByTheNamingOptions) {

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "run/option_table.h"
@@ -108,6 +109,51 @@ TEST(OptionDocuments, TheManPageDescribesEachOptionOfTheTable) {
         if (*line == ".TP" && std::next(line) != lines.end()) names.push_back(shownText(*std::next(line)));
     }
     EXPECT_EQ(sorted(names), namesOfTheTable());
+}
+
+// The man page's SYNOPSIS line of --stats names every option that may stand with --stats, and
+// none that may not, by the parser's own verdict on --stats with each (a value each takes).
+TEST(OptionDocuments, TheStatsSynopsisNamesTheOptionsThatStandWithStats) {
+    const std::vector<std::string> lines = linesOf(sourceFile("doc/keldo.1.in"));
+    const auto start = std::find(lines.begin(), lines.end(), ".B keldo \\-\\-stats");
+    ASSERT_NE(start, lines.end()) << "no SYNOPSIS line for --stats";
+    std::string shown;
+    for (auto line = std::next(start); line != lines.end() && !line->starts_with(".br") && !line->starts_with(".SH");
+         ++line) {
+        shown += shownText(*line) + " ";
+    }
+    std::vector<std::string> named;
+    for (const OptionRow& row : optionTable) {
+        const std::string longForm = "--" + std::string(row.longName);
+        const std::string shortForm = row.shortName != 0 ? std::string{'[', '-', row.shortName, ' '} : std::string();
+        for (std::size_t at = shown.find(longForm); at != std::string::npos; at = shown.find(longForm, at + 1)) {
+            const char after = at + longForm.size() < shown.size() ? shown[at + longForm.size()] : ' ';
+            if (after == ' ' || after == '=' || after == ']') {
+                named.emplace_back(row.longName);
+                break;
+            }
+        }
+        if (!shortForm.empty() && shown.find(shortForm) != std::string::npos) named.emplace_back(row.longName);
+    }
+    const auto valueFor = [](OptionKey key) -> std::string {
+        switch (key) {
+        case OptionKey::at: return "12:34:56";
+        case OptionKey::count: return "3";
+        case OptionKey::format: return "csv";
+        case OptionKey::letterCase: return "lower";
+        case OptionKey::maxLength: return "12";
+        case OptionKey::encoding: return "cp437";
+        default: return "x";
+        }
+    };
+    std::vector<std::string> standing;
+    for (const OptionRow& row : optionTable) {
+        if (row.key == OptionKey::stats || row.key == OptionKey::help || row.key == OptionKey::version) continue;
+        const std::string option = "--" + std::string(row.longName) + (row.valueName.empty() ? "" : "=" + valueFor(row.key));
+        const std::vector<std::string_view> arguments{"--stats", option};
+        if (std::holds_alternative<Options>(parseOptions(arguments, false))) standing.emplace_back(row.longName);
+    }
+    EXPECT_EQ(sorted(named), sorted(standing)) << shown;
 }
 
 // The words in quotes after `compgen -W` whose first word begins with `start`.

@@ -293,8 +293,8 @@ TEST(Options, TheUsageTextIsThisText) {
               "  -V, --version         show the version and exit\n"
               "\n"
               "The words that are not options, and all after --, are the output name.\n"
-              "Keys: A to P send one alias, Z all sixteen, Esc alone leaves; any other key,\n"
-              "Ctrl-C, Ctrl-Z and Ctrl-\\ too, gives a new page.\n"
+              "Keys: A to P send one alias, Z every alias of the page not sent yet, Esc alone\n"
+              "leaves; any other key, Ctrl-C, Ctrl-Z and Ctrl-\\ too, gives a new page.\n"
               "Full documentation: man keldo\n"
               "Report bugs to: " KELDO_PACKAGE_CONTACT "\n");
 }

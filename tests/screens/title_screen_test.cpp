@@ -151,12 +151,15 @@ TEST(TitleScreenUtf8, TextsCountCells) {
     EXPECT_EQ(model.cell(4, 71).character, U'東');
     EXPECT_EQ(model.cell(4, 78).code, 'T');
     EXPECT_EQ(model.cell(4, 78).colour, redOnCyan);
-    // " 10 " from column 43, "words in the " to column 59, then 15 cells of room: seven wide
-    // characters, and " file." right after them.
+    // " 10 " from column 43, "words in the " to column 59, then 15 cells of room for the name's
+    // 20: its start, "..." and its end with the extension, whole characters, and " file." right
+    // after them.
     EXPECT_EQ(model.cell(3, 60).character, U'東');
-    EXPECT_EQ(model.cell(3, 72).character, U'ス');
-    EXPECT_EQ(model.cell(3, 73).width, 0);
-    EXPECT_EQ(text(model, 3, 74, 80), " file. ");
+    EXPECT_EQ(model.cell(3, 64).character, U'の');
+    EXPECT_EQ(model.cell(3, 65).width, 0);
+    EXPECT_EQ(text(model, 3, 66, 68), "...");
+    EXPECT_EQ(model.cell(3, 69).character, U'ト');
+    EXPECT_EQ(text(model, 3, 71, 80), ".txt file.");
     EXPECT_EQ(text(model, 5, 1, 80), std::string(80, ' '));
     EXPECT_EQ(model.cell(5, 1).colour, blackOnRed);
 }
@@ -255,14 +258,34 @@ TEST(TitleScreenOutputName, StandsInItsTwentyColumnsAsItsTerminalShowsIt) {
 }
 
 // The eight digits of the largest list leave nine cells for the list's name: KELDO.DAT fits, and
-// the line's " file." ends in column 80; a longer name is cut.
+// the line's " file." ends in column 80. A longer name is shortened as the output file's is, with
+// its mark: "…" where the terminal shows Unicode, written so on a list of code page 437 too, else
+// "...".
 TEST(TitleScreenCount, TheLargestLeavesRoomForKeldoDat) {
-    for (const auto& [listName, shown] : {std::pair{"KELDO.DAT", "KELDO.DAT"}, std::pair{"dictionary.txt", "dictionar"}}) {
+    using enum NameShownOn;
+    struct Case {
+        const char* listName;
+        NameShownOn shownOn;
+        TextEncoding listEncoding;
+        std::string shown;  // in UTF-8, as the user sees it
+    };
+    const Case cases[] = {
+        {"KELDO.DAT", listText, TextEncoding::cp437, "KELDO.DAT"},
+        {"KELDO.DAT", unicodeTerminal, TextEncoding::cp437, "KELDO.DAT"},
+        {"dictionary.txt", listText, TextEncoding::cp437, "di....txt"},
+        {"dictionary.txt", unicodeTerminal, TextEncoding::cp437, "dict\u2026.txt"},
+        {"dictionary.txt", unicodeTerminal, TextEncoding::utf8, "dict\u2026.txt"},
+        {"a-very-long-list-name-for-words.txt", unicodeTerminal, TextEncoding::cp437, "a-ve\u2026.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.listName << (c.shownOn == unicodeTerminal ? ", Unicode" : ", no Unicode"));
         HeadlessPresenter headless;
         TextConsole console{headless};
-        paintTitleScreen(console, 16777215, "NAMES.TXT", listName);
-        EXPECT_EQ(text(console.model(), 3, 32, 80),
-                  std::string("  There are 16777215 words in the ") + shown + " file.");
+        console.setTextEncoding(c.listEncoding);
+        paintTitleScreen(console, 16777215, "NAMES.TXT", c.listName, c.shownOn);
+        const ConsoleModel& model = console.model();
+        EXPECT_EQ(shownText(model, 3, 32, 80), "  There are 16777215 words in the " + c.shown + " file.");
+        EXPECT_EQ(model.textEncoding(), c.listEncoding);
     }
 }
 

@@ -85,6 +85,15 @@ std::vector<LookCase> lookCases() {
     std::string firstCp437;
     for (int i = 0; i < 32; ++i) firstCp437 += "M\x81ller\r\n";
     for (int i = 0; i < 100; ++i) firstCp437 += latin1Words;
+    // A list of ISO 8859-1 longer than the sample and the control window, then one more word.
+    std::string manyLatin1Words;
+    for (int i = 0; i < 100; ++i) manyLatin1Words += latin1Words;
+    // One word fills the sample with letters of ISO 8859-1; a sign of code page 1252 far after it.
+    std::string oneLatinWord = "a";
+    for (int i = 0; i < 70; ++i) oneLatinWord += "\xE9" "a";
+    std::string lateSign = oneLatinWord + "\r\n";
+    for (int i = 0; i < 1000; ++i) lateSign += "Wolf\r\n";
+    lateSign += "5\x80\r\n";
     return {
         {"ISO 8859-1, German and French", latin1Words, EncodingChoice::automatic,
          looksLike(ListLook::latin1, {"caf\xE9", "M\xFCller"})},
@@ -92,6 +101,14 @@ std::vector<LookCase> lookCases() {
          EncodingChoice::automatic, looksLike(ListLook::cp1252, {"\x93" "Ace\x94", "don\x92t"})},
         {"code page 1252 signs after its letters", latin1Words + "5\x80\r\n", EncodingChoice::automatic,
          looksLike(ListLook::cp1252, {"caf\xE9", "M\xFCller"})},
+        {"a code page 1252 sign after the sample", manyLatin1Words + "Wolf\r\n5\x80\r\n", EncodingChoice::automatic,
+         looksLike(ListLook::cp1252, {"caf\xE9", "M\xFCller"})},
+        {"a code page 1252 sign far after a sample of one word", lateSign, EncodingChoice::automatic,
+         looksLike(ListLook::cp1252, {oneLatinWord, "5\x80"})},
+        {"a byte 80h-9Fh that code page 1252 leaves undefined, after the sample", manyLatin1Words + "5\x8D\r\n",
+         EncodingChoice::automatic, looksLike(ListLook::latin1, {"caf\xE9", "M\xFCller"})},
+        {"a code page 1252 sign after the end mark", manyLatin1Words + "\x1A" "5\x80\r\n", EncodingChoice::automatic,
+         looksLike(ListLook::latin1, {"caf\xE9", "M\xFCller"})},
         {"code page 437 with accented letters", cp437Words, EncodingChoice::automatic, nothingToSay()},
         {"code page 437 with signs beside letters among its accented letters",
          cp437Words + "n\xF8\r\nm\xFD\r\n\xE6m\r\n", EncodingChoice::automatic, nothingToSay()},

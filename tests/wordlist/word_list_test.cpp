@@ -514,7 +514,7 @@ TEST_F(WordListFile, ANamedListHoldsUpToTheDrawsLimit) {
     const Loaded plain = loadSource(listAt(scratch_.path().string(), {}));
     EXPECT_EQ(plain.outcome, failure(error::subscriptOutOfRange));
     EXPECT_EQ(plain.detail, "KELDO.DAT: 16384 words, more than the 16383 a list may hold; keldo --list KELDO.DAT reads "
-                            "lists of any size");
+                            "lists of up to 16 777 215 words");
     const Loaded named = loadSource(listAt(".", (scratch_ / "KELDO.DAT").string()));
     ASSERT_EQ(named.count, maxWordCount + 1) << named.detail;
     EXPECT_EQ(named.outcome.words.back(), "w16384");
@@ -574,7 +574,7 @@ TEST_F(WordListFile, AListInMemoryIsReadAsTheSameListThroughAStream) {
             }
         }
     }
-    // Named as --list names it: a list of any size, and its lines name it.
+    // Named as --list names it: a list of more words than KELDO.DAT may hold, and its lines name it.
     EXPECT_EQ(loadInMemory(numberedList(maxWordCount + 1)).count, maxWordCount + 1);
     EXPECT_EQ(loadInMemory("Ann\r\n   ").detail,
               "KELDO.DAT: the file ends in blanks where a word should begin; delete the blanks after its last word");

@@ -169,6 +169,10 @@ void PlainTextPresenter::handBack() {
     if (handedBack_) return;
     handedBack_ = true;
     text_.clear();
+    // What the terminal shows next (the line after Esc, the shell's prompt) starts a line of its
+    // own, not the end of the line the run left open; a file keeps the text as printed. Best done:
+    // a terminal that takes nothing more has nothing to show it on.
+    if (toTerminal_ && lineOpen_ && !readerGone_) static_cast<void>(writeAll(outputFd_, "\r\n"));
     terminal_.setRawKeys(false);
 }
 

@@ -38,6 +38,7 @@ public:
     KeyWait readKey(bool shown) override;
     void suspend() override;
     void resume() override;
+    // On a terminal, ends the line the text left open with CR LF.
     void handBack() override;
 
 private:
