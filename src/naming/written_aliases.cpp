@@ -11,9 +11,7 @@ namespace keldo {
 NumberedAliasWords composeWrittenAlias(const WordList& words, RandomSource& random, NameRules& rules) {
     for (;;) {
         const NumberedAliasWords composed = composeNumberedAliasWords(words, random);
-        if (const std::optional<AliasWords> written = rules.written(composed)) {
-            return {*written, composed.lead, composed.tail};
-        }
+        if (rules.passes(composed)) return {rules.writtenWords(composed.lead, composed.tail), composed.lead, composed.tail};
     }
 }
 

@@ -5,11 +5,13 @@
 
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "base/run_error.h"
 #include "generator/key_seed.h"
+#include "naming/word_text.h"
 #include "naming/name_rules.h"
 #include "naming/written_aliases.h"
 #include "wordlist/word_list.h"
@@ -198,6 +200,124 @@ TEST(NameRules, RulesThatLeaveNoAliasAreFoundAndNamed) {
     for (int i = 0; i < 50; ++i) {
         const NumberedAliasWords alias = composeWrittenAlias(list, random, fits);
         EXPECT_LE(codePoints(std::string(alias.words.lead)) + 1 + codePoints(std::string(alias.words.tail)), 6u);
+    }
+}
+
+// The rules worked out the plain way from their own words: each alias's matching forms looked up
+// and searched whole, its written form made and counted whole.
+std::optional<std::pair<std::string, std::string>> writtenPlainly(const NameChoices& choices, TextEncoding encoding,
+                                                                  std::string_view lead, std::string_view tail) {
+    const auto matching = [encoding](std::string_view word, bool dropBlanks) {
+        std::string form;
+        appendMatchingForm(form, word, encoding, dropBlanks);
+        return form;
+    };
+    const BlockList& blocks = choices.blocks;
+    const std::string leadForm = matching(lead, false);
+    const std::string tailForm = matching(tail, false);
+    if (blocks.words.count(leadForm) != 0 || blocks.words.count(tailForm) != 0) return std::nullopt;
+    const auto leadPair = blocks.pairWords.find(leadForm);
+    const auto tailPair = blocks.pairWords.find(tailForm);
+    if (leadPair != blocks.pairWords.end() && tailPair != blocks.pairWords.end() &&
+        blocks.pairs.count(std::uint64_t{leadPair->second} << 32 | tailPair->second) != 0) {
+        return std::nullopt;
+    }
+    const std::string joined = matching(lead, true) + matching(tail, true);
+    for (const std::string& text : blocks.texts) {
+        if (joined.find(text) != std::string::npos) return std::nullopt;
+    }
+    std::string a(lead), b(tail);
+    if (choices.ascii) {
+        const std::optional<std::string> leadAscii = asciiForm(lead, encoding);
+        const std::optional<std::string> tailAscii = asciiForm(tail, encoding);
+        if (!leadAscii || !tailAscii) return std::nullopt;
+        a = *leadAscii;
+        b = *tailAscii;
+    }
+    a = withCase(a, encoding, choices.letterCase);
+    b = withCase(b, encoding, choices.letterCase);
+    if (choices.maxLength != 0 && characterCount(a + choices.delimiter + b, encoding) > choices.maxLength) return std::nullopt;
+    return std::pair{a, b};
+}
+
+// Words of syllables, some of them with letters beyond ASCII, blanks and markers.
+std::vector<std::string> mixedWords(const std::vector<std::string>& syllables, int count) {
+    std::mt19937 random(11);
+    std::vector<std::string> made;
+    for (int i = 0; i < count; ++i) {
+        std::string word;
+        const int length = 1 + static_cast<int>(random() % 4);
+        for (int k = 0; k < length; ++k) word += syllables[random() % syllables.size()];
+        const unsigned marker = random() % 10;
+        if (marker == 0) word += '*';
+        if (marker == 1) word += '.';
+        made.push_back(word);
+    }
+    return made;
+}
+
+// On lists of many words in both encodings, with texts shorter and longer than most words and
+// words that change length as written, every option together and alone: the aliases are exactly
+// those of the plain sequence that the rules, worked out the plain way, let pass, as written.
+TEST(NameRules, AgreeWithTheRulesWorkedOutThePlainWay) {
+    const std::vector<std::string> utf8Syllables{"bel", "Dra", "quil", "ß", "Æ", "ø", "é", "жук", "Δέ", "or", "e", " ", "wyn", "x"};
+    const std::vector<std::string> cp437Syllables{"bel", "Dra", "quil", "\xE1", "\x92", "\x9B", "\x82", "or", "e", " ", "wyn"};
+    const std::string blockFile =
+        "Drabel\nbelor\nquil wyn\ne Dra\nwynbel quil\n*ss*\n*eor*\n*lqu*\n*ldraquil*\n*ewynxbel*\n*жукор*\n*o*\n"
+        "*draquilbelorwyn*\n";
+    struct Asked {
+        const char* name;
+        bool block;
+        LetterCase letterCase;
+        bool ascii;
+        std::uint64_t maxLength;
+        std::string delimiter;
+    };
+    const Asked cases[] = {
+        {"block", true, LetterCase::asis, false, 0, " "},
+        {"all", true, LetterCase::lower, true, 14, " "},
+        {"block title ascii", true, LetterCase::title, true, 0, " "},
+        {"upper, max-length 9, a delimiter of three", false, LetterCase::upper, false, 9, "-+-"},
+        {"ascii, max-length 12, no delimiter", false, LetterCase::asis, true, 12, ""},
+        {"block, max-length 16", true, LetterCase::asis, false, 16, " "},
+    };
+    const WordList lists[] = {WordList::fromWords(mixedWords(utf8Syllables, 400)),
+                              WordList::fromWords(mixedWords(cp437Syllables, 400))};
+    ASSERT_EQ(lists[0].textEncoding(), TextEncoding::utf8);
+    ASSERT_EQ(lists[1].textEncoding(), TextEncoding::cp437);
+    for (const WordList& list : lists) {
+        for (const Asked& asked : cases) {
+            SCOPED_TRACE(asked.name);
+            NameChoices choices;
+            if (asked.block) addBlockRules(choices.blocks, blockFile, "b.txt");
+            choices.letterCase = asked.letterCase;
+            choices.ascii = asked.ascii;
+            choices.maxLength = asked.maxLength;
+            choices.delimiter = asked.delimiter;
+            NameRules rules(list, choices);
+            RandomSource plain;
+            seedFromKey(plain, "plainly");
+            RandomSource ruled = plain;
+            int skipped = 0;
+            for (int given = 0; given < 3000; ++given) {
+                const NumberedAliasWords got = composeWrittenAlias(list, ruled, rules);
+                for (;;) {
+                    const NumberedAliasWords alias = composeNumberedAliasWords(list, plain);
+                    const auto want = writtenPlainly(choices, list.textEncoding(), alias.words.lead, alias.words.tail);
+                    if (!want) {
+                        ++skipped;
+                        continue;
+                    }
+                    ASSERT_EQ(got.lead, alias.lead) << "alias " << given;
+                    ASSERT_EQ(got.tail, alias.tail) << "alias " << given;
+                    ASSERT_EQ(std::string(got.words.lead), want->first) << "alias " << given;
+                    ASSERT_EQ(std::string(got.words.tail), want->second) << "alias " << given;
+                    break;
+                }
+                ASSERT_EQ(ruled.state(), plain.state());
+            }
+            EXPECT_GT(skipped, 300);
+        }
     }
 }
 
