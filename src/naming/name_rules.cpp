@@ -7,7 +7,19 @@
 
 namespace keldo {
 
-void NameRules::Free::operator()(WordForm* forms) const noexcept { std::free(forms); }
+namespace {
+
+// A table of `count` zeroed entries of `T`.
+template <typename T>
+T* zeroedTable(std::size_t count) {
+    void* table = std::calloc(count, sizeof(T));
+    if (table == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(table);
+}
+
+}  // namespace
+
+void NameRules::Free::operator()(void* table) const noexcept { std::free(table); }
 
 NameRules::NameRules(const WordList& words, NameChoices choices)
     : words_(&words), choices_(std::move(choices)), matcher_(choices_.blocks.texts) {
@@ -20,9 +32,9 @@ NameRules::NameRules(const WordList& words, NameChoices choices)
     } else {
         characterBudget_ = std::max<std::int64_t>(static_cast<std::int64_t>(most) - delimiterCharacters, -1);
     }
-    void* forms = std::calloc(static_cast<std::size_t>(words.count()) + 1, sizeof(WordForm));
-    if (forms == nullptr) throw std::bad_alloc();
-    forms_.reset(static_cast<WordForm*>(forms));
+    const std::size_t entries = static_cast<std::size_t>(words.count()) + 1;
+    classes_.reset(zeroedTable<std::uint8_t>(entries));
+    forms_.reset(zeroedTable<WordForm>(entries));
 }
 
 const char* NameRules::kept(std::string_view text, std::string_view more) {
@@ -41,7 +53,12 @@ const char* NameRules::kept(std::string_view text, std::string_view more) {
     return start;
 }
 
-void NameRules::makeForm(WordForm& form, std::string_view word) {
+void NameRules::makeForm(WordForm& form, std::int32_t number) {
+    // The word as the composition gives it: a lead word stands first and a tail word last, each
+    // without its marker.
+    std::string_view word = words_->word(number);
+    const WordClass marked = wordClass(number);
+    if (marked == WordClass::lead || marked == WordClass::tail) word.remove_suffix(1);
     const TextEncoding encoding = words_->textEncoding();
     const BlockList& blocks = choices_.blocks;
     // Any rule that rules the word out rules out every alias it stands in, whatever else it is.

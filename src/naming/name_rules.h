@@ -16,6 +16,7 @@
 #include "naming/block_list.h"
 #include "naming/text_matcher.h"
 #include "naming/word_text.h"
+#include "wordlist/word_class.h"
 #include "wordlist/word_list.h"
 
 namespace keldo {
@@ -44,16 +45,23 @@ public:
     // The alias `composed` as written, or empty when the rules rule it out. The views stay valid
     // as long as the rules and the list. Each word's forms are made the first time it is met.
     std::optional<AliasWords> written(const NumberedAliasWords& composed) {
-        if (!passes(composed)) return std::nullopt;
+        if (!passes(composed.lead, composed.tail)) return std::nullopt;
         return writtenWords(composed.lead, composed.tail);
     }
 
-    // The same in two steps, for the loop that asks it of every alias it composes: whether
-    // `composed` passes, a few reads of its two words' forms once they are made; then the words
-    // as written of an alias that passed. Inline, so that no answer goes through memory.
-    [[gnu::always_inline]] bool passes(const NumberedAliasWords& composed) {
-        const WordForm& lead = formOf(composed.lead, composed.words.lead);
-        const WordForm& tail = formOf(composed.tail, composed.words.tail);
+    // The same in steps, for the composition of written aliases (written_aliases.h), which asks
+    // them of every attempt and has them inline: the class of word `number` by its marker, kept
+    // here as it is met, so that an attempt reads the rules' entry of a word and not the list;
+    // whether the alias of words `lead` and `tail`, in that order, passes, a few reads of their
+    // forms; and the words as written of an alias that passed.
+    WordClass wordClass(std::int32_t number) {
+        std::uint8_t& known = classes_[static_cast<std::size_t>(number)];
+        if (known == 0) [[unlikely]] known = static_cast<std::uint8_t>(static_cast<unsigned>(words_->wordClass(number)) + 1);
+        return static_cast<WordClass>(known - 1);
+    }
+    [[gnu::always_inline]] bool passes(std::int32_t leadNumber, std::int32_t tailNumber) {
+        const WordForm& lead = formOf(leadNumber);
+        const WordForm& tail = formOf(tailNumber);
         // A word that rules out every alias it stands in counts more characters than any budget.
         if (std::int64_t{lead.characters} + std::int64_t{tail.characters} > characterBudget_) return false;
         if (lead.pairWord != 0 && tail.pairWord != 0 &&
@@ -96,12 +104,13 @@ private:
     };
     static constexpr std::uint32_t ruledOut = 0xFFFFFFFFu;
 
-    const WordForm& formOf(std::int32_t number, std::string_view word) {
+    const WordForm& formOf(std::int32_t number) {
         WordForm& form = forms_[static_cast<std::size_t>(number)];
-        if (form.text == nullptr) [[unlikely]] makeForm(form, word);
+        if (form.text == nullptr) [[unlikely]] makeForm(form, number);
         return form;
     }
-    void makeForm(WordForm& form, std::string_view word);
+    // The form of word `number`, which stands in an alias: a word of any class but excluded.
+    void makeForm(WordForm& form, std::int32_t number);
     // A copy of `text` then `more` that stays where it is as long as the rules.
     const char* kept(std::string_view text, std::string_view more);
 
@@ -112,10 +121,12 @@ private:
     // off (-1: not even the delimiter fits); every pair of words fits it without --max-length.
     std::int64_t characterBudget_ = 0;
     struct Free {
-        void operator()(WordForm* forms) const noexcept;
+        void operator()(void* table) const noexcept;
     };
-    // By word number; zeroed pages come from the system as they are touched, so that a large
-    // list costs the words met.
+    // By word number, zeroed pages that come from the system as they are touched, so that a run
+    // that meets few words of a large list costs those: each word's class plus 1 (0 until it is
+    // met), and the form of each word that has stood in an alias.
+    std::unique_ptr<std::uint8_t[], Free> classes_;
     std::unique_ptr<WordForm[], Free> forms_;
     // The texts, in blocks that never move.
     std::vector<std::unique_ptr<char[]>> texts_;

@@ -295,6 +295,8 @@ TEST(NameRules, AgreeWithTheRulesWorkedOutThePlainWay) {
             choices.maxLength = asked.maxLength;
             choices.delimiter = asked.delimiter;
             NameRules rules(list, choices);
+            // As a run does: the check that some alias passes makes forms first, by another way.
+            requireSomeAliasPasses(list, rules, "KELDO.DAT", asked.name);
             RandomSource plain;
             seedFromKey(plain, "plainly");
             RandomSource ruled = plain;
@@ -318,6 +320,55 @@ TEST(NameRules, AgreeWithTheRulesWorkedOutThePlainWay) {
             }
             EXPECT_GT(skipped, 300);
         }
+    }
+}
+
+// The written aliases make the generator's attempts themselves: over a whole orbit of attempts
+// that fail the markers they stop with its run error, where it stops; one attempt short of that
+// they go on. 16 383 words of which two are usable: words 1 and 2 are never drawn together from
+// an even state, words 1 and 14 at exactly one attempt of the orbit.
+TEST(NameRules, TheAttemptsStopWhereTheGeneratorsStop) {
+    NameChoices upper;
+    upper.letterCase = LetterCase::upper;
+    RandomSource seeded;
+    seedFromClock(seeded, {12, 34, 56, 20});
+
+    std::vector<std::string> never(16383, "Rusty@");
+    never[0] = "Amber";
+    never[1] = "Iron";
+    const WordList neverList = WordList::fromWords(never);
+    NameRules neverRules(neverList, upper);
+    RandomSource random = seeded;
+    RandomSource generators = seeded;
+    std::string detail;
+    try {
+        (void)composeWrittenAlias(neverList, random, neverRules);
+        ADD_FAILURE() << "no run error";
+    } catch (const RunError& failure) {
+        EXPECT_EQ(failure.number, error::noAliasCanBeFormed);
+        detail = failure.detail;
+    }
+    try {
+        (void)composeNumberedAliasWords(neverList, generators);
+    } catch (const RunError& failure) {
+        EXPECT_EQ(failure.detail, detail);
+    }
+    EXPECT_EQ(random.state(), generators.state());
+
+    std::vector<std::string> once(16383, "Rusty@");
+    once[0] = "Amber";
+    once[13] = "Iron.";
+    const WordList onceList = WordList::fromWords(once);
+    NameRules onceRules(onceList, upper);
+    random = seeded;
+    generators = seeded;
+    for (int alias = 0; alias < 2; ++alias) {
+        const NumberedAliasWords written = composeWrittenAlias(onceList, random, onceRules);
+        const NumberedAliasWords composed = composeNumberedAliasWords(onceList, generators);
+        EXPECT_EQ(std::string(written.words.lead) + " " + std::string(written.words.tail), "AMBER IRON");
+        EXPECT_EQ(written.lead, composed.lead);
+        EXPECT_EQ(written.tail, composed.tail);
+        EXPECT_EQ(random.state(), generators.state());
     }
 }
 
