@@ -77,6 +77,8 @@ public:
         const WordForm& tailForm = forms_[static_cast<std::size_t>(tail)];
         return {std::string_view(leadForm.text, leadForm.shownLength), std::string_view(tailForm.text, tailForm.shownLength)};
     }
+    // Has the form of word `number` fetched into the caches for an attempt to come; advice only.
+    void prefetchForm(std::int32_t number) const { __builtin_prefetch(&forms_[static_cast<std::size_t>(number)]); }
 
 private:
     // What the rules need of one word: compact, so that the forms of the words a run meets stay

@@ -23,6 +23,12 @@ NumberedAliasWords composeWrittenAlias(const WordList& words, RandomSource& rand
             WordClass leadClass = rules.wordClass(lead);
             WordClass tailClass = rules.wordClass(tail);
             if (!rejected(leadClass, tailClass)) {
+                // The next attempt's words are known already: their forms are on their way while
+                // this attempt's are looked at.
+                RandomSource ahead = next;
+                const auto [nextLead, nextTail] = ahead.drawWordNumbers(count);
+                rules.prefetchForm(nextLead);
+                rules.prefetchForm(nextTail);
                 random = next;
                 failed = 0;
                 orderPair(lead, tail, leadClass, tailClass);
