@@ -7,63 +7,90 @@
 
 namespace keldo {
 
-void NameRules::Free::operator()(std::uint32_t* index) const noexcept { std::free(index); }
+namespace {
+
+// A table of `count` zeroed entries of `T`.
+template <typename T>
+T* zeroedTable(std::size_t count) {
+    void* table = std::calloc(count, sizeof(T));
+    if (table == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(table);
+}
+
+}  // namespace
+
+void NameRules::Free::operator()(void* table) const noexcept { std::free(table); }
 
 NameRules::NameRules(const WordList& words, NameChoices choices)
     : words_(&words), choices_(std::move(choices)), matcher_(choices_.blocks.texts) {
-    delimiterCharacters_ = characterCount(choices_.delimiter, words.textEncoding());
-    // Zeroed pages come from the system as they are touched: a large list costs the words met.
-    void* index = std::calloc(static_cast<std::size_t>(words.count()) + 1, sizeof(std::uint32_t));
-    if (index == nullptr) throw std::bad_alloc();
-    formIndex_.reset(static_cast<std::uint32_t*>(index));
+    const auto delimiterCharacters = static_cast<std::int64_t>(characterCount(choices_.delimiter, words.textEncoding()));
+    // Beyond any two words' characters, and below a word that rules out its aliases.
+    constexpr std::int64_t unlimited = ruledOut - 1;
+    const std::uint64_t most = choices_.maxLength;
+    if (most == 0 || most >= static_cast<std::uint64_t>(unlimited)) {
+        characterBudget_ = unlimited;
+    } else {
+        characterBudget_ = std::max<std::int64_t>(static_cast<std::int64_t>(most) - delimiterCharacters, -1);
+    }
+    const std::size_t entries = static_cast<std::size_t>(words.count()) + 1;
+    classes_.reset(zeroedTable<std::uint8_t>(entries));
+    forms_.reset(zeroedTable<WordForm>(entries));
 }
 
-const char* NameRules::kept(std::string_view text) {
+const char* NameRules::kept(std::string_view text, std::string_view more) {
     constexpr std::size_t blockSize = 64 * 1024;
-    if (text.size() > textRoom_) {
-        const std::size_t size = std::max(blockSize, text.size());
-        texts_.push_back(std::make_unique<char[]>(size));
+    const std::size_t size = text.size() + more.size();
+    if (size > textRoom_ || textEnd_ == nullptr) {
+        const std::size_t room = std::max(blockSize, size);
+        texts_.push_back(std::make_unique<char[]>(room));
         textEnd_ = texts_.back().get();
-        textRoom_ = size;
+        textRoom_ = room;
     }
     char* const start = textEnd_;
-    std::copy(text.begin(), text.end(), start);
-    textEnd_ += text.size();
-    textRoom_ -= text.size();
+    std::copy(more.begin(), more.end(), std::copy(text.begin(), text.end(), start));
+    textEnd_ += size;
+    textRoom_ -= size;
     return start;
 }
 
-std::uint32_t NameRules::formOf(std::int32_t number, std::string_view word) {
-    std::uint32_t& place = formIndex_[static_cast<std::size_t>(number)];
-    if (place != 0) return place - 1;
+void NameRules::makeForm(WordForm& form, std::int32_t number) {
+    // The word as the composition gives it: a lead word stands first and a tail word last, each
+    // without its marker.
+    std::string_view word = words_->word(number);
+    const WordClass marked = wordClass(number);
+    if (marked == WordClass::lead || marked == WordClass::tail) word.remove_suffix(1);
     const TextEncoding encoding = words_->textEncoding();
     const BlockList& blocks = choices_.blocks;
-    WordForm form;
+    // Any rule that rules the word out rules out every alias it stands in, whatever else it is.
+    const auto ruleOut = [&form] {
+        form.text = "";
+        form.characters = ruledOut;
+    };
 
     if (!blocks.words.empty() || !blocks.pairWords.empty()) {
-        std::string matching;
-        appendMatchingForm(matching, word, encoding, false);
-        form.blocked = blocks.words.count(matching) != 0;
-        if (const auto pairWord = blocks.pairWords.find(matching); pairWord != blocks.pairWords.end()) {
-            form.pairWord = pairWord->second;
+        matching_.clear();
+        appendMatchingForm(matching_, word, encoding, false);
+        if (blocks.words.count(matching_) != 0) return ruleOut();
+        if (const auto pairWord = blocks.pairWords.find(matching_); pairWord != blocks.pairWords.end()) {
+            form.pairWord = pairWord->second + 1;
         }
     }
+    std::string_view opening;
     if (!matcher_.empty()) {
-        std::string matching;
-        appendMatchingForm(matching, word, encoding, true);
-        form.matching = kept(matching);
-        form.matchingLength = static_cast<std::uint32_t>(matching.size());
-        form.matchEnd = matcher_.run(TextMatcher::start, matching);
-        if (form.matchEnd == TextMatcher::found) form.blocked = true;
+        matching_.clear();
+        appendMatchingForm(matching_, word, encoding, true);
+        form.matchEnd = matcher_.run(TextMatcher::start, matching_);
+        if (form.matchEnd == TextMatcher::found) return ruleOut();
+        // A text that runs on into this word as a tail ends within its first bytes.
+        opening = std::string_view(matching_).substr(0, matcher_.longest() - 1);
     }
 
     std::string own;
     std::string_view shown = word;
     if (choices_.ascii) {
         std::optional<std::string> ascii = asciiForm(word, encoding);
-        if (!ascii) {
-            form.noAscii = true;
-        } else if (*ascii != word) {
+        if (!ascii) return ruleOut();
+        if (*ascii != word) {
             own = std::move(*ascii);
             shown = own;
         }
@@ -75,37 +102,15 @@ std::uint32_t NameRules::formOf(std::int32_t number, std::string_view word) {
             shown = own;
         }
     }
-    form.shown = shown.data() == own.data() ? kept(own) : shown.data();
+    // The word itself is viewed where the list holds it, unless a long opening must follow it.
+    const bool shortOpening = opening.size() <= sizeof form.shortOpening;
+    if (shortOpening) std::copy(opening.begin(), opening.end(), form.shortOpening);
+    const char* const text = shown.data() == word.data() && shortOpening ? word.data() : kept(shown, shortOpening ? "" : opening);
+    // An empty word of a list of empty words may have no place at all.
+    form.text = text != nullptr ? text : "";
     form.shownLength = static_cast<std::uint32_t>(shown.size());
+    form.openingLength = static_cast<std::uint32_t>(opening.size());
     form.characters = static_cast<std::uint32_t>(characterCount(shown, encoding));
-    forms_.push_back(form);
-    place = static_cast<std::uint32_t>(forms_.size());
-    return place - 1;
-}
-
-std::optional<AliasWords> NameRules::written(const NumberedAliasWords& composed) {
-    // Both made before either is looked at: making one may move the other.
-    const std::uint32_t leadPlace = formOf(composed.lead, composed.words.lead);
-    const WordForm& tail = forms_[formOf(composed.tail, composed.words.tail)];
-    const WordForm& lead = forms_[leadPlace];
-    if (lead.blocked || tail.blocked) return std::nullopt;
-    if (lead.pairWord >= 0 && tail.pairWord >= 0 &&
-        choices_.blocks.pairs.count(static_cast<std::uint64_t>(lead.pairWord) << 32 |
-                                    static_cast<std::uint64_t>(tail.pairWord)) != 0) {
-        return std::nullopt;
-    }
-    // A text that runs from the lead word into the tail word.
-    // A text that runs from the lead word into the tail word ends in the tail's first bytes; one
-    // inside the tail word alone has blocked it already.
-    if (!matcher_.empty() && lead.matchEnd != TextMatcher::start) {
-        const std::size_t across = std::min<std::size_t>(tail.matchingLength, matcher_.longest() - 1);
-        if (matcher_.run(lead.matchEnd, std::string_view(tail.matching, across)) == TextMatcher::found) return std::nullopt;
-    }
-    if (lead.noAscii || tail.noAscii) return std::nullopt;
-    if (choices_.maxLength != 0 && lead.characters + delimiterCharacters_ + tail.characters > choices_.maxLength) {
-        return std::nullopt;
-    }
-    return AliasWords{std::string_view(lead.shown, lead.shownLength), std::string_view(tail.shown, tail.shownLength)};
 }
 
 }  // namespace keldo

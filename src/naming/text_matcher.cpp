@@ -17,6 +17,7 @@ TextMatcher::TextMatcher(const std::vector<std::string>& texts) {
     // The trie of the texts, then the failure links breadth first, which make it a table.
     std::vector<std::map<std::uint32_t, std::uint32_t>> children(1);
     std::vector<bool> ends(1, false);
+    depth_.assign(1, 0);
     for (const std::string& text : texts) {
         if (text.size() > longest_) longest_ = text.size();
         std::uint32_t state = 0;
@@ -29,6 +30,7 @@ TextMatcher::TextMatcher(const std::vector<std::string>& texts) {
             }
             children.emplace_back();
             ends.push_back(false);
+            depth_.push_back(depth_[state] + 1);
             const auto made = static_cast<std::uint32_t>(children.size() - 1);
             children[state][byteClass] = made;
             state = made;
@@ -57,6 +59,13 @@ TextMatcher::TextMatcher(const std::vector<std::string>& texts) {
     // A move into a state where some text ends is the end of the search.
     for (std::uint32_t& to : next_) {
         if (ends[to]) to = found;
+    }
+    goesOn_.assign(states, 0);
+    for (std::size_t state = 0; state < states; ++state) {
+        for (std::uint32_t byteClass = 0; byteClass < classes && byteClass < 64; ++byteClass) {
+            const std::uint32_t to = next_[state * classes + byteClass];
+            if (to == found || depth_[to] > 1) goesOn_[state] |= std::uint64_t{1} << byteClass;
+        }
     }
     classes_ = classes;
 }

@@ -1,6 +1,7 @@
 #include "naming/word_text.h"
 
 #include <array>
+#include <cstring>
 
 #include "console/cp437.h"
 #include "console/utf8_text.h"
@@ -63,13 +64,40 @@ const Cp437Cases& cp437Cases() {
     return cases;
 }
 
+// Whether every byte of `text` is ASCII: such a word is its own character in every encoding,
+// and the fixed tables have nothing to say of it but ASCII's case. Most lists' words are.
+bool allAscii(std::string_view text) {
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, text.data() + at, 8);
+        if ((eight & 0x8080808080808080u) != 0) return false;
+    }
+    for (; at < text.size(); ++at) {
+        if ((static_cast<unsigned char>(text[at]) & 0x80) != 0) return false;
+    }
+    return true;
+}
+
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
 }  // namespace
 
 std::string withCase(std::string_view word, TextEncoding encoding, LetterCase letterCase) {
     if (letterCase == LetterCase::asis) return std::string(word);
+    bool titled = letterCase != LetterCase::title;
+    if (allAscii(word)) {
+        std::string out(word);
+        for (char& c : out) {
+            if (!isAsciiLetter(c)) continue;
+            bool upper = letterCase == LetterCase::upper;
+            if (!titled) upper = titled = true;
+            c = static_cast<char>(upper ? c & ~0x20 : c | 0x20);
+        }
+        return out;
+    }
     std::string out;
     out.reserve(word.size());
-    bool titled = letterCase != LetterCase::title;
     if (encoding == TextEncoding::cp437) {
         const Cp437Cases& cases = cp437Cases();
         for (const char c : word) {
@@ -100,6 +128,7 @@ std::string withCase(std::string_view word, TextEncoding encoding, LetterCase le
 }
 
 std::optional<std::string> asciiForm(std::string_view word, TextEncoding encoding) {
+    if (allAscii(word)) return std::string(word);
     std::string out;
     out.reserve(word.size());
     bool folds = true;
@@ -116,6 +145,17 @@ std::optional<std::string> asciiForm(std::string_view word, TextEncoding encodin
 }
 
 void appendMatchingForm(std::string& out, std::string_view word, TextEncoding encoding, bool dropBlanks) {
+    if (allAscii(word)) {
+        const std::size_t start = out.size();
+        out.resize(start + word.size());
+        char* to = out.data() + start;
+        for (const char c : word) {
+            if (dropBlanks && (c == ' ' || c == '\t')) continue;
+            *to++ = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        }
+        out.resize(static_cast<std::size_t>(to - out.data()));
+        return;
+    }
     forEachCharacter(word, encoding, [&](const Character& character, std::string_view bytes) {
         if (!character.valid) {
             out += bytes;

@@ -1,7 +1,8 @@
 // The block file reader and the naming rules fed any bytes: a block file either reads or is
 // refused with a line that names its file and line; on any list, the check that some alias passes
 // ends, and every alias given then passes each rule, checked here the plain way (each text looked
-// for in the matching forms, the written words' case, bytes and length).
+// for in the matching forms, the written words' case, bytes and length), and is the next alias of
+// the plain sequence that the rules worked out the plain way let pass, written as they write it.
 //
 // Input: one byte of options (bits 0-1 the case, bit 2 --ascii, bits 3-7 the longest alias, 0 for
 // none), the block file, two NUL bytes, then the list's words separated by NUL bytes.
@@ -19,6 +20,7 @@
 #include "naming/name_rules.h"
 #include "naming/word_text.h"
 #include "naming/written_aliases.h"
+#include "support/plain_naming.h"
 #include "wordlist/word_list.h"
 
 namespace keldo {
@@ -110,6 +112,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     RandomSource random;
-    for (int i = 0; i < 32; ++i) checkAlias(list, choices, composeWrittenAlias(list, random, rules));
+    RandomSource plain;
+    for (int i = 0; i < 32; ++i) {
+        const NumberedAliasWords alias = composeWrittenAlias(list, random, rules);
+        checkAlias(list, choices, alias);
+        // The attempts of one orbit hold any alias that passes.
+        for (std::uint32_t composed = 0;; ++composed) {
+            require(composed < RandomSource::period / 2, "an alias that the plain way never lets pass");
+            const NumberedAliasWords next = composeNumberedAliasWords(list, plain);
+            const auto want = writtenPlainly(choices, list.textEncoding(), next.words.lead, next.words.tail);
+            if (!want) continue;
+            require(next.lead == alias.lead && next.tail == alias.tail, "an alias out of the plain sequence's turn");
+            require(want->first == alias.words.lead && want->second == alias.words.tail, "an alias written otherwise");
+            break;
+        }
+        require(plain.state() == random.state(), "the generator left elsewhere");
+    }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/run_error.h"
 #include "naming/block_list.h"
@@ -97,6 +98,38 @@ TEST(TextMatcher, FindsEachTextAnywhereAndAcrossPieces) {
     }
     EXPECT_TRUE(TextMatcher().empty());
     EXPECT_EQ(TextMatcher().run(TextMatcher::start, "ore"), TextMatcher::start);
+}
+
+// Every way to split every short text of a few letters into two pieces, neither holding a text
+// alone: crosses finds a text across them exactly when the run over both does. The second set
+// has more than 64 byte classes, whose bytes the first step's table leaves to the full run.
+TEST(TextMatcher, CrossesFindsExactlyTheTextsThatRunFromOnePieceIntoTheNext) {
+    std::vector<std::string> many{"ore", "he", "she", "hers", "abcdefg", "bcx"};
+    for (int byte = 0x80; byte < 0x80 + 64; ++byte) many.push_back(std::string("q") + static_cast<char>(byte));
+    many.push_back("\xC6\xC7o");
+    const std::vector<std::string> sets[] = {{"ore", "he", "she", "hers", "abcdefg", "bcx"}, many};
+    const std::string letters = "aboreshcx\xC6\xC7";
+    for (const std::vector<std::string>& texts : sets) {
+        const TextMatcher matcher(texts);
+        std::vector<std::string> pieces{""};
+        for (std::size_t at = 0; at < pieces.size() && pieces[at].size() < 3; ++at) {
+            for (const char c : letters) pieces.push_back(pieces[at] + c);
+        }
+        pieces.push_back("abcde");
+        pieces.push_back("fg");
+        int crossing = 0;
+        for (const std::string& first : pieces) {
+            const std::uint32_t state = matcher.run(TextMatcher::start, first);
+            if (state == TextMatcher::start || state == TextMatcher::found) continue;
+            for (const std::string& second : pieces) {
+                if (matcher.run(TextMatcher::start, second) == TextMatcher::found) continue;
+                const bool across = matcher.run(state, second) == TextMatcher::found;
+                crossing += across;
+                ASSERT_EQ(matcher.crosses(state, second), across) << first << "|" << second;
+            }
+        }
+        EXPECT_GT(crossing, 1000);
+    }
 }
 
 }  // namespace

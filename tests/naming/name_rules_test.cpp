@@ -5,6 +5,7 @@
 
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "generator/key_seed.h"
 #include "naming/name_rules.h"
 #include "naming/written_aliases.h"
+#include "support/plain_naming.h"
 #include "wordlist/word_list.h"
 
 namespace keldo {
@@ -198,6 +200,138 @@ TEST(NameRules, RulesThatLeaveNoAliasAreFoundAndNamed) {
     for (int i = 0; i < 50; ++i) {
         const NumberedAliasWords alias = composeWrittenAlias(list, random, fits);
         EXPECT_LE(codePoints(std::string(alias.words.lead)) + 1 + codePoints(std::string(alias.words.tail)), 6u);
+    }
+}
+
+// Words of syllables, some of them with letters beyond ASCII, blanks and markers.
+std::vector<std::string> mixedWords(const std::vector<std::string>& syllables, int count) {
+    std::mt19937 random(11);
+    std::vector<std::string> made;
+    for (int i = 0; i < count; ++i) {
+        std::string word;
+        const int length = 1 + static_cast<int>(random() % 4);
+        for (int k = 0; k < length; ++k) word += syllables[random() % syllables.size()];
+        const unsigned marker = random() % 10;
+        if (marker == 0) word += '*';
+        if (marker == 1) word += '.';
+        made.push_back(word);
+    }
+    return made;
+}
+
+// On lists of many words in both encodings, with texts shorter and longer than most words and
+// words that change length as written, every option together and alone: the aliases are exactly
+// those of the plain sequence that the rules, worked out the plain way, let pass, as written.
+TEST(NameRules, AgreeWithTheRulesWorkedOutThePlainWay) {
+    const std::vector<std::string> utf8Syllables{"bel", "Dra", "quil", "ß", "Æ", "ø", "é", "жук", "Δέ", "or", "e", " ", "wyn", "x"};
+    const std::vector<std::string> cp437Syllables{"bel", "Dra", "quil", "\xE1", "\x92", "\x9B", "\x82", "or", "e", " ", "wyn"};
+    const std::string blockFile =
+        "Drabel\nbelor\nquil wyn\ne Dra\nwynbel quil\n*ss*\n*eor*\n*lqu*\n*ldraquil*\n*ewynxbel*\n*жукор*\n*o*\n"
+        "*draquilbelorwyn*\n";
+    struct Asked {
+        const char* name;
+        bool block;
+        LetterCase letterCase;
+        bool ascii;
+        std::uint64_t maxLength;
+        std::string delimiter;
+    };
+    const Asked cases[] = {
+        {"block", true, LetterCase::asis, false, 0, " "},
+        {"all", true, LetterCase::lower, true, 14, " "},
+        {"block title ascii", true, LetterCase::title, true, 0, " "},
+        {"upper, max-length 9, a delimiter of three", false, LetterCase::upper, false, 9, "-+-"},
+        {"ascii, max-length 12, no delimiter", false, LetterCase::asis, true, 12, ""},
+        {"block, max-length 16", true, LetterCase::asis, false, 16, " "},
+    };
+    const WordList lists[] = {WordList::fromWords(mixedWords(utf8Syllables, 400)),
+                              WordList::fromWords(mixedWords(cp437Syllables, 400))};
+    ASSERT_EQ(lists[0].textEncoding(), TextEncoding::utf8);
+    ASSERT_EQ(lists[1].textEncoding(), TextEncoding::cp437);
+    for (const WordList& list : lists) {
+        for (const Asked& asked : cases) {
+            SCOPED_TRACE(asked.name);
+            NameChoices choices;
+            if (asked.block) addBlockRules(choices.blocks, blockFile, "b.txt");
+            choices.letterCase = asked.letterCase;
+            choices.ascii = asked.ascii;
+            choices.maxLength = asked.maxLength;
+            choices.delimiter = asked.delimiter;
+            NameRules rules(list, choices);
+            // As a run does: the check that some alias passes makes forms first, by another way.
+            requireSomeAliasPasses(list, rules, "KELDO.DAT", asked.name);
+            RandomSource plain;
+            seedFromKey(plain, "plainly");
+            RandomSource ruled = plain;
+            int skipped = 0;
+            for (int given = 0; given < 3000; ++given) {
+                const NumberedAliasWords got = composeWrittenAlias(list, ruled, rules);
+                for (;;) {
+                    const NumberedAliasWords alias = composeNumberedAliasWords(list, plain);
+                    const auto want = writtenPlainly(choices, list.textEncoding(), alias.words.lead, alias.words.tail);
+                    if (!want) {
+                        ++skipped;
+                        continue;
+                    }
+                    ASSERT_EQ(got.lead, alias.lead) << "alias " << given;
+                    ASSERT_EQ(got.tail, alias.tail) << "alias " << given;
+                    ASSERT_EQ(std::string(got.words.lead), want->first) << "alias " << given;
+                    ASSERT_EQ(std::string(got.words.tail), want->second) << "alias " << given;
+                    break;
+                }
+                ASSERT_EQ(ruled.state(), plain.state());
+            }
+            EXPECT_GT(skipped, 300);
+        }
+    }
+}
+
+// The written aliases make the generator's attempts themselves: over a whole orbit of attempts
+// that fail the markers they stop with its run error, where it stops; one attempt short of that
+// they go on. 16 383 words of which two are usable: words 1 and 2 are never drawn together from
+// an even state, words 1 and 14 at exactly one attempt of the orbit.
+TEST(NameRules, TheAttemptsStopWhereTheGeneratorsStop) {
+    NameChoices upper;
+    upper.letterCase = LetterCase::upper;
+    RandomSource seeded;
+    seedFromClock(seeded, {12, 34, 56, 20});
+
+    std::vector<std::string> never(16383, "Rusty@");
+    never[0] = "Amber";
+    never[1] = "Iron";
+    const WordList neverList = WordList::fromWords(never);
+    NameRules neverRules(neverList, upper);
+    RandomSource random = seeded;
+    RandomSource generators = seeded;
+    std::string detail;
+    try {
+        (void)composeWrittenAlias(neverList, random, neverRules);
+        ADD_FAILURE() << "no run error";
+    } catch (const RunError& failure) {
+        EXPECT_EQ(failure.number, error::noAliasCanBeFormed);
+        detail = failure.detail;
+    }
+    try {
+        (void)composeNumberedAliasWords(neverList, generators);
+    } catch (const RunError& failure) {
+        EXPECT_EQ(failure.detail, detail);
+    }
+    EXPECT_EQ(random.state(), generators.state());
+
+    std::vector<std::string> once(16383, "Rusty@");
+    once[0] = "Amber";
+    once[13] = "Iron.";
+    const WordList onceList = WordList::fromWords(once);
+    NameRules onceRules(onceList, upper);
+    random = seeded;
+    generators = seeded;
+    for (int alias = 0; alias < 2; ++alias) {
+        const NumberedAliasWords written = composeWrittenAlias(onceList, random, onceRules);
+        const NumberedAliasWords composed = composeNumberedAliasWords(onceList, generators);
+        EXPECT_EQ(std::string(written.words.lead) + " " + std::string(written.words.tail), "AMBER IRON");
+        EXPECT_EQ(written.lead, composed.lead);
+        EXPECT_EQ(written.tail, composed.tail);
+        EXPECT_EQ(random.state(), generators.state());
     }
 }
 
