@@ -42,7 +42,9 @@ std::uint32_t pairWordNumber(BlockList& list, std::string form) {
 
 // What is wrong with `line` as a rule, or empty when it is one, which is then added.
 std::string addRule(BlockList& list, std::string_view line) {
+    constexpr const char* strayAsterisk = "an asterisk stands only at both ends of a rule, around a text: *text*";
     if (line.size() >= 2 && line.front() == '*' && line.back() == '*') {
+        if (line.substr(1, line.size() - 2).find('*') != std::string_view::npos) return strayAsterisk;
         std::string text = matchingForm(line.substr(1, line.size() - 2), true);
         if (text.empty()) return "*text* needs a text between its asterisks";
         list.texts.push_back(std::move(text));
@@ -63,9 +65,7 @@ std::string addRule(BlockList& list, std::string_view line) {
         return "a rule is one word, two words (a lead and a tail) or *text*, not " + std::to_string(words.size()) + " words";
     }
     for (const std::string_view word : words) {
-        if (word.front() == '*' || word.back() == '*') {
-            return "an asterisk stands only at both ends of a rule, around a text: *text*";
-        }
+        if (word.find('*') != std::string_view::npos) return strayAsterisk;
     }
     if (words.size() == 1) {
         list.words.insert(matchingForm(words[0], false));

@@ -58,7 +58,7 @@ void CountedAliases::raiseAllGiven() const {
     // Fewer different aliases than pairs: some are alike, from words that are.
     const bool alike = different_->reachable && count < *different_->reachable;
     fatalError(error::noAliasCanBeFormed, listShownAs_ + ": the list gives only " + std::to_string(count) +
-                                              " different aliases" +
+                                              (count == 1 ? " different alias" : " different aliases") +
                                               (alike ? rules_.none() ? " (some of its words are alike)" : " (some are alike as written)" : "") +
                                               ", fewer than the " + std::to_string(asked_) + " asked for; ask for at most " +
                                               std::to_string(count));

@@ -206,6 +206,12 @@ TEST(NamingOptions, UniqueEndsWhenTheOptionsMakeAliasesAlike) {
     EXPECT_EQ(linesOf(result.output).size(), 2u) << result.output;
     EXPECT_EQ(result.errors, "keldo: KELDO.DAT: the list gives only 2 different aliases (some are alike as written), "
                              "fewer than the 5 asked for; ask for at most 2\n");
+    // One alias alone: Amber Wolf, the tail word never first.
+    dir.write("KELDO.DAT", "Amber\r\nWolf.\r\n");
+    const test::ProgramResult one = runLong(dir.path(), {"-n", "3", "-u"});
+    EXPECT_EQ(one.output, "Amber Wolf\n");
+    EXPECT_EQ(one.errors, "keldo: KELDO.DAT: the list gives only 1 different alias, fewer than the 3 asked for; ask for "
+                          "at most 1\n");
 }
 
 // The key vectors of the man page: each key's state, and its first three aliases of the sample
