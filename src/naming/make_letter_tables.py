@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-# Writes letter_tables.inc, the fixed tables of letter_case.cpp and ascii_fold.cpp, from the
+# Writes letter_tables.inc, the fixed tables of letters.cpp, from the
 # Unicode data of Python's unicodedata (Unicode 14.0 for Debian 12's Python 3.11). The tables are
 # kept as written: a later Unicode does not change what a run gives.
 #   /usr/bin/python3 src/naming/make_letter_tables.py > src/naming/letter_tables.inc
@@ -12,9 +12,6 @@ print("// Made by make_letter_tables.py from Unicode %s; not edited by hand." % 
 # Simple case mappings (one character to one): Python's full mapping where it is one character;
 # where it is more, the simple mapping of UnicodeData, which differs only for these.
 simple_upper_exceptions = {}
-for lower, title in [(0x1F80, 0x1F88), (0x1FB3, 0x1FBC), (0x1FC3, 0x1FCC), (0x1FF3, 0x1FFC)]:
-    for i in range(8 if lower in (0x1F80,) else 1):
-        pass
 for base in (0x1F80, 0x1F90, 0x1FA0):
     for i in range(8):
         simple_upper_exceptions[base + i] = base + 8 + i
