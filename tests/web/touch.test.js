@@ -142,3 +142,45 @@ test("at 200 % zoom the slots are large rows too, and the focus Tab moves is nev
   await web.press(tab, ["Enter"]);
   assert.equal((await web.readScreen(tab))[20].colours[0], 0x4f, "Enter sent the focused slot P");
 });
+
+// Whether each of `selectors` in `panel` is whole on the page and the first thing under its
+// middle once scrolled to, not left inside a box of its own to be scrolled, nor under the keys.
+function reachable(tab, panel, selectors) {
+  return tab.evaluate((panel, selectors) => {
+    const box = document.querySelector(panel);
+    const found = { panel: { scroll: box.scrollHeight, client: box.clientHeight } };
+    for (const selector of selectors) {
+      const element = box.querySelector(selector);
+      element.scrollIntoView({ block: "center" });
+      // A link that wraps is its first line's box.
+      const at = element.getClientRects()[0];
+      const hit = document.elementFromPoint(at.x + at.width / 2, at.y + at.height / 2);
+      found[selector] = hit !== null && (hit === element || element.contains(hit));
+    }
+    return found;
+  }, panel, selectors);
+}
+
+for (const [width, height] of [[390, 844], [320, 640]]) {
+  test(`on a ${width} x ${height} touch screen a notice and the end of a run show every control whole, to be tapped`, { timeout: 60000 }, async () => {
+    const holder = await web.openPage(world, "?at=07:07:07&out=held.txt");
+    const tab = await world.browser.newPage();
+    tab.setDefaultTimeout(10000);
+    await tab.setViewport({ width, height, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    await tab.goto(world.url("?at=07:07:07&out=held.txt"));
+    await web.waitForState(tab, "waiting");
+    const notice = await reachable(tab, "#notice", ["#take-over", "#other-name-input", "#other-name"]);
+    assert.ok(notice.panel.scroll <= notice.panel.client + 1, JSON.stringify(notice));
+    assert.deepEqual(Object.values(notice).slice(1), [true, true, true], JSON.stringify(notice));
+    await tab.tap("#other-name");
+    await web.waitForState(tab, "key-wait");
+    await web.giveKey(tab, () => tab.tap("#slots button:nth-child(2)"));
+    await tab.tap("#key-esc");
+    await web.waitForState(tab, "ended");
+    await tab.waitForSelector("#end-aliases li");
+    const end = await reachable(tab, "#end", ["#copy-all", "#end-link", "#end-aliases li button"]);
+    assert.ok(end.panel.scroll <= end.panel.client + 1, JSON.stringify(end));
+    assert.deepEqual(Object.values(end).slice(1), [true, true, true], JSON.stringify(end));
+    await holder.close();
+  });
+}
