@@ -283,7 +283,7 @@ TEST(Options, TheUsageTextIsThisText) {
               "      --lf              let a line ending in LF alone end a word, as CR LF does\n"
               "      --block=FILE      no alias that a line of FILE blocks (may be repeated)\n"
               "      --case=C          write each word in asis, lower, upper or title case\n"
-              "      --ascii           fold the letters to ASCII; no alias that cannot be\n"
+              "      --ascii           write ASCII only: letters folded, other aliases skipped\n"
               "      --max-length=N    no alias longer than N characters as written\n"
               "      --stats           print the figures of the word list; no screen, no file\n"
               "  -a, --append          add to the output file instead of replacing it\n"
