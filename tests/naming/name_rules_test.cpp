@@ -7,6 +7,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/run_error.h"
@@ -106,9 +107,9 @@ std::optional<std::pair<std::string, std::string>> expected(const Asked& asked, 
     return std::pair{a, b};
 }
 
-NameChoices choicesOf(const Asked& asked) {
+NameChoices choicesOf(const Asked& asked, std::string_view blocks = blockFile) {
     NameChoices choices;
-    if (asked.block) addBlockRules(choices.blocks, blockFile, "b.txt");
+    if (asked.block) addBlockRules(choices.blocks, blocks, "b.txt");
     choices.letterCase = asked.letterCase;
     choices.ascii = asked.ascii;
     choices.maxLength = asked.maxLength;
@@ -225,17 +226,9 @@ std::vector<std::string> mixedWords(const std::vector<std::string>& syllables, i
 TEST(NameRules, AgreeWithTheRulesWorkedOutThePlainWay) {
     const std::vector<std::string> utf8Syllables{"bel", "Dra", "quil", "ß", "Æ", "ø", "é", "жук", "Δέ", "or", "e", " ", "wyn", "x"};
     const std::vector<std::string> cp437Syllables{"bel", "Dra", "quil", "\xE1", "\x92", "\x9B", "\x82", "or", "e", " ", "wyn"};
-    const std::string blockFile =
+    const std::string manyRules =
         "Drabel\nbelor\nquil wyn\ne Dra\nwynbel quil\n*ss*\n*eor*\n*lqu*\n*ldraquil*\n*ewynxbel*\n*жукор*\n*o*\n"
         "*draquilbelorwyn*\n";
-    struct Asked {
-        const char* name;
-        bool block;
-        LetterCase letterCase;
-        bool ascii;
-        std::uint64_t maxLength;
-        std::string delimiter;
-    };
     const Asked cases[] = {
         {"block", true, LetterCase::asis, false, 0, " "},
         {"all", true, LetterCase::lower, true, 14, " "},
@@ -251,12 +244,7 @@ TEST(NameRules, AgreeWithTheRulesWorkedOutThePlainWay) {
     for (const WordList& list : lists) {
         for (const Asked& asked : cases) {
             SCOPED_TRACE(asked.name);
-            NameChoices choices;
-            if (asked.block) addBlockRules(choices.blocks, blockFile, "b.txt");
-            choices.letterCase = asked.letterCase;
-            choices.ascii = asked.ascii;
-            choices.maxLength = asked.maxLength;
-            choices.delimiter = asked.delimiter;
+            const NameChoices choices = choicesOf(asked, manyRules);
             NameRules rules(list, choices);
             // As a run does: the check that some alias passes makes forms first, by another way.
             requireSomeAliasPasses(list, rules, "KELDO.DAT", asked.name);
