@@ -59,8 +59,10 @@ const world = await web.startWorld("bench");
 const other = otherPage ? await web.serve(otherPage, world.scratch) : null;
 try {
   const firstScreenMark = (tab) => tab.evaluate(() => performance.getEntriesByName("keldo-first-screen")[0].startTime);
-  // A file stored as the page stores its output file, before the page is first opened.
-  const storedAliases = Array.from({ length: 500 }, (_, k) => `Alias number ${k}`).join("\r\n");
+  // A file stored as the page stores its output file, before the page is first opened: KELDO's
+  // header and rule line (the page adds to no other file), then the aliases.
+  const storedAliases = ["Output from KELDO v2.0, by Jorv Quembrix & Tobb Dallvek", `${"\xC4".repeat(79)} `,
+    ...Array.from({ length: 500 }, (_, k) => `Alias number ${k}`)].join("\r\n");
   const firstScreen = async (url, { stored = false } = {}) => {
     const context = await world.browser.createBrowserContext();
     const tab = await context.newPage();
