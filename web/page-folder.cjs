@@ -6,6 +6,8 @@
 // service worker gets the list of every file with the start of its SHA-256, which is its version;
 // and each file that compresses gets a gzip copy beside it (name.gz), for a host that serves those:
 // made by zopfli where KELDO_ZOPFLI names it (a twentieth smaller than zlib's best), else by zlib.
+// Each script but the service worker begins with the comment that has the browser compile all of
+// it at once.
 //
 //   node page-folder.cjs STAGED PAGE FILE...   (each FILE a path inside STAGED)
 const { parse } = require("acorn");
@@ -95,7 +97,14 @@ function serve(name, path = []) {
       rewritten += text.slice(at, start) + prefix + targetName;
       at = end;
     }
-    bytes = Buffer.from(rewritten + text.slice(at));
+    // Every script of the page but the service worker runs as the page starts: the comment asks the
+    // browser to compile all of a script's functions as it reads the script, in the background,
+    // rather than each on the page's own thread when it is first called (a new tab has no compiled
+    // code of the page's to start from). It takes the first line where that is empty (a script
+    // whose comments were taken out), so that the script's lines stay those of its source.
+    let served = rewritten + text.slice(at);
+    if (name.endsWith(".js")) served = `//# allFunctionsCalledOnLoad${served.startsWith("\n") ? "" : "\n"}${served}`;
+    bytes = Buffer.from(served);
   }
   const ending = extname(name);
   const servedName = keepsItsName(name) ? name
