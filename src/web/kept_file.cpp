@@ -1,8 +1,13 @@
 #include "web/kept_file.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <optional>
 
+#include "base/open_file.h"
+#include "base/system_calls.h"
 #include "base/text_encoding.h"
 #include "outputlog/output_log.h"
 #include "outputlog/output_target.h"
@@ -13,6 +18,24 @@ namespace {
 
 // A header, a rule line of UTF-8 and their line ends fit in it, with room to spare.
 constexpr std::size_t startLength = 320;
+
+// The first bytes of the open `file`, as many as keptFileStart gives; fewer for a shorter file.
+// Read with the system's calls: a C++ stream would bring the locales into the page's program.
+std::string startOf(const OpenFile& file) {
+    std::string start(startLength, '\0');
+    std::size_t got = 0;
+    while (got < start.size()) {
+        const ssize_t read = retryOnInterrupt([&] { return ::pread(file.fd(), start.data() + got, start.size() - got, static_cast<off_t>(got)); });
+        if (read <= 0) break;
+        got += static_cast<std::size_t>(read);
+    }
+    start.resize(got);
+    return start;
+}
+
+OpenFile openKept(const std::string& path) {
+    return OpenFile(retryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
+}
 
 }  // namespace
 
@@ -25,18 +48,15 @@ bool holdsRecords(std::string_view start, std::uint64_t size) {
 }
 
 bool holdsRecords(const std::string& path) {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) return false;
-    const auto size = static_cast<std::uint64_t>(file.tellg());
-    return holdsRecords(keptFileStart(path), size);
+    const OpenFile file = openKept(path);
+    struct stat status {};
+    if (!file.isOpen() || ::fstat(file.fd(), &status) != 0) return false;
+    return holdsRecords(startOf(file), static_cast<std::uint64_t>(status.st_size));
 }
 
 std::string keptFileStart(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::string start(startLength, '\0');
-    file.read(start.data(), static_cast<std::streamsize>(start.size()));
-    start.resize(file ? start.size() : static_cast<std::size_t>(file.gcount()));
-    return start;
+    const OpenFile file = openKept(path);
+    return file.isOpen() ? startOf(file) : std::string();
 }
 
 }  // namespace keldo
