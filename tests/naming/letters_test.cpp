@@ -1,8 +1,10 @@
 // The letters' tables and what they make of a word in each encoding.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "naming/letters.h"
 #include "naming/word_text.h"
@@ -29,6 +31,36 @@ TEST(Letters, CaseByTheSimpleMappingsOfLatinGreekAndCyrillic) {
     EXPECT_TRUE(hasCase(U'ж'));
     EXPECT_FALSE(hasCase(U'中'));
     EXPECT_FALSE(hasCase(U'\''));
+}
+
+// The tables are fixed for good: the aliases a key gives rest on them. A digest of what they say
+// of every character, upper, lower, title case and fold, holds them to the tables first written.
+TEST(Letters, TheTablesSayWhatTheyFirstSaidOfEveryCharacter) {
+    std::uint64_t digest = 14695981039346656037u;
+    const auto take = [&digest](std::uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            digest = (digest ^ ((value >> shift) & 0xFF)) * 1099511628211u;
+        }
+    };
+    int mapped = 0;
+    for (char32_t character = 0; character <= 0x10FFFF; ++character) {
+        const char32_t upper = upperCase(character);
+        const char32_t lower = lowerCase(character);
+        const char32_t title = titleCase(character);
+        const std::optional<std::string_view> fold = asciiFold(character);
+        if (upper == character && lower == character && title == character && (!fold || character < 0x80)) continue;
+        ++mapped;
+        take(character);
+        take(upper);
+        take(lower);
+        take(title);
+        take(fold ? static_cast<std::uint32_t>(fold->size()) : 0xFFFFFFFFu);
+        if (fold) {
+            for (const char c : *fold) take(static_cast<unsigned char>(c));
+        }
+    }
+    EXPECT_EQ(mapped, 3040);
+    EXPECT_EQ(digest, 1943940795546749400u);
 }
 
 TEST(Letters, TheAsciiFoldOfLatinLettersAndNoOthers) {
