@@ -8,9 +8,12 @@ namespace keldo {
 
 namespace {
 
-struct CodePair {
-    char32_t from;
-    char32_t to;
+// The characters first, first + stride, ... (count of them), each mapped to itself plus delta.
+struct CaseRun {
+    char32_t first;
+    std::uint16_t count;
+    std::uint8_t stride;
+    std::int32_t delta;
 };
 
 struct AsciiFold {
@@ -28,21 +31,27 @@ const Row* rowOf(const Row (&rows)[n], char32_t character) {
 }
 
 template <std::size_t n>
-char32_t mapped(const CodePair (&pairs)[n], char32_t character) {
-    const CodePair* pair = rowOf(pairs, character);
-    return pair != nullptr ? pair->to : character;
+char32_t mapped(const CaseRun (&runs)[n], char32_t character) {
+    // The last run that begins at or before the character.
+    const CaseRun* run =
+        std::upper_bound(std::begin(runs), std::end(runs), character, [](char32_t c, const CaseRun& row) { return c < row.first; });
+    if (run == std::begin(runs)) return character;
+    --run;
+    const char32_t offset = character - run->first;
+    if (offset % run->stride != 0 || offset / run->stride >= run->count) return character;
+    return static_cast<char32_t>(static_cast<std::int32_t>(character) + run->delta);
 }
 
 }  // namespace
 
 char32_t upperCase(char32_t character) {
     if (character < 0x80) return character >= 'a' && character <= 'z' ? character - 32 : character;
-    return mapped(upperCaseOf, character);
+    return mapped(upperCaseRuns, character);
 }
 
 char32_t lowerCase(char32_t character) {
     if (character < 0x80) return character >= 'A' && character <= 'Z' ? character + 32 : character;
-    return mapped(lowerCaseOf, character);
+    return mapped(lowerCaseRuns, character);
 }
 
 char32_t titleCase(char32_t character) {

@@ -34,14 +34,38 @@ for code in range(0x80, 0x110000):
     elif len(l) == 1 and l != c:
         lowers.append((code, ord(l)))
 
-def pairs(name, rows):
-    print("constexpr CodePair %s[] = {" % name)
-    for i in range(0, len(rows), 6):
-        print("    " + " ".join("{0x%04X, 0x%04X}," % r for r in rows[i:i + 6]))
+# Each mapping as runs: characters `stride` apart (1, or 2 where capitals and small letters
+# alternate) from `first`, each mapped to itself plus `delta`. A few hundred runs stand for the
+# thousands of pairs, which the page downloads.
+def runs(rows):
+    made = []
+    for code, to in rows:
+        delta = to - code
+        if made:
+            first, count, stride, last_delta = made[-1]
+            if last_delta == delta:
+                if count == 1 and code - first in (1, 2):
+                    made[-1] = [first, 2, code - first, delta]
+                    continue
+                if count > 1 and code - (first + (count - 1) * stride) == stride:
+                    made[-1][1] += 1
+                    continue
+        made.append([code, 1, 1, delta])
+    # The runs say exactly what the pairs say.
+    assert sorted((first + k * stride, first + k * stride + delta)
+                  for first, count, stride, delta in made for k in range(count)) == sorted(rows)
+    assert all(count < 65536 for _, count, _, _ in made)
+    return made
+
+def case_runs(name, rows):
+    made = runs(rows)
+    print("constexpr CaseRun %s[] = {" % name)
+    for i in range(0, len(made), 4):
+        print("    " + " ".join("{0x%04X, %d, %d, %d}," % tuple(r) for r in made[i:i + 4]))
     print("};")
 
-pairs("upperCaseOf", uppers)
-pairs("lowerCaseOf", lowers)
+case_runs("upperCaseRuns", uppers)
+case_runs("lowerCaseRuns", lowers)
 
 # The ASCII fold: each Latin letter to its base letter (or letters), its case kept; the combining
 # diacritical marks to nothing.
