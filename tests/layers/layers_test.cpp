@@ -29,6 +29,7 @@ struct SourceFile {
     std::string folder;                 // the layer: its first part
     std::string unit;                   // folder/sub/name without the extension
     std::vector<std::string> includes;  // the quoted includes, as written
+    std::vector<std::string> systemIncludes;  // the <...> includes
 };
 
 std::string readAll(const fs::path& path) {
@@ -40,6 +41,7 @@ std::string readAll(const fs::path& path) {
 
 std::vector<SourceFile> sourceFiles() {
     static const std::regex include(R"re(^\s*#\s*include\s+"([^"]+)")re");
+    static const std::regex systemInclude(R"re(^\s*#\s*include\s+<([^>]+)>)re");
     std::vector<SourceFile> files;
     for (const auto& entry : fs::recursive_directory_iterator(sourceRoot)) {
         const std::string extension = entry.path().extension().string();
@@ -52,6 +54,7 @@ std::vector<SourceFile> sourceFiles() {
         for (std::string line; std::getline(lines, line);) {
             std::smatch match;
             if (std::regex_search(line, match, include)) file.includes.push_back(match[1]);
+            if (std::regex_search(line, match, systemInclude)) file.systemIncludes.push_back(match[1]);
         }
         files.push_back(std::move(file));
     }
@@ -70,6 +73,21 @@ TEST(Layers, NoFolderIncludesAFrame) {
             if (frames.count(folder) != 0 && folder != file.folder) {
                 ADD_FAILURE() << file.path << " includes the frame " << include;
             }
+        }
+    }
+}
+
+// The page and the module are compiled from every folder but the terminal program's and the
+// Linux platform folders: none of those files uses the C++ streams or locales, which would bring
+// the locale facets into what the page downloads (about 40 KB gzipped).
+TEST(Layers, WhatThePageCompilesUsesNoStreams) {
+    const std::set<std::string> streams = {"fstream", "iostream", "istream", "ostream", "sstream", "iomanip", "locale", "regex"};
+    for (const SourceFile& file : sourceFiles()) {
+        if (file.folder == "main") continue;
+        const auto parts = std::vector<fs::path>(file.path.begin(), file.path.end());
+        if (std::find(parts.begin(), parts.end(), fs::path("linux")) != parts.end()) continue;
+        for (const std::string& include : file.systemIncludes) {
+            if (streams.count(include) != 0) ADD_FAILURE() << file.path << " includes <" << include << ">";
         }
     }
 }
