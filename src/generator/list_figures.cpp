@@ -1,13 +1,11 @@
 #include "generator/list_figures.h"
 
 #include <algorithm>
-#include <bitset>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "generator/alias.h"
-#include "generator/pair_rules.h"
+#include "generator/cycle_walks.h"
 #include "generator/random_source.h"
 #include "generator/sha256.h"
 #include "wordlist/word_list.h"
@@ -26,27 +24,13 @@ std::uint64_t reachablePairs(const WordList& words) {
     const std::int32_t n = words.count();
     if (n < 2) return 0;
     const auto side = static_cast<std::uint64_t>(n);
-    // The pair drawn from each even start, as the number (lead - 1) * n + (tail - 1).
-    const auto eachPassingPair = [&](auto take) {
-        RandomSource random;
-        for (std::uint32_t start = 0; start < RandomSource::period; start += 2) {
-            random.setState(start);
-            auto [r1, r2] = random.drawWordNumbers(n);
-            if (r1 == r2) continue;
-            WordClass c1 = words.wordClass(r1);
-            WordClass c2 = words.wordClass(r2);
-            if (rejected(c1, c2)) continue;
-            orderPair(r1, r2, c1, c2);
-            take(static_cast<std::uint64_t>(r1 - 1) * side + static_cast<std::uint64_t>(r2 - 1));
-        }
-    };
     // One bit for each pair of word numbers while that takes less room than the pairs themselves
     // (32 MB for a list of 16 383 words); beyond, the pairs are sorted.
     constexpr std::uint64_t attempts = RandomSource::period / 2;
     if (side * side / 8 <= attempts * sizeof(std::uint64_t)) {
         std::vector<std::uint64_t> seen((side * side + 63) / 64);
         std::uint64_t pairs = 0;
-        eachPassingPair([&](std::uint64_t pair) {
+        forEachCyclePair(words, [&](std::uint64_t pair) {
             std::uint64_t& bits = seen[pair / 64];
             const std::uint64_t mask = std::uint64_t{1} << (pair % 64);
             pairs += (bits & mask) == 0;
@@ -56,41 +40,13 @@ std::uint64_t reachablePairs(const WordList& words) {
     }
     std::vector<std::uint64_t> drawn;
     drawn.reserve(attempts);
-    eachPassingPair([&](std::uint64_t pair) { drawn.push_back(pair); });
+    forEachCyclePair(words, [&](std::uint64_t pair) { drawn.push_back(pair); });
     std::sort(drawn.begin(), drawn.end());
     return static_cast<std::uint64_t>(std::unique(drawn.begin(), drawn.end()) - drawn.begin());
 }
 
 std::uint64_t firstPagesInADay(const WordList& words) {
-    // Seeding replaces bits 8-23 of the starting state and keeps its low byte, 0: the seconds that
-    // share a fold share their pages, so each fold's page is made once.
-    std::bitset<65536> folds;
-    const RandomSource start;
-    for (int second = 0; second < 86400; ++second) {
-        RandomSource random = start;
-        seedFromClock(random, TimeOfDay{second / 3600, second / 60 % 60, second % 60, 0});
-        folds.set(random.state() >> 8);
-    }
-    std::unordered_set<std::string> pages;
-    std::string page;
-    for (std::uint32_t fold = 0; fold < folds.size(); ++fold) {
-        if (!folds.test(fold)) continue;
-        RandomSource random = start;
-        random.setState(fold << 8 | (start.state() & 0xFF));
-        page.clear();
-        for (int slot = 0; slot < 16; ++slot) {
-            const AliasWords alias = composeAliasWords(words, random);
-            // Lengths first, so that no text runs into the next.
-            page += std::to_string(alias.lead.size());
-            page += ':';
-            page += alias.lead;
-            page += std::to_string(alias.tail.size());
-            page += ':';
-            page += alias.tail;
-        }
-        pages.insert(page);
-    }
-    return pages.size();
+    return countFirstPagesInADay([&words](RandomSource& random) { return composeAliasWords(words, random); });
 }
 
 std::string listFingerprint(const WordList& words) {

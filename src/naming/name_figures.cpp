@@ -1,16 +1,14 @@
 #include "naming/name_figures.h"
 
 #include <algorithm>
-#include <bitset>
 #include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "generator/alias.h"
-#include "generator/pair_rules.h"
+#include "generator/cycle_walks.h"
 #include "generator/random_source.h"
 #include "naming/written_aliases.h"
 
@@ -116,32 +114,19 @@ CycleFigures cycleFigures(const WordList& words, NameRules& rules) {
         text += written->tail;
         texts.emplace_back(std::hash<std::string>{}(text), count);
     };
-    const auto eachPassingPair = [&](auto take) {
-        RandomSource random;
-        for (std::uint32_t start = 0; start < RandomSource::period; start += 2) {
-            random.setState(start);
-            auto [r1, r2] = random.drawWordNumbers(n);
-            if (r1 == r2) continue;
-            WordClass c1 = words.wordClass(r1);
-            WordClass c2 = words.wordClass(r2);
-            if (rejected(c1, c2)) continue;
-            orderPair(r1, r2, c1, c2);
-            take(static_cast<std::uint64_t>(r1 - 1) * side + static_cast<std::uint64_t>(r2 - 1));
-        }
-    };
     // A count for each pair while that takes less room than the attempts' pairs; beyond, the pairs
     // are sorted and counted in runs.
     constexpr std::uint64_t attempts = RandomSource::period / 2;
     if (side * side * sizeof(std::uint32_t) <= attempts * sizeof(std::uint64_t)) {
         std::vector<std::uint32_t> counts(side * side);
-        eachPassingPair([&](std::uint64_t pair) { ++counts[pair]; });
+        forEachCyclePair(words, [&](std::uint64_t pair) { ++counts[pair]; });
         for (std::uint64_t pair = 0; pair < counts.size(); ++pair) {
             if (counts[pair] != 0) takePair(pair, counts[pair]);
         }
     } else {
         std::vector<std::uint64_t> pairs;
         pairs.reserve(attempts);
-        eachPassingPair([&](std::uint64_t pair) { pairs.push_back(pair); });
+        forEachCyclePair(words, [&](std::uint64_t pair) { pairs.push_back(pair); });
         radixSort(pairs, [](std::uint64_t pair) { return pair; });
         texts.reserve(pairs.size());
         for (std::size_t at = 0; at < pairs.size();) {
@@ -184,32 +169,7 @@ std::uint64_t aliasesBeforeARepeat(double collisionChance, double chance) {
 }
 
 std::uint64_t firstPagesInADay(const WordList& words, NameRules& rules) {
-    std::bitset<65536> folds;
-    const RandomSource start;
-    for (int second = 0; second < 86400; ++second) {
-        RandomSource random = start;
-        seedFromClock(random, TimeOfDay{second / 3600, second / 60 % 60, second % 60, 0});
-        folds.set(random.state() >> 8);
-    }
-    std::unordered_set<std::string> pages;
-    std::string page;
-    for (std::uint32_t fold = 0; fold < folds.size(); ++fold) {
-        if (!folds.test(fold)) continue;
-        RandomSource random = start;
-        random.setState(fold << 8 | (start.state() & 0xFF));
-        page.clear();
-        for (int slot = 0; slot < 16; ++slot) {
-            const AliasWords alias = composeWrittenAlias(words, random, rules).words;
-            page += std::to_string(alias.lead.size());
-            page += ':';
-            page += alias.lead;
-            page += std::to_string(alias.tail.size());
-            page += ':';
-            page += alias.tail;
-        }
-        pages.insert(page);
-    }
-    return pages.size();
+    return countFirstPagesInADay([&](RandomSource& random) { return composeWrittenAlias(words, random, rules).words; });
 }
 
 }  // namespace keldo
