@@ -169,12 +169,14 @@ for (const [width, height] of [[390, 844], [320, 640]]) {
     await tab.setViewport({ width, height, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
     await tab.goto(world.url("?at=07:07:07&out=held.txt"));
     await web.waitForState(tab, "waiting");
+    // The notice is drawn again once the other tab says when its run began.
+    await tab.waitForFunction(() => /its run began/.test(document.getElementById("notice").textContent));
     const notice = await reachable(tab, "#notice", ["#take-over", "#other-name-input", "#other-name"]);
     assert.ok(notice.panel.scroll <= notice.panel.client + 1, JSON.stringify(notice));
     assert.deepEqual(Object.values(notice).slice(1), [true, true, true], JSON.stringify(notice));
     await tab.tap("#other-name");
     await web.waitForState(tab, "key-wait");
-    await web.giveKey(tab, () => tab.tap("#slots button:nth-child(2)"));
+    await web.giveKey(tab, () => tab.keyboard.press("b"));
     await tab.tap("#key-esc");
     await web.waitForState(tab, "ended");
     await tab.waitForSelector("#end-aliases li");
