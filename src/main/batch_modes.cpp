@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -96,26 +95,21 @@ void writeAliases(const Options& options) {
             writeResult(out);
             aliases.raiseAllGiven();
         }
+        const std::size_t start = out.size();
         if (records) {
-            const std::size_t start = out.size();
             records->append(out, *alias);
             // A JSON record escapes its controls; a CSV field's go out as '?', by the rule below.
             if (toTerminal && options.format == OutputFormat::csv) makeHarmless(out, start, TextEncoding::utf8);
-            if (out.size() >= flushAt) {
-                writeResult(out);
-                out.clear();
-            }
-            continue;
+        } else {
+            out += alias->lead;
+            if (toTerminal) makeHarmless(out, start, encoding);
+            // The delimiter is the user's own, and goes out as given.
+            out += aliases.delimiter();
+            const std::size_t tailStart = out.size();
+            out += alias->tail;
+            if (toTerminal) makeHarmless(out, tailStart, encoding);
+            out += '\n';
         }
-        const std::size_t start = out.size();
-        out += alias->lead;
-        if (toTerminal) makeHarmless(out, start, encoding);
-        // The delimiter is the user's own, and goes out as given.
-        out += aliases.delimiter();
-        const std::size_t tailStart = out.size();
-        out += alias->tail;
-        if (toTerminal) makeHarmless(out, tailStart, encoding);
-        out += '\n';
         if (out.size() >= flushAt) {
             writeResult(out);
             out.clear();
@@ -146,11 +140,12 @@ void writeFigures(const Options& options) {
     figure("pairs allowed", allowedPairs(classes));
     // The figures of what the generator gives under the naming options, those of the list alone
     // without them.
-    NameRules none;
     NameRules rules = namingRules(options, words, " ");
-    const CycleFigures plain = cycleFigures(words, none);
-    const CycleFigures named = rules.none() ? plain : cycleFigures(words, rules);
+    const CycleFigures named = cycleFigures(words, rules);
     const std::uint64_t reachable = named.reachablePairs;
+    // The list's own reachable pairs, for its warnings: the cheaper count, where the options
+    // leave out some.
+    const std::uint64_t plainReachable = rules.none() ? reachable : reachablePairs(words);
     figure("pairs reachable", reachable);
     figure("first pages a day", reachable == 0 ? 0 : rules.none() ? firstPagesInADay(words) : firstPagesInADay(words, rules));
     out += "fingerprint: " + listFingerprint(words) + "\n";
@@ -165,9 +160,9 @@ void writeFigures(const Options& options) {
     figure("aliases before a repeat is 50% likely", aliasesBeforeARepeat(named.collisionChance, 0.5));
     // What the figures do not show: the things that make a list give poor aliases.
     std::string warnings =
-        listWarnings(words, {.classes = classes, .reachablePairs = plain.reachablePairs, .lfEndsItems = options.lfEndsItems},
+        listWarnings(words, {.classes = classes, .reachablePairs = plainReachable, .lfEndsItems = options.lfEndsItems},
                      listShownAs(options));
-    if (plain.reachablePairs != 0 && reachable == 0) {
+    if (plainReachable != 0 && reachable == 0) {
         warnings += "keldo: " + listShownAs(options) + ": no alias can be formed with" + namingOptionsText(options) +
                     ": they rule out every alias the generator can give; drop one, or use another list\n";
     }

@@ -1,11 +1,8 @@
 #include "main/manual_page.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
-#include <memory>
 #include <string_view>
 #include <vector>
 

@@ -47,23 +47,22 @@ bool readDigits(std::string_view text, std::size_t& at, std::size_t digits, int&
     return true;
 }
 
-std::optional<EncodingChoice> parseEncoding(std::string_view value) {
-    // Any case, and the usual spellings of each name.
+// A value's name in any case, as --encoding takes its names.
+std::string upperCased(std::string_view value) {
     std::string name(value);
     for (char& c : name) c = asciiUpperCase(c);
+    return name;
+}
+
+std::optional<EncodingChoice> parseEncoding(std::string_view value) {
+    // Any case, and the usual spellings of each name.
+    const std::string name = upperCased(value);
     if (name == "AUTO") return EncodingChoice::automatic;
     if (name == "CP437") return EncodingChoice::cp437;
     if (name == "UTF-8" || name == "UTF8") return EncodingChoice::utf8;
     if (name == "LATIN1" || name == "LATIN-1" || name == "ISO-8859-1" || name == "ISO8859-1") return EncodingChoice::latin1;
     if (name == "CP1252" || name == "WINDOWS-1252") return EncodingChoice::cp1252;
     return std::nullopt;
-}
-
-// A value's name in any case, as --encoding takes its names.
-std::string upperCased(std::string_view value) {
-    std::string name(value);
-    for (char& c : name) c = asciiUpperCase(c);
-    return name;
 }
 
 std::optional<LetterCase> parseLetterCase(std::string_view value) {
