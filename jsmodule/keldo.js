@@ -185,12 +185,13 @@ function start(name, options, asText) {
   if ((words === undefined) === (list === undefined)) throw new TypeError("give either words or list");
   const argumentsGiven = commandLine(options, asText);
   const blocks = blockTexts(options.block);
-  const given = words !== undefined ? wordBytes(words) : { bytes: listBytes(list), lengths: new Uint32Array(0) };
-  const padding = words !== undefined ? 0 : core._keldo_list_padding();
+  const fromWords = words !== undefined;
+  const given = fromWords ? wordBytes(words) : { bytes: listBytes(list), lengths: new Uint32Array(0) };
+  const padding = fromWords ? 0 : core._keldo_list_padding();
   const { input, table } = copyIn([...argumentsGiven, ...blocks.texts], given.bytes, given.lengths, padding);
   let started;
   try {
-    const wordCount = words !== undefined ? words.length : -1;
+    const wordCount = fromWords ? words.length : -1;
     const blockCount = blocks.texts.length;
     started = core._keldo_start(input, table, argumentsGiven.length, blockCount, blocks.array ? 1 : 0, wordCount,
       given.bytes.length, asText ? 1 : 0);
@@ -211,6 +212,11 @@ function stringBytes(units) {
   return Math.ceil((reference + 8 + units) / reference) * reference;
 }
 
+// The error for a count whose aliases' text no JavaScript string holds.
+function textTooLong(count) {
+  return new RangeError(`count ${count}: the text of so many aliases is longer than a JavaScript string holds (${longestString} UTF-16 code units)`);
+}
+
 // Refuses, before the first alias is made, a call whose aliases cannot be held: more of them than
 // an array holds, a text longer than a string holds even were each alias the shortest the list
 // has, or, by the aliases' mean length, more memory than the heap has left (a fifth of it kept
@@ -223,7 +229,7 @@ function requireRoom(count, asText) {
   let bytes;
   if (asText) {
     if (aliases * (shortest + 1) > longestString) {
-      throw new RangeError(`count ${count}: the text of so many aliases is longer than a JavaScript string holds (${longestString} UTF-16 code units)`);
+      throw textTooLong(count);
     }
     // The batches' texts, and the one string joined from them.
     bytes = 2 * aliases * (mean + 1);
@@ -328,7 +334,7 @@ function takeText(count) {
     if (batch === undefined) return pieces.join("");
     length += batch.text.length;
     if (length > longestString) {
-      throw new RangeError(`count ${count}: the text of so many aliases is longer than a JavaScript string holds (${longestString} UTF-16 code units)`);
+      throw textTooLong(count);
     }
     pieces.push(batch.text);
   }

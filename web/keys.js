@@ -169,7 +169,8 @@ function keyCommand(key) {
   return [...key.key].length === 1 || namedKeys.has(key.key) ? "page" : null;
 }
 
-function aliases(count) {
+// `count` aliases as a sentence says it.
+export function aliases(count) {
   return count === 1 ? "1 alias" : `${count} aliases`;
 }
 

@@ -51,9 +51,7 @@ export async function readKeptBlockLists() {
 // Puts the block lists of a run (blockLists()) where it reads them, and nothing else there.
 export function putBlockFiles(FS, lists) {
   if (!FS.analyzePath(blockFolder).exists) FS.mkdir(blockFolder);
-  for (const name of FS.readdir(blockFolder)) {
-    if (name !== "." && name !== "..") FS.unlink(`${blockFolder}/${name}`);
-  }
+  store.emptyFolder(FS, blockFolder);
   for (const list of lists) FS.writeFile(list.file, list.bytes);
 }
 

@@ -7,7 +7,7 @@
 
 import { compiledProgram, programScript } from "./boot.js";
 import { drawRow, ringBell, screenDrawn } from "./screen.js";
-import { closeInput, discardKeys, endInput, keyWaiting, nextKey, openInput } from "./keys.js";
+import { aliases as aliasCount, closeInput, discardKeys, endInput, keyWaiting, nextKey, openInput } from "./keys.js";
 import * as store from "./store.js";
 import { outputFileLock } from "./lock.js";
 import { fileAliases } from "./output_text.js";
@@ -62,6 +62,11 @@ function say(line) {
   statusLine.append(line.replace(/\n$/, ""), "\n");
 }
 
+// A line of the program's as the page shows it in its own place: without "keldo: " and its end.
+function bare(line) {
+  return line.replace(/^keldo: /, "").replace(/\n$/, "");
+}
+
 // What the program says of the list's bytes (another encoding than it is read in, or no text at
 // all), beside the list's name when the list is one the user chose.
 function listHint(line) {
@@ -70,7 +75,7 @@ function listHint(line) {
     say(line);
     return;
   }
-  hint.textContent = ` ${line.replace(/^keldo: /, "").replace(/\n$/, "")}`;
+  hint.textContent = ` ${bare(line)}`;
 }
 
 // The notes said in the run under way, each said once however often it holds.
@@ -198,7 +203,7 @@ async function takeOutputFile(name, fresh) {
   heldAfterWait(goesOn);
   if (!goesOn || stored === null) return goesOn;
   if (fresh) {
-    store.read(stored).then((found) => {
+    store.has(stored).then((found) => {
       if (found && outputName === stored) showDownload(stored);
     });
     return goesOn;
@@ -298,7 +303,7 @@ async function offerNewFile() {
   const bytes = await store.read(name);
   const count = bytes ? fileAliases(bytes).length : 0;
   noticeBefore = views.noticeShown() === "file-refused" ? lastFileRefusal : null;
-  const holds = count === 1 ? "its 1 alias" : `its ${count} aliases`;
+  const holds = `its ${aliasCount(count)}`;
   views.showNotice("new-file", [
     `Start ${name} anew? The new file replaces ${bytes ? holds : "it"} at the new run's first send (or its Esc); ` +
       "until then, a reload keeps it as it is.",
@@ -335,7 +340,7 @@ let lastFileRefusal = null;
 function showFileRefused(line) {
   lastFileRefusal = line;
   const name = outputName ?? fileNameOf(location.search);
-  views.showNotice("file-refused", [line.replace(/^keldo: /, "").replace(/\n$/, "")], [
+  views.showNotice("file-refused", [bare(line)], [
     { id: "notice-new-file", label: "New file", title: `Start ${name} anew`, act: offerNewFile },
     views.nameField(otherName(name), useName),
   ]);
@@ -358,7 +363,7 @@ function refuseAddress(line, parameter, query) {
   link.href = query || location.pathname;
   link.textContent = parameter ? `Open the page without ${parameter}` : "Open the page without these options";
   statusLine.append(link.cloneNode(true), "\n");
-  views.showNotice("address-refused", ["The page cannot run this address:", line.replace(/^keldo: /, "").replace(/\n$/, "")],
+  views.showNotice("address-refused", ["The page cannot run this address:", bare(line)],
     [link]);
 }
 
@@ -390,9 +395,7 @@ function requestRun() {
 // lie where naming.js puts them.
 function prepareFolder(list, blocks) {
   const FS = keldo.FS;
-  for (const name of FS.readdir(store.folder)) {
-    if (name !== "." && name !== "..") FS.unlink(`${store.folder}/${name}`);
-  }
+  store.emptyFolder(FS, store.folder);
   if (list) {
     FS.writeFile(`${store.folder}/${list.name}`, list.bytes);
   } else {
@@ -417,17 +420,12 @@ function sizeOf(bytes) {
 // The line of the list the run reads: its name and size, and Forget, which goes back to the sample
 // list; and in it the place of what is said of the list's bytes.
 function sayList(list) {
-  const forget = document.createElement("button");
-  forget.type = "button";
-  forget.id = "forget-list";
-  forget.textContent = "Forget";
-  forget.title = `Forget ${list.own}: read the sample list`;
-  forget.addEventListener("click", () => {
+  const forget = views.button({ id: "forget-list", label: "Forget", title: `Forget ${list.own}: read the sample list`, act: () => {
     chosenList = null;
     store.keepList(null);
     requestRun();
     screen.focus({ preventScroll: true });
-  });
+  } });
   const hint = document.createElement("span");
   hint.id = "list-hint";
   statusLine.append(`Word list: ${list.own} (${sizeOf(list.bytes)}) `, forget, hint, "\n");
@@ -435,16 +433,11 @@ function sayList(list) {
 
 // The line of the block lists the run reads, with their sizes, and Forget, which forgets them all.
 function sayBlockLists(blocks) {
-  const forget = document.createElement("button");
-  forget.type = "button";
-  forget.id = "forget-blocks";
-  forget.textContent = "Forget";
-  forget.title = "Forget the block lists";
-  forget.addEventListener("click", () => {
+  const forget = views.button({ id: "forget-blocks", label: "Forget", title: "Forget the block lists", act: () => {
     naming.forgetBlockLists();
     requestRun();
     screen.focus();
-  });
+  } });
   const lists = blocks.map((block) => `${block.own} (${sizeOf(block.bytes)})`).join(", ");
   statusLine.append(`${blocks.length === 1 ? "Block list" : "Block lists"}: ${lists} `, forget, "\n");
 }
@@ -590,9 +583,9 @@ function runLeft(records, name, at) {
   const again = document.createElement("a");
   again.href = query || location.pathname;
   again.textContent = `${query || "This page"} shows these pages again from ${listName}${blocks}${key}`;
-  statusLine.append(`${records} ${records === 1 ? "alias" : "aliases"} written to ${name}; `, again, ".\n");
+  statusLine.append(`${aliasCount(records)} written to ${name}; `, again, ".\n");
 
-  const sent = `This run sent ${records} ${records === 1 ? "alias" : "aliases"}`;
+  const sent = `This run sent ${aliasCount(records)}`;
   const stored = store.storageName(name);
   const link = again.cloneNode(true);
   link.id = "end-link";
@@ -607,7 +600,7 @@ function runLeft(records, name, at) {
   store.read(stored).then((bytes) => {
     if (!bytes || outputName !== stored || running) return;
     const aliases = fileAliases(bytes);
-    const holds = `the file holds ${aliases.length} ${aliases.length === 1 ? "alias" : "aliases"}`;
+    const holds = `the file holds ${aliasCount(aliases.length)}`;
     document.querySelector("#end > p").textContent = `${sent}; ${holds}.`;
     views.showAliases(aliases);
   });

@@ -47,6 +47,20 @@ export async function read(name) {
   return record ? record.bytes : null;
 }
 
+// Whether a file `name` is stored, without reading it.
+export async function has(name) {
+  await opened;
+  if (!database) return memoryStore.has(name);
+  return (await transaction("readonly", (files) => files.count(name))) > 0;
+}
+
+// Empties the folder `path` of the program's file system.
+export function emptyFolder(FS, path) {
+  for (const name of FS.readdir(path)) {
+    if (name !== "." && name !== "..") FS.unlink(`${path}/${name}`);
+  }
+}
+
 // Stores `bytes` as the file `name`; rejects when the browser refuses them.
 export async function write(name, bytes) {
   await opened;
@@ -82,54 +96,47 @@ export function storageName(path) {
 
 const lists = openDatabase("keldo-list", "lists");
 
-// The word list kept, { name, bytes }, or null for none (the sample list).
-export async function keptList() {
+// The record `key` of "keldo-list", or null for none or where the storage gives none.
+async function keptRecord(key) {
   const on = await lists;
   if (!on) return null;
   try {
-    const record = await transaction("readonly", (store) => store.get("chosen"), on, "lists");
-    return record ? { name: record.fileName, bytes: record.bytes } : null;
+    return (await transaction("readonly", (store) => store.get(key), on, "lists")) ?? null;
   } catch {
     return null;
   }
 }
 
-// Keeps `list`, { name, bytes }, as the word list chosen; null forgets it. A list the storage
-// refuses is the tab's alone.
-export async function keepList(list) {
+// Keeps `record` as the record `key` of "keldo-list"; null removes it. What the storage refuses
+// is the tab's alone.
+async function keepRecord(key, record) {
   const on = await lists;
   if (!on) return;
   try {
-    await transaction("readwrite", (store) => (list
-      ? store.put({ name: "chosen", fileName: list.name, bytes: list.bytes, chosen: Date.now() })
-      : store.delete("chosen")), on, "lists");
+    await transaction("readwrite", (store) => (record ? store.put({ ...record, name: key }) : store.delete(key)), on, "lists");
   } catch {
     // Kept for the tab alone.
   }
+}
+
+// The word list kept, { name, bytes }, or null for none (the sample list).
+export async function keptList() {
+  const record = await keptRecord("chosen");
+  return record ? { name: record.fileName, bytes: record.bytes } : null;
+}
+
+// Keeps `list`, { name, bytes }, as the word list chosen; null forgets it.
+export function keepList(list) {
+  return keepRecord("chosen", list && { fileName: list.name, bytes: list.bytes, chosen: Date.now() });
 }
 
 // The block lists kept, [{ name, bytes }] in the order chosen; empty for none.
 export async function keptBlockLists() {
-  const on = await lists;
-  if (!on) return [];
-  try {
-    const record = await transaction("readonly", (store) => store.get("blocks"), on, "lists");
-    return record ? record.lists : [];
-  } catch {
-    return [];
-  }
+  const record = await keptRecord("blocks");
+  return record ? record.lists : [];
 }
 
-// Keeps `blocks`, [{ name, bytes }], as the block lists chosen; an empty array forgets them. Lists
-// the storage refuses are the tab's alone.
-export async function keepBlockLists(blocks) {
-  const on = await lists;
-  if (!on) return;
-  try {
-    await transaction("readwrite", (store) => (blocks.length > 0
-      ? store.put({ name: "blocks", lists: blocks, chosen: Date.now() })
-      : store.delete("blocks")), on, "lists");
-  } catch {
-    // Kept for the tab alone.
-  }
+// Keeps `blocks`, [{ name, bytes }], as the block lists chosen; an empty array forgets them.
+export function keepBlockLists(blocks) {
+  return keepRecord("blocks", blocks.length > 0 && { lists: blocks, chosen: Date.now() });
 }

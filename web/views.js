@@ -17,7 +17,7 @@ function panel(id, label) {
 const notice = panel("notice", "What the page asks");
 const end = panel("end", "The end of the run");
 
-function button({ id, label, title, act }) {
+export function button({ id, label, title, act }) {
   const element = document.createElement("button");
   element.type = "button";
   if (id) element.id = id;
