@@ -1,10 +1,10 @@
 #include "naming/word_text.h"
 
 #include <array>
-#include <cstring>
 
 #include "console/cp437.h"
 #include "console/utf8_text.h"
+#include "wordlist/list_encoding.h"
 #include "naming/letters.h"
 
 namespace keldo {
@@ -66,18 +66,7 @@ const Cp437Cases& cp437Cases() {
 
 // Whether every byte of `text` is ASCII: such a word is its own character in every encoding,
 // and the fixed tables have nothing to say of it but ASCII's case. Most lists' words are.
-bool allAscii(std::string_view text) {
-    std::size_t at = 0;
-    for (; at + 8 <= text.size(); at += 8) {
-        std::uint64_t eight;
-        std::memcpy(&eight, text.data() + at, 8);
-        if ((eight & 0x8080808080808080u) != 0) return false;
-    }
-    for (; at < text.size(); ++at) {
-        if ((static_cast<unsigned char>(text[at]) & 0x80) != 0) return false;
-    }
-    return true;
-}
+bool allAscii(std::string_view text) { return skipAscii(text, 0) == text.size(); }
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
