@@ -436,7 +436,7 @@ function sayBlockLists(blocks) {
   const forget = views.button({ id: "forget-blocks", label: "Forget", title: "Forget the block lists", act: () => {
     naming.forgetBlockLists();
     requestRun();
-    screen.focus();
+    screen.focus({ preventScroll: true });
   } });
   const lists = blocks.map((block) => `${block.own} (${sizeOf(block.bytes)})`).join(", ");
   statusLine.append(`${blocks.length === 1 ? "Block list" : "Block lists"}: ${lists} `, forget, "\n");
@@ -521,13 +521,13 @@ encodingChoice.addEventListener("change", () => {
 keyField.addEventListener("change", () => {
   naming.takeTypedKey();
   changeAddress("key", null, ["at"]);
-  screen.focus();
+  screen.focus({ preventScroll: true });
 });
 
 blockInput.addEventListener("change", async () => {
   const files = [...blockInput.files];
   blockInput.value = "";
-  screen.focus();
+  screen.focus({ preventScroll: true });
   if (files.length === 0) return;
   await naming.addBlockLists(files);
   requestRun();
